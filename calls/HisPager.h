@@ -1,0 +1,122 @@
+#pragma once
+
+#include "calls/HisSchCond.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class TTable;
+
+// One line of the call-history list: the row behind it and its eleven cell texts.
+struct THistoryLine
+{
+    int RecNo = 0;
+    QStringList Cells;
+    // The cells as the list keeps a line: each text followed by a tab.
+    [[nodiscard]] QString Text() const;
+};
+
+enum class THistoryLoadResult
+{
+    Loaded,
+    Empty,      // nothing passes: no lines
+    Gone,       // the row the page was anchored on no longer exists
+    NoPrevious, // no newer page
+    NoNext,     // no older page
+};
+
+// The paging of the call history, newest call first, one page of ListMaxCount lines at a time.
+// A page is found from its neighbour's first or last row (keyset on RecvDateTime, RecNo), or, for
+// a page chosen by number, by walking from the newest row; the rows are never addressed by offset.
+// Works on the open RecvHis table, leaving its index set to RecvDateTime and no filter behind.
+class THistoryPager
+{
+public:
+    enum TMode
+    {
+        Reload = 0,
+        Previous = 1, // newer rows
+        Next = 2,     // older rows
+    };
+
+    int ListMaxCount = 200;
+    THistorySearchCondition Condition;
+    TWeekdayButtons Weekdays;
+
+    int CurrentPage = 1;
+    int TotalRows = 0;
+    int FirstRecNo = 0; // top line of the page
+    int LastRecNo = 0;  // bottom line
+    QList<THistoryLine> Lines;
+    int LastMode = Reload;
+
+    // Mode Reload: Page > 0 shows that page, 0 keeps the current one (a page past the rows gives
+    // the last full page). Previous and Next move one page from the anchors. When the result is
+    // not Loaded and not Empty, the lines and page stay as they were.
+    THistoryLoadResult Load(TTable& Table, int Mode, int Page);
+
+    [[nodiscard]] bool JumpVisible() const { return TotalRows > ListMaxCount; }
+    [[nodiscard]] bool PrevVisible() const { return TotalRows > 0 && CurrentPage >= 2; }
+    [[nodiscard]] bool NextVisible() const;
+    // Pages for the jump dialog: every row on some page.
+    [[nodiscard]] int PageCount() const;
+
+    // Whether the table's current row passes the conditions and the weekday buttons.
+    [[nodiscard]] bool RowMatches(TTable& Table) const;
+
+    // Deletes every row that passes, newest first; a row that refuses is stepped over. One
+    // transaction. Answers the number deleted.
+    int DeleteMatching(TTable& Table) const;
+
+    // The cells of the table's current row, Number in the first.
+    [[nodiscard]] static QStringList RowCells(TTable& Table, int Number);
+
+private:
+    bool PositionAfterAnchor(TTable& Table, int Anchor, bool Newer, THistoryLoadResult& Failure);
+};
+
+// The row keys the conditions test, read from the table's current row.
+[[nodiscard]] THistoryRowKeys CurrentRowKeys(TTable& Table);
+
+// "yyyy/mm/dd" and "hh:nn:ss" of a table date-time; empty for 0.
+[[nodiscard]] QString HistoryDateText(double Days);
+[[nodiscard]] QString HistoryTimeText(double Days);
+
+// Deletes the rows whose RecNo is listed and still exists; one transaction. Answers the RecNos
+// actually deleted.
+QList<int> DeleteHistoryRows(TTable& Table, const QList<int>& RecNos);
+
+// The automatic deletion: every row whose whole day is at or before Limit (a day number), oldest
+// first. Confirm is asked once, before the first deletion; false deletes nothing. Answers the
+// number deleted.
+int PurgeHistoryRows(TTable& Table, int Limit, const std::function<bool()>& Confirm);
+
+struct TCallerRecord;
+
+// What the inquiry takes over from the history row into the identified caller's record: the
+// row's RecNo, its rank when the identification found none, the time of the call and the three
+// select items.
+void TakeOverHistoryRow(TTable& Table, TCallerRecord& Record);
+
+// The search numbers the previous call of Record's caller is looked for under: the digits of its
+// first two numbers that begin with a digit, the one that rang (RingingSchTel) first.
+[[nodiscard]] QStringList PreviousCallNumbers(const TCallerRecord& Record, const QString& RingingSchTel);
+
+// The latest call before Before (a table date-time) from any of Numbers, to the whole second; 0
+// when there is none. Leaves the table on the SchTel index without a range.
+[[nodiscard]] double PreviousCallTime(TTable& Table, const QStringList& Numbers, double Before);
+
+// Sets a filter on the table for its life and takes it off again, whatever the way out.
+class THistoryFilterUse
+{
+public:
+    THistoryFilterUse(TTable& Table, const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays);
+    ~THistoryFilterUse();
+    THistoryFilterUse(const THistoryFilterUse&) = delete;
+    THistoryFilterUse& operator=(const THistoryFilterUse&) = delete;
+
+private:
+    TTable& FTable;
+    bool FSet = false;
+};
