@@ -10,17 +10,25 @@
 // box; the window only starts them and moves the focus.
 namespace Utility {
 
+enum class TOptimizeResult
+{
+    Done,          // the table was empty, or its rows are in a new, packed file
+    Failed,        // the table could not be opened or rebuilt
+    NotRecognised, // the file holds what the program never makes there; it is as it was
+};
+
 // Renumbers the table's records 0 .. n-1 in primary order when the last number is not n-1 (all at
-// once, so a failure leaves every number as it was), and packs the file. True when the
-// table was empty or both steps went through. The table object is made and freed here.
-[[nodiscard]] bool OptimizeTable(TDMVxRelvo16& Module, TDataTable Table, bool Renumber);
+// once, so a failure leaves every number as it was), and packs the file: both by a rebuild from the
+// table's definition. The table object is made and freed here.
+[[nodiscard]] TOptimizeResult OptimizeTable(TDMVxRelvo16& Module, TDataTable Table, bool Renumber);
+// True when the table was empty or both steps went through.
 [[nodiscard]] inline bool OptimizeRecvHis(TDMVxRelvo16& Module, bool Renumber)
 {
-    return OptimizeTable(Module, TDataTable::RecvHis, Renumber);
+    return OptimizeTable(Module, TDataTable::RecvHis, Renumber) == TOptimizeResult::Done;
 }
 [[nodiscard]] inline bool OptimizeMeibo(TDMVxRelvo16& Module, bool Renumber)
 {
-    return OptimizeTable(Module, TDataTable::Meibo, Renumber);
+    return OptimizeTable(Module, TDataTable::Meibo, Renumber) == TOptimizeResult::Done;
 }
 
 enum class TRepairResult
@@ -28,10 +36,16 @@ enum class TRepairResult
     Done,
     NoSafetyCopy,  // the table is as it was; nothing was rebuilt
     RebuildFailed, // the table is as it was; the safety copy is in backup.rep
+    NotRecognised, // the file holds what the program never makes there; it is as it was, its copy in backup.rep
     CheckFailed,   // rebuilt, but the new file's indexes did not check out
 };
 
-// Copies the table's file into backup.rep, rebuilds it from its own definitions and checks the
+// What the user is told of a table file that opens with the table password but holds what the
+// program never makes there (another table, a trigger, a view, other columns).
+[[nodiscard]] QString NotOptimisedText(TDataTable Table);
+[[nodiscard]] QString NotRepairedText(TDataTable Table);
+
+// Copies the table's file into backup.rep, rebuilds it from the table's definition and checks the
 // result; tells the user what failed. BeforeRename is the rebuild's last look at the new file.
 [[nodiscard]] TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
                                         const std::function<void(const QString&)>& BeforeRename = {});
