@@ -1,0 +1,30 @@
+#pragma once
+
+#include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// A directory table in Folder with one entry, written as the program writes it (with the master
+// password), before the program starts: texts and whole numbers by field name; RecNo is 0.
+inline void WriteMeiboEntry(const QString& Folder, const QMap<QString, QVariant>& Fields)
+{
+    DefaultSession().AddPassword(MasterPassword);
+    TTable Meibo;
+    Meibo.SetDatabaseName(Folder);
+    Meibo.SetTableName(MeiboFileName);
+    Meibo.CreateTable(MeiboTableDef(), MasterPassword);
+    Meibo.Open();
+    Meibo.Append();
+    Meibo.FieldByName(QStringLiteral("RecNo")).SetAsInteger(0);
+    for (auto Field = Fields.begin(); Field != Fields.end(); ++Field) {
+        if (Field.value().typeId() == QMetaType::Int)
+            Meibo.FieldByName(Field.key()).SetAsInteger(Field.value().toInt());
+        else
+            Meibo.FieldByName(Field.key()).SetAsString(Field.value().toString());
+    }
+    Meibo.Post();
+    Meibo.Close();
+}
