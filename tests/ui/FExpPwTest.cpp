@@ -59,7 +59,7 @@ TEST_F(FExpPwTest, ShowsItsTextsMaskedAndWhole)
     for (QLineEdit* Edit : {Dialog.medtPassword1, Dialog.medtPassword2}) {
         EXPECT_EQ(Edit->echoMode(), QLineEdit::Password);
         EXPECT_EQ(Edit->maxLength(), 16);
-        // A password echo sets the attribute already; the input method asks the field itself.
+        // A password echo clears the attribute by itself; what counts is what the field answers the input method.
         EXPECT_FALSE(TakesInputMethod(Edit));
     }
     EXPECT_FALSE(Dialog.chkSavePassword->isChecked());
