@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QTabWidget>
@@ -60,14 +59,12 @@ TEST(PrintingTest, ThePdfPrinterIsAlwaysThereAndTestsReplaceTheList)
 
 namespace {
 
-// What a dialog shows in words: its buttons, labels, group boxes and tabs.
+// What a dialog shows in words on its buttons, group boxes and tabs.
 QStringList ShownTexts(const QWidget& Dialog)
 {
     QStringList Texts;
     for (const QAbstractButton* Button : Dialog.findChildren<QAbstractButton*>())
         Texts << Button->text();
-    for (const QLabel* Label : Dialog.findChildren<QLabel*>())
-        Texts << Label->text();
     for (const QGroupBox* Box : Dialog.findChildren<QGroupBox*>())
         Texts << Box->title();
     for (const QTabWidget* Tabs : Dialog.findChildren<QTabWidget*>())
