@@ -232,7 +232,30 @@ void TMainForm::CreateToolBar()
     addToolBar(Qt::TopToolBarArea, tbarTool);
 }
 
+// Qt settles once for the whole program, at the first tray icon it makes, whether the desktop has a
+// StatusNotifier host: an icon made while there was none never reaches a panel started afterwards. So
+// while the desktop has no notification area of either kind, the icon waits for one.
 void TMainForm::CreateTray()
+{
+    if (TrayPresent())
+        MakeTrayIcon();
+    else
+        WhenTrayArrives(this, [this] { TrayArrived(); });
+}
+
+void TMainForm::TrayArrived()
+{
+    MakeTrayIcon();
+    SetTrayIcon(FTrayIconState);
+    if (TrayIconShown) {
+        tiMain->show();
+        UpdateTrayCommandUse();
+    }
+    actMenuVisible->setEnabled(true);
+    SyncOptionItems();
+}
+
+void TMainForm::MakeTrayIcon()
 {
     tiMain = new QSystemTrayIcon(this);
     tiMain->setObjectName(QStringLiteral("tiMain"));
@@ -444,7 +467,8 @@ void TMainForm::BringForward()
 void TMainForm::SetTrayIcon(TTrayIconState State)
 {
     FTrayIconState = State;
-    tiMain->setIcon(TrayIcon(State));
+    if (tiMain)
+        tiMain->setIcon(TrayIcon(State));
 }
 
 void TMainForm::ShowHisListButton(bool Unseen)
@@ -622,7 +646,7 @@ void TMainForm::ApplyMenuView()
     actViewTop->setChecked(::Settings.TopView);
     SetTopMost(::Settings.TopView);
     // Without a notification area the menu window is the only way into the program: it stays shown.
-    const bool TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool TrayAvailable = tiMain != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
     actMenuVisible->setEnabled(TrayAvailable);
     if (::Settings.MenuVisible || !TrayAvailable) {
         actMenuVisible->setText(MenuHiddenCaption);

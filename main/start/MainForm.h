@@ -91,7 +91,8 @@ public:
     QObject* actlstMain;
     QAction* actViewTop;
     QAction* actMenuVisible;
-    QSystemTrayIcon* tiMain;
+    // None while the desktop has no notification area.
+    QSystemTrayIcon* tiMain = nullptr;
 
     QAction* pmiReceiveHistory;
     QAction* pmiAdditionMeibo;
@@ -189,6 +190,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateTray();
+    void MakeTrayIcon();
+    void TrayArrived();
     void UpdateCommandStates();
     void FitMenuWindow();
     void SyncOptionItems();
@@ -206,6 +209,7 @@ private:
 
     bool LastPressLeft = false;
     bool TrayMenuExported = false;
+    bool TrayIconShown = false;
     // The exported tray menu's entries, all greyed at once while a modal window is open.
     QActionGroup* TrayCommands = nullptr;
     bool HelpHandlerInstalled = false;

@@ -299,7 +299,9 @@ void TMainForm::LoadLibraries()
 void TMainForm::ShowTrayIcon()
 {
     SetTrayIcon(TRAY_STAND);
-    tiMain->show();
+    TrayIconShown = true;
+    if (tiMain)
+        tiMain->show();
     UnseenCall = false;
     // The start-up marks the program idle right after this.
     QTimer::singleShot(0, this, &TMainForm::UpdateTrayCommandUse);
