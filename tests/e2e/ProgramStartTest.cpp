@@ -4,6 +4,7 @@
 #include "tests/support/ProgramHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QThread>
@@ -116,6 +117,87 @@ TEST(ProgramStartTest, TerminationSignalEndsTheProgramAndSavesItsSettings)
     for (const QJsonObject& Box : Program.Boxes())
         EXPECT_NE(Box.value(QStringLiteral("buttons")).toArray().size(), 2)
             << Box.value(QStringLiteral("text")).toString().toStdString();
+}
+
+// A user's first start, and a start after the adapter's library was replaced: the settings are asked at
+// that start only; the next two go straight to the tray with nothing asked. The ring that the settings
+// offer is there to be ticked, and rings on every call.
+TEST(ProgramStartTest, TheSettingsAreAskedOnce)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool SettingsFile;
+        QString Note;
+        QJsonObject Settings;
+    };
+    const TCase Cases[] = {
+        {"no settings file",
+         false,
+         QString::fromUtf16(u"動作環境を設定するため環境設定に入ります　"),
+         {{QStringLiteral("chkRingSound"), true}}},
+        {"a replaced library",
+         true,
+         QString::fromUtf16(u"VxComm3.soが差し替えられました  \r\n環境設定に入ります  "),
+         {}},
+    };
+    const QString DriveNote = QString::fromUtf16(u"使用可能な CD-ROM ドライブが検出できませんでした  \r\n"
+                                                 u"CD-ROM を使用した検索は利用できません  ");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProgramHarness Program;
+        if (Case.SettingsFile)
+            Program.SetSetting(QStringLiteral("VERSION"), QStringLiteral("DLL"), QStringLiteral("1"));
+        else
+            ASSERT_TRUE(QFile::remove(Program.SettingsFolder() + QStringLiteral("VxRelvo16.ini")));
+        if (!Case.SettingsFile)
+            Program.AnswerDialog(QStringLiteral("InfoDialog"),
+                                 {{QStringLiteral("ckbInfo"), false}, {QStringLiteral("ckbUpdate"), false}},
+                                 QStringLiteral("btnOK"));
+        QJsonObject Settings = Case.Settings;
+        if (!Case.SettingsFile)
+            Settings.insert(QStringLiteral("edtDataPath"), Program.DataFolder());
+        Program.AnswerDialog(QStringLiteral("Environment"), Settings, QStringLiteral("btnSet"));
+        if (!Case.SettingsFile)
+            Program.AnswerDialog(QStringLiteral("RegistDialog"), {}, QStringLiteral("btnRegistered"));
+
+        for (int Start = 1; Start <= 3; ++Start) {
+            SCOPED_TRACE(Start);
+            QFile::remove(Program.BoxLogFile());
+            QFile::remove(Program.WindowLogFile());
+            ASSERT_TRUE(Program.StartAndWaitForLine());
+            // The registration prompt is answered before a call's window can open over it.
+            QElapsedTimer Clock;
+            Clock.start();
+            while (Program.Setting(QStringLiteral("BASE"), QStringLiteral("Register")) != QStringLiteral("1") &&
+                   Clock.elapsed() < TProgramHarness::Patience)
+                QThread::msleep(50);
+            // The first call may overtake the deferred steps of the start, the second cannot: whatever they
+            // ask is logged by the time it is written.
+            for (int Call = 1; Call <= 2; ++Call) {
+                ASSERT_EQ(Program.Ring(QStringLiteral("0312345678")), 0);
+                ASSERT_TRUE(Program.WaitForRows(2 * (Start - 1) + Call));
+            }
+            QStringList Asked;
+            for (const QJsonObject& Box : Program.Boxes())
+                if (Box.value(QStringLiteral("text")).toString() != DriveNote)
+                    Asked << Box.value(QStringLiteral("text")).toString();
+            QStringList Windows;
+            for (const char* Window : {"InfoDialog", "Environment", "RegistDialog"})
+                if (!Program.WindowFills(QLatin1String(Window)).isEmpty())
+                    Windows << QLatin1String(Window);
+            if (Start == 1) {
+                EXPECT_EQ(Asked.count(Case.Note), 1) << Asked.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(Windows.contains(QStringLiteral("Environment")));
+            } else {
+                EXPECT_EQ(Asked, QStringList());
+                EXPECT_EQ(Windows, QStringList());
+            }
+            ASSERT_TRUE(Program.Terminate());
+        }
+        EXPECT_EQ(Program.Setting(QStringLiteral("OPERATION"), QStringLiteral("RingSound")),
+                  Case.SettingsFile ? QStringLiteral("0") : QStringLiteral("1"));
+    }
 }
 
 } // namespace
