@@ -49,10 +49,7 @@ TEST(MenuPlaceE2ETest, EscAsksToEndAfterTheMenuBarHadTheFocus)
         GTEST_SKIP() << Missing.toStdString();
     TProgramHarness Program;
     TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
-    ASSERT_TRUE(Desktop.Ready);
-    Desktop.Host(Program);
-    ASSERT_TRUE(Program.Start());
-    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+    ASSERT_TRUE(Desktop.Start(Program, QStringLiteral("MainForm")));
     const qulonglong Menu = Desktop.WaitForWindow(QString::fromUtf16(u"メニュー"));
     ASSERT_NE(Menu, 0u);
 

@@ -103,12 +103,9 @@ TEST(SettingsDialogE2ETest, AtStartUpTheCloseEntryIsGreyed)
     if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
         GTEST_SKIP() << Missing.toStdString();
     TProgramHarness Program;
-    TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
-    ASSERT_TRUE(Desktop.Ready);
-    Desktop.Host(Program);
     Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), Program.TempPath(QStringLiteral("gone")));
-    ASSERT_TRUE(Program.Start());
-    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("Environment")));
+    TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
+    ASSERT_TRUE(Desktop.Start(Program, QStringLiteral("Environment")));
     const qulonglong Dialog = Desktop.WaitForWindow(QString::fromUtf16(u"環境設定"));
     ASSERT_NE(Dialog, 0u);
 
