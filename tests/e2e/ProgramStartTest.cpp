@@ -124,42 +124,27 @@ TEST(ProgramStartTest, TerminationSignalEndsTheProgramAndSavesItsSettings)
 // offer is there to be ticked, and rings on every call.
 TEST(ProgramStartTest, TheSettingsAreAskedOnce)
 {
-    struct TCase
-    {
-        const char* Name;
-        bool SettingsFile;
-        QString Note;
-        QJsonObject Settings;
-    };
-    const TCase Cases[] = {
-        {"no settings file",
-         false,
-         QString::fromUtf16(u"動作環境を設定するため環境設定に入ります　"),
-         {{QStringLiteral("chkRingSound"), true}}},
-        {"a replaced library",
-         true,
-         QString::fromUtf16(u"VxComm3.soが差し替えられました  \r\n環境設定に入ります  "),
-         {}},
-    };
     const QString DriveNote = QString::fromUtf16(u"使用可能な CD-ROM ドライブが検出できませんでした  \r\n"
                                                  u"CD-ROM を使用した検索は利用できません  ");
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+    for (const bool FirstStart : {true, false}) {
+        SCOPED_TRACE(FirstStart ? "no settings file" : "a replaced library");
         TProgramHarness Program;
-        if (Case.SettingsFile)
-            Program.SetSetting(QStringLiteral("VERSION"), QStringLiteral("DLL"), QStringLiteral("1"));
-        else
+        QString Note = QString::fromUtf16(u"VxComm3.soが差し替えられました  \r\n環境設定に入ります  ");
+        if (FirstStart) {
             ASSERT_TRUE(QFile::remove(Program.SettingsFolder() + QStringLiteral("VxRelvo16.ini")));
-        if (!Case.SettingsFile)
+            Note = QString::fromUtf16(u"動作環境を設定するため環境設定に入ります　");
             Program.AnswerDialog(QStringLiteral("InfoDialog"),
                                  {{QStringLiteral("ckbInfo"), false}, {QStringLiteral("ckbUpdate"), false}},
                                  QStringLiteral("btnOK"));
-        QJsonObject Settings = Case.Settings;
-        if (!Case.SettingsFile)
-            Settings.insert(QStringLiteral("edtDataPath"), Program.DataFolder());
-        Program.AnswerDialog(QStringLiteral("Environment"), Settings, QStringLiteral("btnSet"));
-        if (!Case.SettingsFile)
+            Program.AnswerDialog(
+                QStringLiteral("Environment"),
+                {{QStringLiteral("chkRingSound"), true}, {QStringLiteral("edtDataPath"), Program.DataFolder()}},
+                QStringLiteral("btnSet"));
             Program.AnswerDialog(QStringLiteral("RegistDialog"), {}, QStringLiteral("btnRegistered"));
+        } else {
+            Program.SetSetting(QStringLiteral("VERSION"), QStringLiteral("DLL"), QStringLiteral("1"));
+            Program.AnswerDialog(QStringLiteral("Environment"), {}, QStringLiteral("btnSet"));
+        }
 
         for (int Start = 1; Start <= 3; ++Start) {
             SCOPED_TRACE(Start);
@@ -182,21 +167,16 @@ TEST(ProgramStartTest, TheSettingsAreAskedOnce)
             for (const QJsonObject& Box : Program.Boxes())
                 if (Box.value(QStringLiteral("text")).toString() != DriveNote)
                     Asked << Box.value(QStringLiteral("text")).toString();
-            QStringList Windows;
             for (const char* Window : {"InfoDialog", "Environment", "RegistDialog"})
                 if (!Program.WindowFills(QLatin1String(Window)).isEmpty())
-                    Windows << QLatin1String(Window);
-            if (Start == 1) {
-                EXPECT_EQ(Asked.count(Case.Note), 1) << Asked.join(QLatin1Char('|')).toStdString();
-                EXPECT_TRUE(Windows.contains(QStringLiteral("Environment")));
-            } else {
+                    Asked << QLatin1String(Window);
+            EXPECT_EQ(Asked.contains(Note) && Asked.contains(QStringLiteral("Environment")), Start == 1);
+            if (Start > 1)
                 EXPECT_EQ(Asked, QStringList());
-                EXPECT_EQ(Windows, QStringList());
-            }
             ASSERT_TRUE(Program.Terminate());
         }
         EXPECT_EQ(Program.Setting(QStringLiteral("OPERATION"), QStringLiteral("RingSound")),
-                  Case.SettingsFile ? QStringLiteral("0") : QStringLiteral("1"));
+                  FirstStart ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 

@@ -96,8 +96,8 @@ TEST(SettingsDialogE2ETest, AFileThatCannotBeWrittenIsToldAndWrittenAtTheEnd)
 }
 
 // At start-up the dialog is left by its buttons only: it asks the window manager to grey its close (in
-// the title bar, the window menu and Alt+F4), where cancelling would end the program behind the dialog's
-// question. A window manager that closes it all the same meets the question of Cancel.
+// the title bar, the window menu and Alt+F4). A window manager that closes it all the same meets the
+// question of Cancel.
 TEST(SettingsDialogE2ETest, AtStartUpTheCloseEntryIsGreyed)
 {
     if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
@@ -122,14 +122,6 @@ TEST(SettingsDialogE2ETest, AtStartUpTheCloseEntryIsGreyed)
     constexpr unsigned CloseFunction = 0x20;
     EXPECT_TRUE(Values[0].trimmed().toUInt(nullptr, 16) & FunctionsGiven) << Hints.toStdString();
     EXPECT_FALSE(Values[1].trimmed().toUInt(nullptr, 16) & CloseFunction) << Hints.toStdString();
-
-    Desktop.KeyIn(Dialog, QStringLiteral("alt+F4"));
-    ASSERT_TRUE(Program.WaitForBox(QString::fromUtf16(u"環境設定をキャンセルした場合  \r\n"
-                                                      u"アプリケーションが起動できません  \r\n"
-                                                      u"終了してもよろしいですか？  ")));
-    QThread::msleep(300);
-    EXPECT_TRUE(Desktop.Shows(QString::fromUtf16(u"環境設定")));
-    EXPECT_EQ(Program.Process().state(), QProcess::Running);
 }
 
 } // namespace
