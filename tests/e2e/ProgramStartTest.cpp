@@ -170,9 +170,10 @@ TEST(ProgramStartTest, TheSettingsAreAskedOnce)
             for (const char* Window : {"InfoDialog", "Environment", "RegistDialog"})
                 if (!Program.WindowFills(QLatin1String(Window)).isEmpty())
                     Asked << QLatin1String(Window);
-            EXPECT_EQ(Asked.contains(Note) && Asked.contains(QStringLiteral("Environment")), Start == 1);
-            if (Start > 1)
-                EXPECT_EQ(Asked, QStringList());
+            // The ring ticked with the file offered is found, read and played without a word.
+            const QStringList FirstAsked = FirstStart ? QStringList{Note, "InfoDialog", "Environment", "RegistDialog"}
+                                                      : QStringList{Note, "Environment"};
+            EXPECT_EQ(Asked, Start == 1 ? FirstAsked : QStringList());
             ASSERT_TRUE(Program.Terminate());
         }
         EXPECT_EQ(Program.Setting(QStringLiteral("OPERATION"), QStringLiteral("RingSound")),
