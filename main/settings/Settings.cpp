@@ -382,6 +382,13 @@ bool SaveDeviceVersion()
                             [](TMemIniFile& Ini) { Ini.WriteString(Version, QStringLiteral("DLL"), Settings.DLL); });
 }
 
+bool KeepDeviceVersion()
+{
+    if (TMemIniFile(SettingsFileName()).ReadString(Version, QStringLiteral("DLL"), QString()) == Settings.DLL)
+        return true;
+    return SaveDeviceVersion();
+}
+
 bool SaveShutdownSettings(TSettingsSave Who)
 {
     return SaveSettingsFile(Who, WriteShutdownKeys);

@@ -170,6 +170,9 @@ void ReadFbAdrs(const TMemIniFile& Ini);
 // The keys the settings dialog edits, with NGCut and UsbSerial.
 [[nodiscard]] bool SaveSettings(TSettingsSave Who = TSettingsSave::Confirmed);
 [[nodiscard]] bool SaveDeviceVersion(); // VERSION/DLL
+// Writes VERSION/DLL unless the file holds the library's version already: the reader only sets it in
+// memory, and a file without it would send every later start into the settings dialog.
+[[nodiscard]] bool KeepDeviceVersion();
 // The values the menu window and first-start dialog change, written as the program ends.
 [[nodiscard]] bool SaveShutdownSettings(TSettingsSave Who = TSettingsSave::Last);
 [[nodiscard]] bool SaveRegistered(); // BASE/Register

@@ -542,6 +542,13 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
     if ((Event->type() == QEvent::Show || Event->type() == QEvent::Hide) && TrayCommands && Watched->isWidgetType() &&
         static_cast<QWidget*>(Watched)->isWindow() && static_cast<QWidget*>(Watched)->isModal())
         QTimer::singleShot(0, this, &TMainForm::UpdateTrayCommandUse);
+    // Key preview: the form hears Esc before its controls. The menu bar keeps the focus that Alt gave it
+    // and would swallow every later Esc; only a highlighted menu title takes its Esc first, as leaving
+    // the menu does.
+    if (Event->type() == QEvent::KeyPress && Watched != this && Watched->isWidgetType() &&
+        static_cast<QWidget*>(Watched)->window() == this && !(Watched == mmMain && mmMain->activeAction()) &&
+        FormKeyPress(static_cast<QKeyEvent*>(Event)))
+        return true;
     // F1 anywhere in the program opens the manual at the page of the active window.
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1 &&
         Watched->isWidgetType()) {

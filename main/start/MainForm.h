@@ -151,6 +151,7 @@ public:
     bool CheckFbAdrsBook() override;
     std::optional<int> ShowEnvironment(const QString& Message, TMsgKind Kind) override;
     bool LoadRingStream(const QString& FileName) override;
+    void KeepDeviceVersion() override;
     [[nodiscard]] bool SerialLibraryInUse() const override;
     void SetLinePort(int Kind, int Port) override;
     int OpenLine() override;

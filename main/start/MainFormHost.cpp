@@ -3,7 +3,6 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/device/VxComm.h"
-#include "transfer/common/LeftFiles.h"
 #include "main/help/VerInfo.h"
 #include "main/settings/Settings.h"
 #include "main/start/InfoDialog.h"
@@ -14,6 +13,7 @@
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
 #include "platform/sys/Exceptions.h"
+#include "transfer/common/LeftFiles.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -76,6 +76,7 @@ TStartupSettings TMainForm::Settings() const
     TStartupSettings S;
     S.SettingsIncomplete = ::SettingsIncomplete;
     S.DllReplaced = ::DllReplaced;
+    S.DeviceLibraryName = VxCommDLL ? VxCommDLL->DLLName() : QString();
     S.DataPathDefaulted = ::DataPathDefaulted;
     S.SettingsFileExists = SettingsFileExisted;
     S.AdapterExtend = ::Settings.AdapterExtend;
@@ -216,6 +217,15 @@ bool TMainForm::LoadRingStream(const QString& FileName)
         return false;
     RingStream = File.readAll();
     return true;
+}
+
+void TMainForm::KeepDeviceVersion()
+{
+    // The settings dialog may have changed the line kind, and with it the library in use.
+    if (VxCommDLL)
+        ::Settings.DLL = QString::number(VxCommDLL->GetVersion());
+    // A file that cannot take it has told the user; the version goes along with the next save.
+    (void)::KeepDeviceVersion();
 }
 
 bool TMainForm::SerialLibraryInUse() const

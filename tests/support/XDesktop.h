@@ -4,10 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPoint>
-#include <QRect>
 #include <QHash>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -164,8 +164,9 @@ public:
             if (Colon > 0)
                 Values.insert(Line.left(Colon).trimmed(), Line.mid(Colon + 1).trimmed().toInt());
         }
-        return {Values.value(QStringLiteral("Absolute upper-left X")), Values.value(QStringLiteral("Absolute upper-left Y")),
-                Values.value(QStringLiteral("Width")), Values.value(QStringLiteral("Height"))};
+        return {Values.value(QStringLiteral("Absolute upper-left X")),
+                Values.value(QStringLiteral("Absolute upper-left Y")), Values.value(QStringLiteral("Width")),
+                Values.value(QStringLiteral("Height"))};
     }
 
     // With VX_SCREENSHOT_DIR set, the whole screen as a person sees it, saved there as Name.png.
@@ -179,6 +180,15 @@ public:
         Import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                 Folder + QLatin1Char('/') + Name + QStringLiteral(".png")});
         Import.waitForFinished(TProgramHarness::Patience);
+    }
+
+    // Once the desktop is ready, starts Program on it and waits until the window of that object name shows.
+    [[nodiscard]] bool Start(TProgramHarness& Program, const QString& Window) const
+    {
+        if (!Ready)
+            return false;
+        Host(Program);
+        return Program.Start() && Program.WaitForWindow(Window);
     }
 
     QProcess Server;
