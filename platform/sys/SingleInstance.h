@@ -40,6 +40,16 @@ public:
     // Asks the holder to bring its window to the front; false when nobody listens.
     static bool RequestActivation(const QString& Name, int TimeoutMs = 2000);
 
+    // What the bytes a later start sent so far ask for: only the well-formed request activates; anything
+    // else is dropped.
+    enum class TActivationRequest
+    {
+        Incomplete,
+        Activate,
+        Refused
+    };
+    [[nodiscard]] static TActivationRequest ReadActivationRequest(const QByteArray& Received);
+
     [[nodiscard]] static QString LockFilePath(const QString& Name);
     [[nodiscard]] static QString ServerPath(const QString& Name);
 
