@@ -67,7 +67,7 @@ public:
             }
         }
         if (Shown && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize) &&
-                   Window->frameGeometry().size() != Window->geometry().size()) {
+            Window->frameGeometry().size() != Window->geometry().size()) {
             Fit(Window);
             Done(Window);
         }

@@ -185,9 +185,9 @@ inline std::unique_ptr<TPlaceIndex> ReadPlaceIndex(sqlite3* Db)
     Statement Count(Db, "SELECT count(*) FROM city");
     if (Count.Step())
         Index->Cities.reserve(static_cast<size_t>(Count.ColumnInt(0)));
-    Statement Cities(Db,
-                     (std::string("SELECT ") + CityColumns + " FROM city c LEFT JOIN pref p ON p.Id = c.Pref ORDER BY c.Id")
-                         .c_str());
+    Statement Cities(
+        Db, (std::string("SELECT ") + CityColumns + " FROM city c LEFT JOIN pref p ON p.Id = c.Pref ORDER BY c.Id")
+                .c_str());
     while (Cities.Step()) {
         TPlaceCity City = ReadCity(Cities);
         At[City.Id] = Index->Cities.size();

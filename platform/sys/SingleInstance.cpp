@@ -68,8 +68,7 @@ int OpenLockFile(const QString& Name)
         errno = ENOENT;
         return -1;
     }
-    return open(QFile::encodeName(Path).constData(),
-                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 // The claim is a write lock of the open file itself over the whole file, beside the flock. Unlike the

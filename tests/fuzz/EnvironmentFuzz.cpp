@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const bool Private = Named.startsWith(QLatin1Char('/')) && Info.isDir() && !Info.isSymLink() &&
-                         (Info.permissions() & Others) == 0;
+    const bool Private =
+        Named.startsWith(QLatin1Char('/')) && Info.isDir() && !Info.isSymLink() && (Info.permissions() & Others) == 0;
     VX_FUZZ_CHECK_EQ(Folder, Private ? Named : QDir::cleanPath(Scratch + QStringLiteral("Pelmar/locks")));
     return 0;
 }

@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const int Others = Shape >> 5;
 
     const int HeaderSize = Wide ? 64 : 52;
-    Elf.Bytes = QByteArray("\x7f" "ELF", 4);
+    Elf.Bytes = QByteArray("\x7f"
+                           "ELF",
+                           4);
     Elf.Put(4, Wide ? 2 : 1, 1);
     Elf.Put(5, Elf.Big ? 2 : 1, 1);
     Elf.Put(HeaderSize - 1, 0, 1);
@@ -110,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     {
         quint32 Name;
         quint64 Offset, Size;
-    } Sections[] = {{0, 0, 0}, {Ours ? 1u : 30u, quint64(NotesAt), quint64(NotesSize)}, {20, quint64(NamesAt), quint64(Names.size())}};
+    } Sections[] = {{0, 0, 0},
+                    {Ours ? 1u : 30u, quint64(NotesAt), quint64(NotesSize)},
+                    {20, quint64(NamesAt), quint64(Names.size())}};
     for (const auto& Section : Sections) {
         const qsizetype At = Elf.Bytes.size();
         Elf.Put(At + EntrySize - 1, 0, 1);

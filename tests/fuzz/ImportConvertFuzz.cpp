@@ -48,7 +48,9 @@ void CheckDirectory(const QStringList& Values)
     const QDateTime Now(QDate(2026, 12, 11), QTime(18, 0, 1));
     const QString Coordinates[] = {TrimBlanks(Values.value(MeiboItem::Latitude)),
                                    TrimBlanks(Values.value(MeiboItem::Longitude))};
-    const auto Counts = [](const QString& Text) { return !Text.isEmpty() && Text != QStringLiteral("0") && Text.size() <= 10; };
+    const auto Counts = [](const QString& Text) {
+        return !Text.isEmpty() && Text != QStringLiteral("0") && Text.size() <= 10;
+    };
     try {
         ConvertDirectoryRow(Values, Record, nullptr, Now);
     } catch (const Exception&) {
@@ -62,9 +64,9 @@ void CheckDirectory(const QStringList& Values)
             VX_FUZZ_CHECK_EQ(Read[I], static_cast<qint32>(Coordinates[I].toLongLong()));
 
     // The address parts together, the cut's filling blank aside, begin as the file's three fields.
-    const QString Given = WithoutSpaces(TrimBlanks(Values.value(MeiboItem::Adrs1)) +
-                                        TrimBlanks(Values.value(MeiboItem::Adrs2)) +
-                                        TrimBlanks(Values.value(MeiboItem::Adrs3)));
+    const QString Given =
+        WithoutSpaces(TrimBlanks(Values.value(MeiboItem::Adrs1)) + TrimBlanks(Values.value(MeiboItem::Adrs2)) +
+                      TrimBlanks(Values.value(MeiboItem::Adrs3)));
     const QString Kept = WithoutSpaces(Record.Tdfkn + Record.Adrs1 + Record.Adrs2 + Record.Adrs3);
     VX_FUZZ_CHECK(Given.startsWith(Kept));
     if (Given.size() <= TCallerRecord::Adrs3Width)

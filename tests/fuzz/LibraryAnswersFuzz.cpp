@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const QByteArray Record = In.Bytes(sizeof Kind);
     std::memcpy(&Kind, Record.constData(), static_cast<std::size_t>(Record.size()));
     const QByteArray Name(Kind.Name, sizeof Kind.Name);
-    VX_FUZZ_CHECK_EQ(AdapterKindName(Kind), Cp932DecodeLenient(Name.left(Name.indexOf('\0') < 0 ? 52 : Name.indexOf('\0'))));
+    VX_FUZZ_CHECK_EQ(AdapterKindName(Kind),
+                     Cp932DecodeLenient(Name.left(Name.indexOf('\0') < 0 ? 52 : Name.indexOf('\0'))));
 
     const quint32 Version = In.Number<quint32>();
     const QStringList Parts = DeviceVersionText(Version).mid(3).split(QLatin1Char('.'));
