@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     const QString Scratch = FuzzScratchFolder();
     const QByteArray Home = QFile::encodeName(Scratch + QStringLiteral("home"));
-    QList<QByteArray> Values = SplitInput(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)), "\x1e", 3);
+    QList<QByteArray> Values = SplitInput(FuzzBytes(Data, Size), "\x1e", 3);
     for (QByteArray& Value : Values)
         Value.truncate(Value.indexOf('\0') < 0 ? Value.size() : Value.indexOf('\0'));
     qputenv("HOME", Home);

@@ -70,7 +70,7 @@ bool Carries(const QByteArray& Bytes, const std::array<int, 4>& Version)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QByteArray Raw(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    const QByteArray Raw = FuzzBytes(Data, Size);
     if (const auto Found = Read(Raw))
         VX_FUZZ_CHECK(Carries(Raw, *Found));
 

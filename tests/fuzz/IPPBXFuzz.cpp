@@ -8,7 +8,6 @@
 #include "FuzzSupport.h"
 #include "main/settings/IPPBXIni.h"
 #include "main/settings/Settings.h"
-#include "platform/ini/IniFile.h"
 #include "platform/sys/Folders.h"
 
 namespace {
@@ -22,7 +21,7 @@ QStringList Fields(const TIPPBXValues& V)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    const QByteArray Bytes = FuzzBytes(Data, Size);
     const QList<QByteArray> Files = SplitInput(Bytes, "\n===VxComm3ip===\n", 2);
     FuzzScratchFolder();
     const QString Folder = IPPBXPathFromPointer(Files[1]);
@@ -32,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         VX_FUZZ_CHECK(!Folder.contains(QLatin1Char('\n')) && !Folder.contains(QLatin1Char('\r')));
     }
 
-    TMemIniFile Ini(FuzzScratchFolder() + IPPBXIniName);
-    Ini.FromBytes(Files[0]);
+    TMemIniFile Ini = FuzzIni(Files[0]);
     const TIPPBXValues Stored = LoadIPPBXSettings(Ini);
     const TIPPBXValues Typed = NormalizeIPPBXValues(Stored);
     VX_FUZZ_CHECK_EQ(Fields(NormalizeIPPBXValues(Typed)), Fields(Typed));
@@ -42,13 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     WriteIPPBXSettings(Ini, Typed, WithUser);
     VX_FUZZ_CHECK(Ini.RefusedWrites().isEmpty());
-    TMemIniFile Reread(FuzzScratchFolder() + QStringLiteral("reread.ini"));
-    Reread.FromBytes(Ini.ToBytes());
     TIPPBXValues Expected = Typed;
     if (!WithUser) {
         Expected.User = Stored.User;
         Expected.Password = Stored.Password;
     }
-    VX_FUZZ_CHECK_EQ(Fields(LoadIPPBXSettings(Reread)), Fields(Expected));
+    VX_FUZZ_CHECK_EQ(Fields(LoadIPPBXSettings(FuzzIni(Ini.ToBytes()))), Fields(Expected));
     return 0;
 }

@@ -90,7 +90,7 @@ void CheckDirectory(const QStringList& Values)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    const QByteArray Bytes = FuzzBytes(Data, Size);
     QStringList Values{QString()};
     for (const QByteArray& Piece : SplitInput(Bytes, "\x1e", MeiboItem::Last))
         Values.append(QString::fromUtf8(Piece));

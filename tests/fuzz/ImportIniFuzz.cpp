@@ -3,7 +3,6 @@
 // the same settings.
 
 #include "FuzzSupport.h"
-#include "platform/ini/IniFile.h"
 #include "transfer/import/ImportSettings.h"
 
 #include <QFileInfo>
@@ -14,15 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const QString Existing = Folder + QStringLiteral("import.csv");
     if (!QFileInfo::exists(Existing))
         WriteFuzzFile(Existing, "a,b\n");
-    QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-    TMemIniFile Ini(Folder + QStringLiteral("VxRelvo16.ini"));
-    Ini.FromBytes(Bytes.replace("%FILE%", QFile::encodeName(Existing)));
+    QByteArray Bytes = FuzzBytes(Data, Size);
+    TMemIniFile Ini = FuzzIni(Bytes.replace("%FILE%", QFile::encodeName(Existing)));
     const TFileImportSettings Read = ReadFileImportSettings(Ini);
     VX_FUZZ_CHECK(Read.ImportDest == TImportDest::RecvHis || Read.ImportDest == TImportDest::Meibo);
     VX_FUZZ_CHECK(Read.File.isEmpty() || QFileInfo(Read.File).isFile());
     WriteFileImportSettings(Ini, Read);
-    TMemIniFile Reread(Folder + QStringLiteral("reread.ini"));
-    Reread.FromBytes(Ini.ToBytes());
-    VX_FUZZ_CHECK(ReadFileImportSettings(Reread) == Read);
+    VX_FUZZ_CHECK(ReadFileImportSettings(FuzzIni(Ini.ToBytes())) == Read);
     return 0;
 }

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QByteArray Raw(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    const QByteArray Raw = FuzzBytes(Data, Size);
     if (const std::optional<double> Seconds = UptimeSeconds(Raw))
         VX_FUZZ_CHECK(std::isfinite(*Seconds) && *Seconds >= 0 && *Seconds * 1000 < 9.2e18);
     if (const std::optional<qint64> Ticks = StatStartTicks(Raw))

@@ -76,7 +76,7 @@ bool WriteMeta(const QString& File, const QList<QByteArray>& Rows)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QList<QByteArray> Lines = QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)).split('\n');
+    const QList<QByteArray> Lines = FuzzBytes(Data, Size).split('\n');
     const QString File = Folder() + QStringLiteral("Fuzz.DB");
     WriteFuzzFile(File, Seed());
     if (!WriteMeta(File, Lines.mid(1)))

@@ -8,7 +8,6 @@
 
 #include "FuzzSupport.h"
 #include "main/common/CommonForms.h"
-#include "platform/ini/IniFile.h"
 
 #include <QRegion>
 
@@ -26,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         QRect Available = Geometry.adjusted(Margins[0], Margins[1], -Margins[2], -Margins[3]);
         Screens.append({Geometry, Available.isValid() ? Available : Geometry});
     }
-    TMemIniFile Ini(FuzzScratchFolder() + QStringLiteral("bounds.ini"));
-    Ini.FromBytes(In.Rest());
+    const TMemIniFile Ini = FuzzIni(In.Rest());
     const QString Section = QStringLiteral("Window");
     int Stored[4];
     const char* Keys[] = {"Left", "Top", "Width", "Height"};
