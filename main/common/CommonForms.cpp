@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -66,7 +67,7 @@ public:
             }
         }
         if (Shown && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize) &&
-                   Window->frameGeometry().size() != Window->geometry().size()) {
+            Window->frameGeometry().size() != Window->geometry().size()) {
             Fit(Window);
             Done(Window);
         }
@@ -405,7 +406,9 @@ int ScaleByDpiAt(int Value, bool ToScreen, double PixelsPerInch)
     if (PixelsPerInch <= 0)
         return Value;
     const double Scaled = ToScreen ? Value * PixelsPerInch / 96.0 : Value * 96.0 / PixelsPerInch;
-    return static_cast<int>(Scaled + 0.5);
+    // Half up also left of and above the primary screen, or such a place creeps at every save.
+    return static_cast<int>(
+        std::clamp(std::floor(Scaled + 0.5), -double(MaxScreenCoordinate), double(MaxScreenCoordinate)));
 }
 
 int ScaleByDpi(int Value, bool ToScreen)

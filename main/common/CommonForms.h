@@ -58,6 +58,9 @@ void FitLayoutToScreen(QWidget* Window);
 // Converts a stored 96-per-inch value to the screen (ToScreen) or back, rounding half up. Qt already
 // lays out in 96-per-inch logical units with a device pixel ratio on top, so with the primary screen's
 // logical DPI at 96 this is the identity and stored sizes are not scaled twice.
+// Either way the result ends at MaxScreenCoordinate, far beyond any screen: a value of a damaged
+// settings file then never overflows the arithmetic of a window's rectangle.
+inline constexpr int MaxScreenCoordinate = 1 << 24;
 [[nodiscard]] int ScaleByDpi(int Value, bool ToScreen);
 [[nodiscard]] int ScaleByDpiAt(int Value, bool ToScreen, double PixelsPerInch);
 

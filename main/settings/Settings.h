@@ -163,6 +163,8 @@ void ReadFbAdrs(const TMemIniFile& Ini);
 
 // The IP-PBX folder named by the last line of the program folder's "VxComm3ip" file, else empty.
 [[nodiscard]] QString ReadIPPBXPath(const QString& ProgramFolder);
+// The same of the file's bytes.
+[[nodiscard]] QString IPPBXPathFromPointer(const QByteArray& Pointer);
 
 // Writers. Each sets its keys and writes the file at once through SaveSettingsFile (SettingsSave.h);
 // false when the file could not be written: the old file is then unchanged, the user is told as Who
