@@ -3,7 +3,6 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/device/VxComm.h"
-#include "transfer/common/LeftFiles.h"
 #include "main/help/VerInfo.h"
 #include "main/settings/Settings.h"
 #include "main/start/InfoDialog.h"
@@ -13,7 +12,9 @@
 #include "main/start/RegistDialog.h"
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
+#include "transfer/common/LeftFiles.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -275,7 +276,7 @@ void TMainForm::CreateDataModule()
         try {
             (void)Step();
         } catch (const Exception& Error) {
-            (void)ShowMessageBox(nullptr, Error.Message(), ProductName, MB_OK | MB_ICONSTOP);
+            (void)ShowMessageBox(nullptr, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP);
         }
     };
     Load([] { return DMVxRelvo16->LoadRankHistory(); });
