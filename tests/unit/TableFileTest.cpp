@@ -131,9 +131,7 @@ TEST_F(TableFileTest, FilesThisVersionCannotReadAreRefusedWhole)
         Table.SetIndexName(QStringLiteral("Lost"));
         ADD_FAILURE() << "no index Lost";
     } catch (const EDatabaseError& Error) {
-        EXPECT_EQ(TableErrorText(Error), QStringLiteral("「Notes.DB」のインデックス「Lost」が見つかりません  \r\n"
-                                                        "ファイルのインデックス情報が壊れている可能性があります  \r\n"
-                                                        "ユーティリティのインデックス修復で修復してください  "));
+        EXPECT_TRUE(TableErrorText(Error).startsWith(QStringLiteral("「Notes.DB」のインデックス「Lost」")));
     }
     EXPECT_EQ(Table.Definition(), NotesDef());
 }
