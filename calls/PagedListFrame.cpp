@@ -4,6 +4,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/controls/MyHdCtrl.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/ClosedInput.h"
 
@@ -221,7 +222,7 @@ void TPagedListFrame::DeleteSelectedLines(const std::function<QList<int>(const Q
         TWaitCursor Wait;
         Gone = Delete(RecNos);
     } catch (const Exception& Error) {
-        (void)MessageBoxPos(FWindow, Error.Message(), ProductName, MB_OK | MB_ICONSTOP, 2);
+        (void)MessageBoxPos(FWindow, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP, 2);
     }
     DeselectGone(List, Gone);
     TellDeleted(FWindow, static_cast<int>(Gone.size()));
@@ -239,7 +240,7 @@ void TPagedListFrame::DeleteMatchingLines(const std::function<int()>& Delete)
         TWaitCursor Wait;
         Deleted = Delete();
     } catch (const Exception& Error) {
-        (void)MessageBoxPos(FWindow, Error.Message(), ProductName, MB_OK | MB_ICONSTOP, 2);
+        (void)MessageBoxPos(FWindow, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP, 2);
     }
     TellDeleted(FWindow, Deleted);
     if (Deleted > 0)

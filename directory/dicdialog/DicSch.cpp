@@ -9,6 +9,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/common/TabWheel.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowLog.h"
 
@@ -362,10 +363,8 @@ bool TDicSearch::Guarded(const std::function<void()>& Action)
     try {
         Action();
         return true;
-    } catch (const Exception& E) {
-        ShowError(E.Message());
     } catch (const std::exception& E) {
-        ShowError(QString::fromUtf8(E.what()));
+        ShowError(UserErrorText(E));
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "platform/text/Cp932.h"
@@ -65,7 +66,7 @@ bool StartsWithDigit(const QString& Text)
 
 QString ErrorText(const std::exception& Error)
 {
-    return QString::fromUtf8(Error.what());
+    return UserErrorText(Error);
 }
 
 } // namespace
@@ -508,7 +509,8 @@ bool TCallPipeline::HandleFirstCall()
         if (!FOutage) {
             FOutage = true;
             FCatchUp = {};
-            if (!FShuttingDown)
+            // The spool's box has told of these calls already: they are in memory only.
+            if (!FShuttingDown && !FSpoolFault)
                 Show(HistoryFaultText(FLastFault), MB_OK | MB_ICONSTOP);
         }
         return false;
@@ -551,10 +553,10 @@ void TCallPipeline::Identify(const QString& Number, TCallerRecord& Record, bool 
             (void)DMVxRelvo16->TakeQuietFailures(); // the history's own, which the outage box tells
         Links.IdentifyCaller(::Settings.EarlierSearch, false, Number, Record);
         const QStringList Failures = DMVxRelvo16 ? DMVxRelvo16->TakeQuietFailures() : QStringList();
-        if (!Failures.isEmpty() && !FDirectoryFault && !Quiet)
-            for (const QString& Failure : Failures)
-                Show(Failure, MB_OK | MB_ICONSTOP);
-        FDirectoryFault = !Failures.isEmpty();
+        // Said once the call has its row: a history that cannot take it either has the outage's one box.
+        FDirectoryFailures = FDirectoryFault || Quiet ? QStringList() : Failures;
+        if (Failures.isEmpty())
+            FDirectoryFault = false;
     } catch (const std::exception& Error) {
         if (const auto* Database = dynamic_cast<const EDatabaseError*>(&Error); Database && Database->Busy())
             throw;
@@ -627,6 +629,10 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
     case THistoryAppendResult::CounterFull:
     case THistoryAppendResult::RowsFull:
         break;
+    }
+    for (const QString& Failure : std::exchange(FDirectoryFailures, {})) {
+        FDirectoryFault = true;
+        Show(Failure, MB_OK | MB_ICONSTOP);
     }
     ReportAppend(Record);
     return TAttempt::Done;

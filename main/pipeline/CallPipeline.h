@@ -241,6 +241,7 @@ private:
     bool FOutage = false;         // the history table refused the last try
     bool FSpoolFault = false;     // the last call could not be kept on disk
     bool FDirectoryFault = false; // the last identification found a table it could not open
+    QStringList FDirectoryFailures; // what that identification did not say yet: it waits for the row
     bool FReloadDue = false;      // calls written without pop-ups wait for the list to be reloaded
     bool FTookEarlier = false;    // the spools of earlier data folders were looked at
     bool FShuttingDown = false;

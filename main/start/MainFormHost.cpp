@@ -12,6 +12,7 @@
 #include "main/start/RegistDialog.h"
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
 #include "transfer/common/LeftFiles.h"
 
@@ -285,7 +286,7 @@ void TMainForm::CreateDataModule()
         try {
             (void)Step();
         } catch (const Exception& Error) {
-            (void)ShowMessageBox(nullptr, Error.Message(), ProductName, MB_OK | MB_ICONSTOP);
+            (void)ShowMessageBox(nullptr, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP);
         }
     };
     Load([] { return DMVxRelvo16->LoadRankHistory(); });

@@ -9,6 +9,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowScript.h"
@@ -315,7 +316,7 @@ void TFileExportList::LoadPage(int Mode, int Page)
             else
                 Model.Pages().TotalRows = 0;
         } catch (const Exception& Error) {
-            Message(Error.Message(), MB_OK | MB_ICONSTOP);
+            Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
             return;
         }
     }
