@@ -1,5 +1,6 @@
 #include "directory/namedic/NameDicOpener.h"
 
+#include "directory/namedic/NameloreLib.h"
 #include "directory/namedic/PopupPlace.h"
 #include "main/controls/NMDEdit.h"
 #include "main/settings/Settings.h"
@@ -145,4 +146,29 @@ bool NameDicConvertKeyDown(QWidget* Owner, unsigned Key)
 {
     TNameDicOpener* Opener = TNameDicOpener::Find(Owner);
     return Opener && Opener->ConvertKeyDown(Key);
+}
+
+QString NameDicReadingOf(const QString& Name, const QString& Typed)
+{
+    // Loaded once for the program's life: the library reads its dictionary once per load, and the
+    // pop-up's own loads then find it ready.
+    static TNameloreLib Lib;
+    static const bool Loaded = Lib.Load(ProgramPath + QStringLiteral("Namelore.so"));
+    if (!Loaded || Typed.isEmpty())
+        return {};
+    const QString DicFolder = ProgramPath + QStringLiteral("Dic/");
+    QString Found;
+    for (const int Kind : {0, 1}) {
+        const auto Counted = Lib.Count(Typed, Kind, DicFolder);
+        if (Counted.Rc != 0)
+            continue;
+        for (const TNameDicName& Each : Lib.List(Typed, Kind, Counted.Count, DicFolder).Names) {
+            if (Each.Name != Name || Each.Reading == Found)
+                continue;
+            if (!Found.isEmpty())
+                return {};
+            Found = Each.Reading;
+        }
+    }
+    return Found;
 }

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,20 +162,152 @@ TEST(NMDEditImeTest, AConversionCommittedInPiecesGivesEachPieceItsOwnKana)
     }
 }
 
-TEST(NMDEditImeTest, APredictedNameTakesTheReadingTheInputMethodReports)
+TEST(NMDEditImeTest, APredictedNameTakesTheReadingTheInputMethodOrTheNameDictionaryGives)
 {
-    TNames Names;
-    Names.PreEdit(QStringLiteral("たかは"));
-    Names.PreEdit(QStringLiteral("高橋"), Converted(QStringLiteral("高橋")));
-    Names.Commit(QStringLiteral("高橋"), {{QInputMethodEvent::Ruby, 0, 2, QStringLiteral("たかはし")}});
-    EXPECT_EQ(Names.Kana.text(), QStringLiteral("ﾀｶﾊｼ"));
+    struct TCase
+    {
+        const char* Name;
+        QString Ruby;       // the reading the input method reports with the result
+        QString Dictionary; // what the name dictionary answers for 高橋 after ﾀｶﾊ
+        QString Kana;
+    };
+    const TCase Cases[] = {
+        {"reported", QStringLiteral("たかはし"), QString(), QStringLiteral("ﾀｶﾊｼ")},
+        {"reported beats the dictionary", QStringLiteral("たかはし"), QStringLiteral("ﾀｶﾊﾞｼ"), QStringLiteral("ﾀｶﾊｼ")},
+        {"the dictionary's one reading", QString(), QStringLiteral("ﾀｶﾊｼ"), QStringLiteral("ﾀｶﾊｼ")},
+        {"none or several: as typed", QString(), QString(), QStringLiteral("ﾀｶﾊ")},
+        {"not what was typed", QString(), QStringLiteral("ｺｳｷｮｳ"), QStringLiteral("ﾀｶﾊ")},
+    };
+    for (const TCase& Case : Cases) {
+        SetNameReadingLookup([&Case](const QString& Name, const QString& Typed) {
+            return Name == QStringLiteral("高橋") && Typed == QStringLiteral("ﾀｶﾊ") ? Case.Dictionary : QString();
+        });
+        TNames Names;
+        Names.PreEdit(QStringLiteral("たかは"));
+        Names.PreEdit(QStringLiteral("高橋"), Converted(QStringLiteral("高橋")));
+        TAttributes Marks;
+        if (!Case.Ruby.isEmpty())
+            Marks = {{QInputMethodEvent::Ruby, 0, 2, Case.Ruby}};
+        Names.Commit(QStringLiteral("高橋"), Marks);
+        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+    }
+    SetNameReadingLookup(nullptr);
+}
 
-    // Without one the reading stays as typed.
-    TNames Plain;
-    Plain.PreEdit(QStringLiteral("たかは"));
-    Plain.PreEdit(QStringLiteral("高橋"), Converted(QStringLiteral("高橋")));
-    Plain.Commit(QStringLiteral("高橋"));
-    EXPECT_EQ(Plain.Kana.text(), QStringLiteral("ﾀｶﾊ"));
+// Mozc re-converts the selection by showing it again as a conversion, and the edit drops the
+// selected text as that pre-edit begins; some input methods delete the text themselves first.
+TEST(NMDEditImeTest, ReConvertingCommittedTextKeepsItsReading)
+{
+    struct TCase
+    {
+        const char* Name;
+        int From, Length;     // the selection re-converted
+        bool DeletedFirst;    // the input method deletes the text before it shows the pre-edit
+        QStringList PreEdits; // what the re-conversion shows, the first one converted
+        QString Result;
+        QString Kanji, Kana;
+    };
+    const TCase Cases[] = {
+        {"the whole name",
+         0,
+         5,
+         false,
+         {QStringLiteral("砂糖　花子"), QStringLiteral("佐藤　花子")},
+         QStringLiteral("佐藤　花子"),
+         QStringLiteral("佐藤　花子"),
+         QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
+        {"deleted, then shown",
+         0,
+         5,
+         true,
+         {QStringLiteral("佐藤　花子")},
+         QStringLiteral("佐藤　花子"),
+         QStringLiteral("佐藤　花子"),
+         QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
+        {"a part",
+         0,
+         2,
+         false,
+         {QStringLiteral("砂糖"), QStringLiteral("佐藤")},
+         QStringLiteral("佐藤"),
+         QStringLiteral("佐藤　花子"),
+         QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
+        {"the whole spelled out anew",
+         0,
+         5,
+         false,
+         {QStringLiteral("砂糖　花子"), QStringLiteral("かとうはなこ")},
+         QStringLiteral("加藤花子"),
+         QStringLiteral("加藤花子"),
+         QStringLiteral("ｶﾄｳﾊﾅｺ")},
+    };
+    for (const TCase& Case : Cases) {
+        TNames Names;
+        Names.Kanji.setText(QStringLiteral("砂糖　花子"));
+        Names.Kana.setText(QStringLiteral("ｻﾄｳ ﾊﾅｺ"));
+        Names.Kanji.setSelection(Case.From, Case.Length);
+        if (Case.DeletedFirst) {
+            Names.Kanji.setCursorPosition(Case.From + Case.Length);
+            QInputMethodEvent Deletion;
+            Deletion.setCommitString(QString(), -Case.Length, Case.Length);
+            QApplication::sendEvent(&Names.Kanji, &Deletion);
+        }
+        for (const QString& Shown : Case.PreEdits)
+            Names.PreEdit(Shown, Shown.contains(QStringLiteral("藤")) || Shown.contains(QStringLiteral("糖"))
+                                     ? Converted(Shown)
+                                     : TAttributes{});
+        Names.Commit(Case.Result);
+        EXPECT_EQ(Names.Kanji.text(), Case.Kanji) << Case.Name;
+        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+    }
+    // The user's own emptying clears the reading.
+    TNames Names;
+    Names.Kanji.setText(QStringLiteral("佐藤"));
+    Names.Kana.setText(QStringLiteral("ｻﾄｳ"));
+    Names.Kanji.selectAll();
+    QTest::keyClick(&Names.Kanji, Qt::Key_Backspace);
+    EXPECT_EQ(Names.Kana.text(), QString());
+}
+
+// A result that does not fit the kanji edit's width keeps what fits where its reading is known, the
+// reading in step with it, and the user is told what was left out.
+TEST(NMDEditImeTest, AResultCutAtTheWidthKeepsTheReadingOfWhatStayed)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Before, BeforeKana; // in the edits already
+        QString Typed, Result;
+        QString Kanji, Kana, Dropped;
+    };
+    const TCase Cases[] = {
+        {"a kanji run is not split", QStringLiteral("渡辺　さゆり"), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"),
+         QStringLiteral("たろう"), QStringLiteral("太郎"), QStringLiteral("渡辺　さゆり"), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"),
+         QStringLiteral("太郎")},
+        {"kana are cut one by one", QStringLiteral("渡辺　さゆり"), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"),
+         QStringLiteral("たろう"), QStringLiteral("たろう"), QStringLiteral("渡辺　さゆりた"),
+         QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘﾀ"), QStringLiteral("ろう")},
+        {"kana before kanji in one result", QStringLiteral("渡辺　"), QStringLiteral("ﾜﾀﾅﾍﾞ "),
+         QStringLiteral("さゆりたろう"), QStringLiteral("さゆり太郎"), QStringLiteral("渡辺　さゆり"),
+         QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"), QStringLiteral("太郎")},
+        {"nothing of a long name fits", QString(), QString(), QStringLiteral("じゅげむじゅげむごこうのすりきれ"),
+         QStringLiteral("寿限無寿限無五劫擦切"), QString(), QString(), QStringLiteral("寿限無寿限無五劫擦切")},
+    };
+    for (const TCase& Case : Cases) {
+        TNames Names;
+        SetByteLimit(&Names.Kanji, 15);
+        Names.Kanji.setText(Case.Before);
+        Names.Kana.setText(Case.BeforeKana);
+        Names.Kanji.setCursorPosition(static_cast<int>(Case.Before.size()));
+        Names.PreEdit(Case.Typed);
+        Names.PreEdit(Case.Result, Converted(Case.Result));
+        Names.Commit(Case.Result);
+        EXPECT_EQ(Names.Kanji.text(), Case.Kanji) << Case.Name;
+        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("「") + Case.Dropped + QStringLiteral("」")))
+            << Case.Name << ": " << QToolTip::text().toStdString();
+        QToolTip::hideText();
+    }
 }
 
 TEST(NMDEditImeTest, TheOwnerClosesItsListOnceTheCompositionIsConverted)
