@@ -4,6 +4,7 @@
 #include "tests/support/ImeDesktop.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(NameInputImeTest, ReadingsFollowWhatWasCommitted)
     // family and given name.
     struct TReConversion
     {
-        QStringList Typing; // letters, then keys, in turn
+        QStringList Typing;
         QStringList Selecting;
         QString Kana;
     };
@@ -220,18 +221,17 @@ TEST_F(NameInputImeTest, ReadingsFollowWhatWasCommitted)
         {{QStringLiteral("satou"), QStringLiteral("space Return")},
          {QStringLiteral("shift+Home")},
          QStringLiteral("ｻﾄｳ")},
-        {{QStringLiteral(""), QStringLiteral("End space"), QStringLiteral("hanako"), QStringLiteral("space Return")},
+        {{QStringLiteral("End space"), QStringLiteral("hanako"), QStringLiteral("space Return")},
          {QStringLiteral("Home"), QStringLiteral("shift+Right"), QStringLiteral("shift+Right")},
          QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
         {{}, {QStringLiteral("Home"), QStringLiteral("shift+End")}, QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
     };
     StartName(RecvView);
     for (const TReConversion& Case : ReConversions) {
-        for (qsizetype I = 0; I < Case.Typing.size(); ++I) {
-            if (I % 2 == 0 && !Case.Typing[I].isEmpty())
-                ASSERT_TRUE(Type(Case.Typing[I]));
-            else if (I % 2 == 1)
-                ASSERT_TRUE(Keys(Case.Typing[I].split(u' ')));
+        for (const QString& Step : Case.Typing) {
+            // A word of small letters is typed; anything else names keys.
+            const bool Word = std::all_of(Step.begin(), Step.end(), [](QChar C) { return C >= u'a' && C <= u'z'; });
+            ASSERT_TRUE(Word ? Type(Step) : Keys(Step.split(u' ')));
         }
         const QString Before = Field(Fields(Program, RecvView), QStringLiteral("nmedtNameKanji"));
         ASSERT_TRUE(Keys(Case.Selecting));
