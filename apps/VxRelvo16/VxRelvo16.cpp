@@ -49,6 +49,7 @@ static void InstallHistoryListHooks()
         };
         // The dictionary dialog, the pick-list editor and the dial dialog.
         InstallReceiveViewTools();
+        NameDicPreload();
         HistoryList->IdentifyCaller = [](bool EarlierSearch, bool Ask, const QString& Tel, TCallerRecord& Record) {
             (void)IdentifyCaller(EarlierSearch, Ask, Tel, Record);
         };

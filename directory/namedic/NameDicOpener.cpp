@@ -148,21 +148,40 @@ bool NameDicConvertKeyDown(QWidget* Owner, unsigned Key)
     return Opener && Opener->ConvertKeyDown(Key);
 }
 
+namespace {
+
+// Loaded once for the program's life: the library reads its dictionary once per load, and the
+// pop-up's own loads and frees then find it ready instead of reading it again.
+const TNameloreLib& NameloreForProgram()
+{
+    static TNameloreLib Lib;
+    static const bool Loaded [[maybe_unused]] = Lib.Load(ProgramPath + QStringLiteral("Namelore.so"));
+    return Lib;
+}
+
+QString DicFolder()
+{
+    return ProgramPath + QStringLiteral("Dic/");
+}
+
+} // namespace
+
+void NameDicPreload()
+{
+    (void)NameloreForProgram().Count(QStringLiteral("ｱ"), 0, DicFolder());
+}
+
 QString NameDicReadingOf(const QString& Name, const QString& Typed)
 {
-    // Loaded once for the program's life: the library reads its dictionary once per load, and the
-    // pop-up's own loads then find it ready.
-    static TNameloreLib Lib;
-    static const bool Loaded = Lib.Load(ProgramPath + QStringLiteral("Namelore.so"));
-    if (!Loaded || Typed.isEmpty())
+    const TNameloreLib& Lib = NameloreForProgram();
+    if (!Lib.Loaded() || Typed.isEmpty())
         return {};
-    const QString DicFolder = ProgramPath + QStringLiteral("Dic/");
     QString Found;
     for (const int Kind : {0, 1}) {
-        const auto Counted = Lib.Count(Typed, Kind, DicFolder);
+        const auto Counted = Lib.Count(Typed, Kind, DicFolder());
         if (Counted.Rc != 0)
             continue;
-        for (const TNameDicName& Each : Lib.List(Typed, Kind, Counted.Count, DicFolder).Names) {
+        for (const TNameDicName& Each : Lib.List(Typed, Kind, Counted.Count, DicFolder()).Names) {
             if (Each.Name != Name || Each.Reading == Found)
                 continue;
             if (!Found.isEmpty())
