@@ -552,6 +552,8 @@ void TNMDEdit::EndComposition(bool Committed, const QString& Reading)
             FAssociate->clear();
             AppendToAssociate(Reading);
         }
+    } else if (!Committed && FReconverting && FAssociate && text().isEmpty()) {
+        FAssociate->clear(); // the re-conversion was given up and took the text with it
     } else if (Committed && FInputType == TInputKind::itKanji && FAssociate) {
         if (FReplaceAll && !FContinued)
             FAssociate->clear();
