@@ -84,6 +84,7 @@ protected:
         ASSERT_TRUE(Keys({QStringLiteral("Return")}));
         ASSERT_TRUE(Type(QStringLiteral("tarou")));
         ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return")}));
+        Screenshot(QStringLiteral("ime-name-too-long-") + Window); // the note under the edit
         const QJsonObject Now = Fields(Program, Window);
         const QString Kanji = Field(Now, QStringLiteral("nmedtNameKanji"));
         EXPECT_TRUE(Kanji.size() == 6 && Kanji.endsWith(QStringLiteral("　さゆり"))) << Kanji.toStdString();
