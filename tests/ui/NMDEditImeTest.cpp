@@ -59,6 +59,12 @@ struct TNames
         QApplication::processEvents();
     }
 
+    void Expect(const QString& KanjiText, const QString& KanaText, const char* Case) const
+    {
+        EXPECT_EQ(Kanji.text(), KanjiText) << Case;
+        EXPECT_EQ(Kana.text(), KanaText) << Case;
+    }
+
     QStringList Needs;
     QWidget Window;
     TNMDEdit Kanji{&Window};
@@ -158,8 +164,7 @@ TEST(NMDEditImeTest, AConversionCommittedInPiecesGivesEachPieceItsOwnKana)
         for (const QString& Shown : Case.RestPreEdits)
             Names.PreEdit(Shown, Shown == QStringLiteral("花子") ? Converted(Shown) : TAttributes{});
         Names.Commit(Case.RestResult);
-        EXPECT_EQ(Names.Kanji.text(), Case.Kanji) << Case.Name;
-        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+        Names.Expect(Case.Kanji, Case.Kana, Case.Name);
     }
 }
 
@@ -242,8 +247,7 @@ TEST(NMDEditImeTest, ReConvertingCommittedTextKeepsItsReading)
         for (const QString& Shown : Case.PreEdits)
             Names.PreEdit(Shown, Shown.front().unicode() >= 0x4E00 ? Converted(Shown) : TAttributes{}); // kanji
         Names.Commit(Case.Result);
-        EXPECT_EQ(Names.Kanji.text(), Case.Kanji) << Case.Name;
-        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+        Names.Expect(Case.Kanji, Case.Kana, Case.Name);
     }
 }
 
@@ -277,8 +281,7 @@ TEST(NMDEditImeTest, AResultCutAtTheWidthKeepsTheReadingOfWhatStayed)
         Names.PreEdit(Case.Typed);
         Names.PreEdit(Case.Result, Converted(Case.Result));
         Names.Commit(Case.Result);
-        EXPECT_EQ(Names.Kanji.text(), Case.Kanji) << Case.Name;
-        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+        Names.Expect(Case.Kanji, Case.Kana, Case.Name);
         EXPECT_TRUE(QToolTip::text().contains(u"「"_s + Case.Dropped + u"」"_s))
             << Case.Name << ": " << QToolTip::text().toStdString();
         QToolTip::hideText();
