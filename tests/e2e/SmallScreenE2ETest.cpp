@@ -36,8 +36,9 @@ protected:
     {
         if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
             GTEST_SKIP() << Missing.toStdString();
+        // Near the edge, high title bars: the frame is higher than a window may take it for before it is framed.
         Desktop = std::make_unique<TXDesktop>(Program.TempPath(QStringLiteral("desktop-ready")),
-                                              QStringLiteral("1366x768x24"));
+                                              QStringLiteral("1366x768x24"), GetParam().NearTheEdge ? 16 : 0);
         ASSERT_TRUE(Desktop->Ready);
         Desktop->Host(Program);
         Program.Environment().insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(GetParam().Scale));

@@ -17,8 +17,10 @@
 class TXDesktop
 {
 public:
-    // Screen is Xvfb's screen, width x height x depth.
-    explicit TXDesktop(const QString& ReadyFile, const QString& Screen = QStringLiteral("1280x1024x24"))
+    // Screen is Xvfb's screen, width x height x depth. TitlePoints, when given, is the size of the title
+    // bars' font: a desktop whose frames are higher than most.
+    explicit TXDesktop(const QString& ReadyFile, const QString& Screen = QStringLiteral("1280x1024x24"),
+                       int TitlePoints = 0)
     {
         Server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -29,7 +31,22 @@ public:
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("DISPLAY"), Display);
         Manager.setProcessEnvironment(Env);
-        Manager.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ReadyFile});
+        QStringList Arguments{QStringLiteral("--startup"), QStringLiteral("touch ") + ReadyFile};
+        if (TitlePoints > 0) {
+            const QString Config = ReadyFile + QStringLiteral("-rc.xml");
+            QFile File(Config);
+            if (!File.open(QIODevice::WriteOnly))
+                return;
+            File.write(QStringLiteral("<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme>"
+                                      "<font place=\"ActiveWindow\"><name>sans</name><size>%1</size></font>"
+                                      "<font place=\"InactiveWindow\"><name>sans</name><size>%1</size></font>"
+                                      "</theme></openbox_config>\n")
+                           .arg(TitlePoints)
+                           .toUtf8());
+            File.close();
+            Arguments << QStringLiteral("--config-file") << Config;
+        }
+        Manager.start(QStringLiteral("openbox"), Arguments);
         QElapsedTimer Clock;
         Clock.start();
         while (!QFile::exists(ReadyFile) && Clock.elapsed() < TProgramHarness::Patience)
