@@ -104,6 +104,7 @@ THistoryList::THistoryList(QWidget* Owner, bool* IdleFlag)
     for (int I = 0; I < 11; ++I)
         Look.Captions << (I < 8 ? QString::fromUtf8(Captions[I]) : QString());
     Look.DefaultWidths = DefaultColumnWidths;
+    Look.WholeTexts = CallTimeWholeTexts();
     Look.Margin = 4;
     // The call the incoming-call window shows stands out.
     Look.MarkedRecNo = [this] { return FShownCallRecNo; };
@@ -216,7 +217,7 @@ void THistoryList::LoadSettings()
 {
     TMemIniFile Ini(SettingsFileName());
     PagedLines::LoadWindowBounds(this, Ini, Section, 750, 380);
-    PagedLines::LoadHeaderWidths(myhcRecvHis, Ini, Section, DefaultColumnWidths);
+    PagedLines::LoadHeaderWidths(myhcRecvHis, Ini, Section, Frame.DefaultWidths());
     sbtnAllWeek->setChecked(Ini.ReadBool(Section, QStringLiteral("AllWeek"), false));
 }
 

@@ -147,8 +147,6 @@ void TDicSearch::FormCreate()
     }
     connect(btnDecision, &QPushButton::clicked, this, [this] { Guarded([this] { btnDecisionClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    btnDecision->installEventFilter(this);
-    btnCancel->installEventFilter(this);
 
     connect(pgctlDicType, &QTabWidget::currentChanged, this, [this] { pgctlDicTypeChange(); });
     pgctlDicType->tabBar()->installEventFilter(this);
@@ -298,12 +296,6 @@ bool TDicSearch::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == pgctlDicType->tabBar() && Event->type() == QEvent::Wheel)
         return FormMouseWheel(static_cast<QWheelEvent*>(Event));
-    // A focused button takes Enter as a click, as the buttons of the other windows do.
-    if (auto* Button = qobject_cast<QPushButton*>(Watched);
-        Button && Event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(Event))) {
-        Button->click();
-        return true;
-    }
     for (TTab* Tab : {&FTel, &FPos, &FAdrs}) {
         if (Event->type() == QEvent::KeyPress) {
             bool Taken = false;

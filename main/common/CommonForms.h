@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+class QFontMetrics;
 class QImage;
 class QWidget;
 
@@ -54,6 +55,10 @@ void SetClientSize(QWidget* Window, QSize Size);
 // into a scroll area that fills the window, and the window takes the size there is room for. Nothing cut,
 // the tab order kept; on a screen with room the window stays as it is.
 void FitLayoutToScreen(QWidget* Window);
+
+// How wide Text is drawn in Metrics' font with each of its digits as the font's widest: what a place for
+// numbers of that form needs, whatever the numbers.
+[[nodiscard]] int WidestDigitsAdvance(QString Text, const QFontMetrics& Metrics);
 
 // Converts a stored 96-per-inch value to the screen (ToScreen) or back, rounding half up. Qt already
 // lays out in 96-per-inch logical units with a device pixel ratio on top, so with the primary screen's

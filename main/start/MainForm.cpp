@@ -668,10 +668,12 @@ void TMainForm::ApplyMenuView()
     SyncOptionItems();
 }
 
-// The menu window is as wide as designed and as high as its menu bar and tool bar need: the designed
-// height leaves no room for the tool bar's captions in the fonts found here.
+// The menu window is as large as designed, or as its menu bar and tool bar need in the desktop's font: a
+// larger font would otherwise leave the captions no room, and the tool bar would hide its last buttons
+// behind its extension arrow.
 void TMainForm::FitMenuWindow()
 {
+    const int Width = std::max(mmMain->sizeHint().width(), tbarTool->sizeHint().width());
     const int Height = mmMain->sizeHint().height() + tbarTool->sizeHint().height();
-    setFixedSize(ScaleByDpi(MenuWidth, true), std::max(ScaleByDpi(MenuHeight, true), Height));
+    setFixedSize(std::max(ScaleByDpi(MenuWidth, true), Width), std::max(ScaleByDpi(MenuHeight, true), Height));
 }

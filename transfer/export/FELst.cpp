@@ -121,6 +121,7 @@ TFileExportList::TFileExportList(QWidget* Owner, int Source, const TListWindowKi
     } else {
         for (const char* Caption : HistoryCaptions)
             Look.Captions << QString::fromUtf8(Caption);
+        Look.WholeTexts = CallTimeWholeTexts();
         Look.Captions << Settings.SelectItem1 << Settings.SelectItem2 << Settings.SelectItem3;
     }
     Look.DefaultWidths = DefaultWidths();
@@ -216,7 +217,7 @@ void TFileExportList::LoadSettings()
 {
     TMemIniFile Ini(SettingsFileName());
     LoadWindowBounds(this, Ini, FSection, Source() == ExportSourceMeibo ? 780 : 750, 380);
-    LoadHeaderWidths(myhcList, Ini, FSection, DefaultWidths());
+    LoadHeaderWidths(myhcList, Ini, FSection, Frame.DefaultWidths());
     // A target whose file has gone since is not offered again.
     const auto Existing = [&](const QString& Key) {
         const QString Path = Ini.ReadString(FSection, Key, QString());
