@@ -56,13 +56,18 @@ bool TCallPipeline::HistoryHasRow(const TQueuedCall& Call)
     const double HalfMs = 0.5 / MSecsPerDay;
     TTable& Table = *RecvHisTable;
     Table.SetFiltered(false);
-    Table.SetIndexName(QStringLiteral("RecvDateTime"));
-    Table.SetRange({Days - HalfMs}, {Days + HalfMs});
+    Table.SetIndexName(QString());
+    if (Table.RangeActive())
+        Table.CancelRange();
+    // A condition on the column, not its named index: a history whose list of indexes lost that one
+    // is still asked, rather than a call being given up or written twice.
+    Table.SetFilter({}, QStringLiteral("RecvDateTime BETWEEN ? AND ?"), {Days - HalfMs, Days + HalfMs});
+    Table.SetFiltered(true);
     bool Found = false;
     for (; !Table.Eof() && !Found; Table.Next())
         Found = Table.FieldByName(QStringLiteral("SchTel")).AsString() == Key;
-    Table.CancelRange();
-    Table.SetIndexName(QString());
+    Table.SetFiltered(false);
+    Table.SetFilter({});
     return Found;
 }
 
