@@ -407,6 +407,9 @@ TEST(CallFaultsE2ETest, ADataFolderRemovedWhileCallsRingLosesNoCall)
                 return QFileInfo(Folder + TCallSpool::FileName).size() > 0 || HistoryRows(Program, Table).size() == 3;
             }));
         }
+        // Time for the rows: they must go into the history of the folder as it is now, not into the
+        // removed file.
+        QThread::msleep(1000);
         Program.Kill();
 
         ASSERT_TRUE(Program.StartAndWaitForLine());
