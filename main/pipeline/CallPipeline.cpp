@@ -328,7 +328,14 @@ void TCallPipeline::MoveSpool(QString Folder)
     if (!Folder.endsWith(u'/'))
         Folder += u'/';
     CollectCalls();
-    if (!FIntake.IsOpen() || Folder == FIntake.Folder())
+    if (!FIntake.IsOpen()) {
+        // No spool could be opened where the calls were: the new folder may take them.
+        FIntake.SetFolder(Folder);
+        (void)FIntake.Keep();
+        CollectCalls();
+        return;
+    }
+    if (Folder == FIntake.Folder())
         return;
     QList<TSpooledCall> Left;
     const QString Before = FIntake.Folder();
