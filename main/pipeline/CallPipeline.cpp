@@ -63,6 +63,9 @@ bool StartsWithDigit(const QString& Text)
     return !Text.isEmpty() && Text.at(0) >= u'0' && Text.at(0) <= u'9';
 }
 
+// More calls waiting for their rows than an office ever has: a flood, whose answers are paced.
+constexpr qsizetype MostCallsAhead = 100;
+
 QString ErrorText(const std::exception& Error)
 {
     return QString::fromUtf8(Error.what());
@@ -267,6 +270,7 @@ bool TCallPipeline::TakeOnAnyThread(std::uint32_t Msg, TLParam LParam, TLResult&
         return false;
     Result = FIntake.Take(NotifyText(reinterpret_cast<const TDeviceNotify*>(LParam))) ? 0 : CallHeldInMemoryOnly;
     PostArrival();
+    FIntake.WaitForBacklog(MostCallsAhead, std::chrono::milliseconds(1000));
     return true;
 }
 

@@ -109,6 +109,12 @@ bool TCallIntake::Take(const QString& Number)
     return Kept;
 }
 
+void TCallIntake::WaitForBacklog(qsizetype Most, std::chrono::milliseconds Limit)
+{
+    std::unique_lock Guard(FLock);
+    FBacklogShrank.wait_for(Guard, Limit, [this, Most] { return FPending.size() <= Most; });
+}
+
 QList<TQueuedCall> TCallIntake::Collect()
 {
     std::lock_guard Guard(FLock);
@@ -147,6 +153,7 @@ void TCallIntake::Done(const TSpooledCall& Call)
     if (Found->Offset >= 0)
         FSpool.MarkDone(*Found);
     FPending.removeAt(Found - FPending.data());
+    FBacklogShrank.notify_all();
 }
 
 bool TCallIntake::MoveTo(const QString& Folder, QList<TSpooledCall>& Left)

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -47,6 +49,10 @@ public:
     // Takes a call: gives it its ring time, writes its line behind those of the calls memory still
     // holds and flushes it. True when it is on disk, or blank (nothing to keep).
     bool Take(const QString& Number);
+    // Not on the UI thread: waits, at most Limit, until no more than Most calls wait for their rows.
+    // Calls come far slower than rows are written; only a flood outruns the history, and it is then
+    // paced to the rows rather than piling up without end.
+    void WaitForBacklog(qsizetype Most, std::chrono::milliseconds Limit);
     // The calls handed in since the last look, oldest first.
     [[nodiscard]] QList<TQueuedCall> Collect();
     // The box that calls cannot be kept on disk, once for each time that begins; empty when none is due.
@@ -69,6 +75,7 @@ private:
     TSpooledCall* Pending(const TSpooledCall& Call);
 
     mutable std::mutex FLock;
+    std::condition_variable FBacklogShrank;
     TCallSpool FSpool;
     QString FFolder;
     QList<TSpooledCall> FPending; // not done yet, in the order they were handed in
