@@ -37,19 +37,37 @@ int TCallIntake::LastError() const
     return FSpool.LastError();
 }
 
-qint64 TCallIntake::NextRingTime()
+namespace {
+
+// What tells two calls apart in the history besides their ring times: the digits of the number.
+QString CallKey(const QString& Number)
 {
-    // A call rings at the clock's time, even a clock just set back. Only two calls of one moment are
-    // told apart, by a millisecond: the next start tells by its ring time whether a waiting call's row
-    // was committed before the program died.
+    QString Digits;
+    for (const QChar C : Number)
+        if (C >= u'0' && C <= u'9')
+            Digits += C;
+    return Digits.isEmpty() ? Number : Digits;
+}
+
+} // namespace
+
+qint64 TCallIntake::NextRingTime(const QString& Number)
+{
+    // A call rings at the clock's time, even a clock just set back. Only two calls of one number in
+    // one moment are told apart, by a millisecond: the next start tells by ring time and number
+    // whether a waiting call's row was committed before the program died.
+    const QString Key = CallKey(Number);
     qint64 Time = (Now ? Now() : QDateTime::currentDateTime()).toMSecsSinceEpoch();
-    auto Taken = [this](qint64 Time) {
-        return Time == FLastRingTime || std::any_of(FPending.cbegin(), FPending.cend(),
-                                                    [Time](const TSpooledCall& C) { return C.RingTime == Time; });
+    auto Taken = [this, &Key](qint64 Time) {
+        return (Time == FLastRingTime && Key == FLastKey) ||
+               std::any_of(FPending.cbegin(), FPending.cend(), [Time, &Key](const TSpooledCall& C) {
+                   return C.RingTime == Time && CallKey(C.Number) == Key;
+               });
     };
     while (Taken(Time))
         ++Time;
     FLastRingTime = Time;
+    FLastKey = Key;
     return Time;
 }
 
@@ -91,7 +109,7 @@ bool TCallIntake::Take(const QString& Number)
     std::lock_guard Guard(FLock);
     TQueuedCall Call;
     Call.Number = Number;
-    Call.RingTime = NextRingTime();
+    Call.RingTime = NextRingTime(Number);
     // A blank notification is dropped when its turn comes: there is no row to wait for.
     if (Number.trimmed().isEmpty()) {
         FInbox.append(Call);

@@ -71,7 +71,7 @@ public:
 
 private:
     bool KeepLocked();
-    qint64 NextRingTime();
+    qint64 NextRingTime(const QString& Number);
     TSpooledCall* Pending(const TSpooledCall& Call);
 
     mutable std::mutex FLock;
@@ -81,6 +81,7 @@ private:
     QList<TSpooledCall> FPending; // not done yet, in the order they were handed in
     QList<TQueuedCall> FInbox;
     qint64 FLastRingTime = 0;
+    QString FLastKey;
     bool FFault = false; // the last call could not be kept on disk
     QString FNote;
 };
