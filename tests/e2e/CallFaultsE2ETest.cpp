@@ -84,6 +84,15 @@ void ExpectRowsAre(const QList<TRow>& Rows, const QList<TRing>& Rings, const QLi
     }
 }
 
+// Starts the program and rings a first call into a history that takes it; its ring in Rings.
+void StartWithAWrittenCall(TProgramHarness& Program, QList<TRing>& Rings)
+{
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    Rings.append(RingTimed(Program, QStringLiteral("0300000001")));
+    ASSERT_EQ(Rings.last().Exit, 0);
+    ASSERT_TRUE(Program.WaitForRows(1));
+}
+
 int BoxCount(TProgramHarness& Program, const QString& Text)
 {
     int Count = 0;
@@ -151,10 +160,8 @@ TEST(CallFaultsE2ETest, CallsOnAFullDiskAreKeptAndWrittenOnceThereIsRoomAgain)
     TSmallDisk Disk(Program.DataFolder(), 2048);
     if (!Disk.Mounted)
         GTEST_SKIP() << NoSmallDisk(Disk);
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_EQ(Rings[0].Exit, 0);
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
 
     Disk.Fill();
     for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
@@ -223,10 +230,8 @@ TEST(CallFaultsE2ETest, ADataFolderMadeReadOnlyKeepsEveryCallUntilItIsWritableAg
 {
     TProgramHarness Program;
     Program.WithoutPermissionOverride();
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_EQ(Rings[0].Exit, 0);
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
 
     // As a backup tool that puts back the permissions it saved.
     const QString Folder = Program.DataFolder();
@@ -293,9 +298,8 @@ TEST(CallFaultsE2ETest, ACallRingsAtTheClocksTimeAfterTheClockIsSetBack)
 TEST(CallFaultsE2ETest, ASpoolLeftInAnEarlierDataFolderIsWrittenAtTheNextStart)
 {
     TProgramHarness Program;
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
     QProcess Locker;
     // Another program holds the history while two calls come.
     Locker.start(QStringLiteral("sqlite3"), {Program.DataFolder() + RecvHisFileName});
@@ -425,9 +429,8 @@ TEST(CallFaultsE2ETest, ADataFolderRemovedWhileCallsRingLosesNoCall)
 TEST(CallFaultsE2ETest, CallsThatWaitedAreWrittenIntoAHistoryWithADamagedIndexList)
 {
     TProgramHarness Program;
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
     ASSERT_TRUE(Program.Terminate());
     sqlite3* Other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(Program.DataFolder() + RecvHisFileName).constData(), &Other), SQLITE_OK);
@@ -459,9 +462,8 @@ TEST(CallFaultsE2ETest, CallsThatWaitedAreWrittenIntoAHistoryWithADamagedIndexLi
 TEST(CallFaultsE2ETest, ACallIsAnsweredAtOnceWhileTheProgramIsBusy)
 {
     TProgramHarness Program;
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
     Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("MainForm")}, {QStringLiteral("hold"), 5000}});
     // The menu window looks at its script ten times a second.
     QThread::msleep(500);
