@@ -56,6 +56,9 @@ THistoryFault HistoryFaultOf(int SqliteCode, const QString& Folder, const QStrin
         break;
     }
     // A journal that cannot be made says only "cannot open" or "disk I/O error": the folder tells.
+    // A folder that is not there cannot be written either: the user must hear that it is gone.
+    if (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
+        return THistoryFault::FolderMissing;
     if (DiskIsFull(Folder))
         return THistoryFault::DiskFull;
     if (!Writable(Folder) || (QFileInfo::exists(File) && !Writable(File)))
@@ -77,6 +80,10 @@ QString HistoryFaultText(THistoryFault Fault)
         return QStringLiteral(
                    "ディスクの空き容量が不足しているため、着信データを着信対応履歴に登録できませんでした  \r\n") +
                Kept() + QStringLiteral("空き容量ができしだい登録します  ");
+    case THistoryFault::FolderMissing:
+        // The spool lies in that folder too: nothing there keeps the calls.
+        return QStringLiteral("データフォルダが見つからないため、着信データを着信対応履歴に登録できませんでした  \r\n"
+                              "データフォルダが使えるようになりしだい登録します  ");
     case THistoryFault::NoPermission:
         return QStringLiteral("データフォルダへの書き込みが許可されていないため、着信データを着信対応履歴に登録できませ"
                               "んでした  \r\n") +

@@ -57,6 +57,11 @@ TMainForm::TMainForm(QWidget* Parent)
           [this](std::uint32_t Msg, TWParam WParam, TLParam LParam) { return HandleMessage(Msg, WParam, LParam); })
 {
     setObjectName(QStringLiteral("MainForm"));
+    // A call is kept and answered on the device library's thread, whatever the UI thread is doing.
+    MessageTarget.SetSenderThreadHandler([](std::uint32_t Msg, TWParam WParam, TLParam LParam, TLResult& Result) {
+        const auto& Take = MainHooks().TakeDeviceMessage;
+        return Take && Take(Msg, WParam, LParam, Result);
+    });
     setWindowTitle(ProductName + QStringLiteral(" メニュー"));
     SetHelpContext(this, MenuHelpContext);
     CreateActions();

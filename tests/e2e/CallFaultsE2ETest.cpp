@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -83,6 +84,15 @@ void ExpectRowsAre(const QList<TRow>& Rows, const QList<TRing>& Rings, const QLi
         EXPECT_GE(Rows[I].Rang, Rings[I].Start + By - 1);
         EXPECT_LE(Rows[I].Rang, Rings[I].End + By + 2);
     }
+}
+
+// Starts the program and rings a first call into a history that takes it; its ring in Rings.
+void StartWithAWrittenCall(TProgramHarness& Program, QList<TRing>& Rings)
+{
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    Rings.append(RingTimed(Program, QStringLiteral("0300000001")));
+    ASSERT_EQ(Rings.last().Exit, 0);
+    ASSERT_TRUE(Program.WaitForRows(1));
 }
 
 int BoxCount(TProgramHarness& Program, const QString& Text)
@@ -188,10 +198,8 @@ TEST(CallFaultsE2ETest, CallsOnAFullDiskAreKeptAndWrittenOnceThereIsRoomAgain)
     TSmallDisk Disk(Program.DataFolder(), 2048);
     if (!Disk.Mounted)
         GTEST_SKIP() << NoSmallDisk(Disk);
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_EQ(Rings[0].Exit, 0);
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
 
     Disk.Fill();
     for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
@@ -343,10 +351,8 @@ TEST(CallFaultsE2ETest, ADataFolderMadeReadOnlyKeepsEveryCallUntilItIsWritableAg
 {
     TProgramHarness Program;
     Program.WithoutPermissionOverride();
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_EQ(Rings[0].Exit, 0);
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
 
     // As a backup tool that puts back the permissions it saved.
     const QString Folder = Program.DataFolder();
@@ -414,9 +420,8 @@ TEST(CallFaultsE2ETest, ACallRingsAtTheClocksTimeAfterTheClockIsSetBack)
 TEST(CallFaultsE2ETest, ASpoolLeftInAnEarlierDataFolderIsWrittenAtTheNextStart)
 {
     TProgramHarness Program;
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
     QProcess Locker;
     // Another program holds the history while two calls come.
     Locker.start(QStringLiteral("sqlite3"), {Program.DataFolder() + RecvHisFileName});
@@ -478,6 +483,118 @@ TEST(CallFaultsE2ETest, ALongSpoolAtTheStartDoesNotHoldUpANewCall)
     EXPECT_EQ(Rows[Waiting - 1].SchTel, QStringLiteral("0400000999"));
     EXPECT_EQ(Rows.last().SchTel, New.Number);
     EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
+    ASSERT_TRUE(Program.Terminate());
+}
+
+// The data folder is removed while calls ring: where the folder can be made again the calls go into
+// a spool made there; where it cannot, they are held in memory, the adapter hears so and the user is
+// told once that the folder is missing. A kill afterwards loses none of them.
+TEST(CallFaultsE2ETest, ADataFolderRemovedWhileCallsRingLosesNoCall)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool CanBeMade;
+    };
+    for (const TCase& Case : {TCase{"made again", true}, TCase{"cannot be made", false}}) {
+        SCOPED_TRACE(Case.Name);
+        TProgramHarness Program;
+        Program.WithoutPermissionOverride();
+        const QString Outer = Program.TempPath(QStringLiteral("outer/"));
+        const QString Folder = Outer + QStringLiteral("tables/");
+        const QString Table = QStringLiteral("../outer/tables/") + RecvHisFileName;
+        ASSERT_TRUE(QDir().mkpath(Folder));
+        Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), Folder);
+        ASSERT_TRUE(Program.StartAndWaitForLine());
+        ASSERT_EQ(Program.Ring(QStringLiteral("0300000001")), 0);
+        ASSERT_TRUE(WaitUntil([&] { return HistoryRows(Program, Table).size() == 1; }));
+
+        ASSERT_TRUE(QDir(Folder).removeRecursively());
+        if (!Case.CanBeMade) {
+            ASSERT_TRUE(QFile::setPermissions(Outer, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        QList<TRing> Rings;
+        for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
+            Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
+            EXPECT_EQ(Rings.last().Exit, Case.CanBeMade ? 0 : 3) << Number;
+        }
+        if (!Case.CanBeMade) {
+            const QString Missing = HistoryFaultText(THistoryFault::FolderMissing);
+            const bool Told = Program.WaitForBox(Missing);
+            QFile::setPermissions(Outer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            ASSERT_TRUE(Told);
+            EXPECT_EQ(BoxCount(Program, Missing), 1);
+            int SpoolBoxes = 0;
+            for (const QJsonObject& Box : Program.Boxes())
+                SpoolBoxes += Box.value(QStringLiteral("text")).toString().contains(TCallSpool::FileName) ? 1 : 0;
+            EXPECT_EQ(SpoolBoxes, 1);
+            // Once the folder can be made, the calls held in memory go into its spool.
+            ASSERT_TRUE(WaitUntil([&] {
+                return QFileInfo(Folder + TCallSpool::FileName).size() > 0 || HistoryRows(Program, Table).size() == 3;
+            }));
+        }
+        // Time for the rows: they must go into the history of the folder as it is now, not into the
+        // removed file.
+        QThread::msleep(1000);
+        Program.Kill();
+
+        ASSERT_TRUE(Program.StartAndWaitForLine());
+        ASSERT_TRUE(WaitUntil([&] { return HistoryRows(Program, Table).size() == 3; }));
+        ExpectRowsAre(HistoryRows(Program, Table), Rings);
+        EXPECT_EQ(HistoryIntegrityProblems(Folder), QStringList());
+        ASSERT_TRUE(Program.Terminate());
+    }
+}
+
+// A history whose list of indexes lost the ring time's: calls that waited in the spool during a lock
+// and a kill are written at the next start, not given up.
+TEST(CallFaultsE2ETest, CallsThatWaitedAreWrittenIntoAHistoryWithADamagedIndexList)
+{
+    TProgramHarness Program;
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+    ASSERT_TRUE(Program.Terminate());
+    sqlite3* Other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Program.DataFolder() + RecvHisFileName).constData(), &Other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "DELETE FROM _meta WHERE Kind = 'index' AND Name = 'RecvDateTime'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(Other), 1);
+
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    sqlite3_busy_timeout(Other, 10000);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* Number : {"0311111111", "0322222222"}) {
+        Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
+        EXPECT_EQ(Rings.last().Exit, 0) << Number;
+    }
+    Program.Kill();
+    sqlite3_exec(Other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(Other);
+
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    ASSERT_TRUE(Program.WaitForRows(3));
+    ExpectRowsAre(HistoryRows(Program), Rings);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(Program.DataFolder() + TCallSpool::FileName).size() == 0; }));
+    ASSERT_TRUE(Program.Terminate());
+}
+
+// The program busy for seconds on its UI thread (an index build, a long print): a call is answered at
+// once all the same, and written with its ring time once the program is free.
+TEST(CallFaultsE2ETest, ACallIsAnsweredAtOnceWhileTheProgramIsBusy)
+{
+    TProgramHarness Program;
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+    Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("MainForm")}, {QStringLiteral("hold"), 5000}});
+    // The menu window looks at its script ten times a second.
+    QThread::msleep(500);
+    Rings.append(RingTimed(Program, QStringLiteral("0311111111")));
+    EXPECT_EQ(Rings.last().Exit, 0);
+    EXPECT_LT(Rings.last().End - Rings.last().Start, 200);
+    EXPECT_EQ(HistoryRows(Program).size(), 1) << "the program was not busy: the test tells nothing";
+    ASSERT_TRUE(Program.WaitForRows(2));
+    ExpectRowsAre(HistoryRows(Program), Rings);
     ASSERT_TRUE(Program.Terminate());
 }
 
