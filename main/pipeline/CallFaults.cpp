@@ -35,6 +35,15 @@ QString CauseOf(int Error)
     return Error != 0 ? SysErrorMessage(Error) : QStringLiteral("ファイルを開けません。");
 }
 
+// A folder that is gone makes every write in it fail with whatever the attempt to make it again met
+// (often "access denied" from the folder above): the user has to hear that the folder is missing.
+QString SpoolCauseOf(const QString& SpoolFile, int Error)
+{
+    if (!QFileInfo(QFileInfo(SpoolFile).path()).isDir())
+        return QStringLiteral("データフォルダが見つかりません。");
+    return CauseOf(Error);
+}
+
 } // namespace
 
 THistoryFault HistoryFaultOf(int SqliteCode, const QString& Folder, const QString& File)
@@ -114,7 +123,7 @@ QString SpoolFaultText(const QString& SpoolFile, int Error)
     return QStringLiteral("着信データを一時保存するファイル「%1」に書き込めません  \r\n%2  \r\n"
                           "着信データはメモリーにだけ保持しているため、このままプログラムが終了すると失われます  \r\n"
                           "書き込めるようになりしだい保存し、着信対応履歴に登録します  ")
-        .arg(SpoolFile, CauseOf(Error));
+        .arg(SpoolFile, SpoolCauseOf(SpoolFile, Error));
 }
 
 QString SpoolNotMovedText(const QString& OldFolder, const QString& NewFolder, int Error)

@@ -485,7 +485,7 @@ bool TCallPipeline::HandleFirstCall()
             FOutage = true;
             FCatchUp = {};
             // The spool's box has told of these calls already: they are in memory only.
-            if (!FShuttingDown && !FSpoolFault)
+            if (!FShuttingDown && !FIntake.KeepFailed())
                 Show(HistoryFaultText(FLastFault), MB_OK | MB_ICONSTOP);
         }
         return false;

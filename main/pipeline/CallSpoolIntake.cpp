@@ -37,6 +37,12 @@ int TCallIntake::LastError() const
     return FSpool.LastError();
 }
 
+bool TCallIntake::KeepFailed() const
+{
+    const std::lock_guard Guard(FLock);
+    return FFault;
+}
+
 namespace {
 
 // What tells two calls apart in the history besides their ring times: the digits of the number.

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] bool IsOpen() const;
     [[nodiscard]] QString Folder() const;
     [[nodiscard]] int LastError() const;
+    // The last call could not be kept on disk: its box has told the user that calls live in memory.
+    [[nodiscard]] bool KeepFailed() const;
 
     // Takes a call: gives it its ring time, writes its line behind those of the calls memory still
     // holds and flushes it. True when it is on disk, or blank (nothing to keep).

@@ -519,15 +519,13 @@ TEST(CallFaultsE2ETest, ADataFolderRemovedWhileCallsRingLosesNoCall)
             EXPECT_EQ(Rings.last().Exit, Case.CanBeMade ? 0 : 3) << Number;
         }
         if (!Case.CanBeMade) {
-            const QString Missing = HistoryFaultText(THistoryFault::FolderMissing);
+            // One box: the spool's, naming the missing folder and the calls held in memory only.
+            const QString Missing = SpoolFaultText(Folder + TCallSpool::FileName, EACCES);
             const bool Told = Program.WaitForBox(Missing);
             QFile::setPermissions(Outer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             ASSERT_TRUE(Told);
-            EXPECT_EQ(BoxCount(Program, Missing), 1);
-            int SpoolBoxes = 0;
-            for (const QJsonObject& Box : Program.Boxes())
-                SpoolBoxes += Box.value(QStringLiteral("text")).toString().contains(TCallSpool::FileName) ? 1 : 0;
-            EXPECT_EQ(SpoolBoxes, 1);
+            EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
+            EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
             // Once the folder can be made, the calls held in memory go into its spool.
             ASSERT_TRUE(WaitUntil([&] {
                 return QFileInfo(Folder + TCallSpool::FileName).size() > 0 || HistoryRows(Program, Table).size() == 3;
