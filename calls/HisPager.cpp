@@ -3,6 +3,7 @@
 #include "main/common/CallerRec.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 
 #include <QDate>
 #include <cmath>
@@ -188,7 +189,7 @@ THistoryLoadResult THistoryPager::Load(TTable& Table, int Mode, int Page)
             CurrentPage = Page;
         Lines.clear();
         LastMode = Reload;
-        TotalRows = Table.RecordCount();
+        TotalRows = CountRows(Table, HistoryQueryConditions(Condition, Weekdays));
         if (TotalRows == 0)
             return THistoryLoadResult::Empty;
         Table.SetIndexName(DateIndex);

@@ -156,3 +156,42 @@ THistorySqlFilter HistoryFilterSql(const THistorySearchCondition& Condition, con
     Filter.Where = Filter.Where.isEmpty() ? Week : Filter.Where + QStringLiteral(" AND ") + Week;
     return Filter;
 }
+
+TQueryConditions HistoryQueryConditions(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
+{
+    TQueryConditions Where;
+    if (Condition.HasConditions) {
+        QList<TQueryCondition> Texts;
+        for (const TTextTest& Test : TextTests(Condition)) {
+            // A number of letters only has no digits left and matches no row: no condition in a group.
+            if (!Test.Wanted.isEmpty())
+                Texts.append({Test.Column, TQueryOp::Begins, Test.Wanted});
+            else if (!Condition.OrMode)
+                Where.append(QList<TQueryCondition>());
+        }
+        // A whole day from FromDate to ToDate: from its start up to the start of the day after, the
+        // row test's truncation of positive days.
+        QList<TQueryCondition> Dates;
+        if (IsDateRange(Condition))
+            Dates = {{QStringLiteral("RecvDateTime"), TQueryOp::GreaterOrEqual, Condition.FromDate},
+                     {QStringLiteral("RecvDateTime"), TQueryOp::Less, Condition.ToDate + 1}};
+        if (!Condition.OrMode) {
+            for (const TQueryCondition& Each : Dates + Texts)
+                Where.append(QList<TQueryCondition>{Each});
+        } else if (Dates.isEmpty()) {
+            Where.append(Texts);
+        } else {
+            // Either the whole range or a text: each bound of the range or a text.
+            for (const TQueryCondition& Bound : Dates)
+                Where.append(QList<TQueryCondition>{Bound} + Texts);
+        }
+    }
+    if (!WeekdaysIgnored(Condition) && !Weekdays.AllWeek) {
+        QVariantList Days;
+        for (int Day = 1; Day <= 7; ++Day)
+            if (Weekdays.Days[Day])
+                Days << Day;
+        Where.append(QList<TQueryCondition>{{QStringLiteral("RecvWeek"), TQueryOp::In, Days}});
+    }
+    return Where;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/TableQuery.h"
+
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
@@ -74,3 +76,8 @@ struct THistorySqlFilter
 [[nodiscard]] THistorySqlFilter HistoryFilterSql(const THistorySearchCondition& Condition,
                                                  const TWeekdayButtons& Weekdays);
 [[nodiscard]] THistorySqlFilter ConditionFilterSql(const THistorySearchCondition& Condition);
+
+// The same tests as conditions of a query of RecvHis (TableQuery.h): what the list counts and the
+// export walks. None: every row passes.
+[[nodiscard]] TQueryConditions HistoryQueryConditions(const THistorySearchCondition& Condition,
+                                                      const TWeekdayButtons& Weekdays);

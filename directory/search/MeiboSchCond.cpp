@@ -149,6 +149,36 @@ TMeiboSqlFilter MeiboFilterSql(const TMeiboSearchCondition& Condition)
     return Filter;
 }
 
+TQueryConditions MeiboQueryConditions(const TMeiboSearchCondition& Condition)
+{
+    TQueryConditions Where;
+    if (!Condition.HasConditions)
+        return Where;
+    for (const TTextTest& Test : TextTests(Condition)) {
+        QList<TQueryCondition> Any;
+        switch (Test.Kind) {
+        case TTestKind::TelPair:
+            Any = {{QStringLiteral("SchTel1"), TQueryOp::Begins, Test.Wanted},
+                   {QStringLiteral("SchTel2"), TQueryOp::Begins, Test.Wanted}};
+            break;
+        case TTestKind::Contains:
+            Any = {{QStringLiteral("Tdfkn;Adrs1;Adrs2;Adrs3"), TQueryOp::Contains, Test.Wanted}};
+            break;
+        case TTestKind::Prefix:
+            Any = {{Test.Column, TQueryOp::Begins, Test.Wanted}};
+            break;
+        }
+        if (Condition.OrMode && !Where.isEmpty())
+            Where.first() << Any;
+        else
+            Where.append(Any);
+    }
+    // In OR mode no condition is a group that no row meets.
+    if (Condition.OrMode && Where.isEmpty())
+        Where.append(QList<TQueryCondition>());
+    return Where;
+}
+
 TMeiboFilterUse::TMeiboFilterUse(TTable& Table, const TMeiboSearchCondition& Condition)
     : TSqlFilterUse(Table, MeiboFilterSql(Condition).Where, MeiboFilterSql(Condition).Params)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/ListPages.h"
+#include "platform/db/TableQuery.h"
 
 #include <QString>
 #include <QVariantList>
@@ -68,6 +69,10 @@ struct TMeiboSqlFilter
     QVariantList Params;
 };
 [[nodiscard]] TMeiboSqlFilter MeiboFilterSql(const TMeiboSearchCondition& Condition);
+
+// The same test as conditions of a query of Meibo (TableQuery.h): what the list counts and the export
+// walks. None: every row passes.
+[[nodiscard]] TQueryConditions MeiboQueryConditions(const TMeiboSearchCondition& Condition);
 
 // Sets the conditions as the table's filter for its life and takes it off again, whatever the way
 // out.

@@ -2,8 +2,11 @@
 
 #include "main/common/CommonText.h"
 #include "platform/db/Collation.h"
+#include "platform/db/Table.h"
+#include "tests/unit/HisTableFixture.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -110,8 +113,8 @@ TEST(HisSchCondTest, CutsAndTrims)
     EXPECT_EQ(TrimBlanks(QStringLiteral("\t 青木　 \r\n")), QStringLiteral("青木　"));
 }
 
-// The SQL form must select exactly the rows the row test passes: the list counts and walks with
-// the one and the tests state the other.
+// The SQL form and the query's conditions must select exactly the rows the row test passes: the list
+// walks with the first, counts and exports with the second, and the tests state the third.
 TEST(HisSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
 {
     sqlite3* Db = nullptr;
@@ -126,6 +129,9 @@ TEST(HisSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
     const QStringList Kanji{"青井商事", "青木", "河井", "", "　青", "AOI", "梅田１～３", "梅田１〜３", "∥", "‖"};
     QRandomGenerator Random(42);
     QList<THistoryRowKeys> Rows;
+    QTemporaryDir Dir;
+    THisFixtureData Data(Dir.path() + u'/');
+    TTable& Table = Data.Table();
     sqlite3_stmt* Insert = nullptr;
     sqlite3_prepare_v2(Db, "INSERT INTO RecvHis VALUES (?,?,?,?,?,?,?)", -1, &Insert, nullptr);
     for (int I = 0; I < 400; ++I) {
@@ -143,6 +149,14 @@ TEST(HisSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
         }
         sqlite3_step(Insert);
         sqlite3_reset(Insert);
+        Table.Append();
+        Table.FieldByName(QStringLiteral("RecNo")).SetAsInteger(I);
+        Table.FieldByName(QStringLiteral("RecvDateTime")).SetAsFloat(R.RecvDateTime);
+        Table.FieldByName(QStringLiteral("RecvWeek")).SetAsInteger(R.RecvWeek);
+        const char* const Columns[] = {"SchTel", "CorpKana", "CorpKanji", "NameKana", "NameKanji"};
+        for (int T = 0; T < 5; ++T)
+            Table.FieldByName(QLatin1String(Columns[T])).SetAsString(Texts[T]);
+        Table.Post();
     }
     sqlite3_finalize(Insert);
 
@@ -195,6 +209,13 @@ TEST(HisSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
             if (HistoryRowMatches(C, W, Rows[R]))
                 FromTest << R;
         ASSERT_EQ(FromSql, FromTest) << Sql.constData();
+        TTableQuery Query;
+        Query.Fields = {QStringLiteral("RecNo")};
+        Query.Where = HistoryQueryConditions(C, W);
+        QList<int> FromQuery;
+        for (const TQueryRow& Found : SelectRows(Table, Query))
+            FromQuery << Found.Values[0].toInt();
+        ASSERT_EQ(FromQuery, FromTest) << "the query's conditions";
         Checked += FromTest.size();
     }
     EXPECT_GT(Checked, 1000); // the cases are not all empty

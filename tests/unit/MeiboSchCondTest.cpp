@@ -179,6 +179,7 @@ TEST(MeiboSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
             if (MeiboRowMatches(C, Rows[R]))
                 FromTest << R;
         ASSERT_EQ(FromSql, FromTest) << MeiboFilterSql(C).Where.toStdString();
+        ASSERT_EQ(CountRows(Table, MeiboQueryConditions(C)), FromTest.size()) << "the query's conditions";
         Checked += FromTest.size();
     }
     EXPECT_GT(Checked, 5000);       // the cases are not all empty
