@@ -161,18 +161,9 @@ QStringList THistoryPager::RowCells(TTable& Table, int Number)
             Trimmed(Table, QStringLiteral("SelItem3"))};
 }
 
-namespace {
-
-THistorySqlFilter FilterOf(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
-{
-    return HistoryFilterPassesAll(Condition, Weekdays) ? THistorySqlFilter() : HistoryFilterSql(Condition, Weekdays);
-}
-
-} // namespace
-
 THistoryFilterUse::THistoryFilterUse(TTable& Table, const THistorySearchCondition& Condition,
                                      const TWeekdayButtons& Weekdays)
-    : TSqlFilterUse(Table, FilterOf(Condition, Weekdays).Where, FilterOf(Condition, Weekdays).Params)
+    : TConditionFilterUse(Table, HistoryQueryConditions(Condition, Weekdays))
 {
 }
 

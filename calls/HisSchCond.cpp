@@ -1,6 +1,5 @@
 #include "calls/HisSchCond.h"
 
-#include "calls/ListPages.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Collation.h"
 
@@ -113,53 +112,11 @@ bool HistoryFilterPassesAll(const THistorySearchCondition& Condition, const TWee
     return !Condition.HasConditions && Weekdays.AllWeek;
 }
 
-THistorySqlFilter ConditionFilterSql(const THistorySearchCondition& Condition)
-{
-    THistorySqlFilter Filter;
-    if (!Condition.HasConditions)
-        return Filter;
-    QStringList Terms;
-    if (IsDateRange(Condition)) {
-        // CAST truncates toward zero as the row test's whole day does.
-        Terms << QStringLiteral("(CAST(\"RecvDateTime\" AS INTEGER) >= ? AND CAST(\"RecvDateTime\" AS INTEGER) <= ?)");
-        Filter.Params << Condition.FromDate << Condition.ToDate;
-    }
-    for (const TTextTest& Test : TextTests(Condition)) {
-        if (Test.Wanted.isEmpty()) {
-            Terms << QStringLiteral("0");
-            continue;
-        }
-        // substr counts characters; a character prefix of the text is a byte prefix of its CP932
-        // form. BINARY keeps the comparison case-sensitive whatever the column's collation.
-        Terms << QStringLiteral("(substr(%2(trim(\"%1\", ?)), 1, ?) = ? COLLATE BINARY)")
-                     .arg(Test.Column, QLatin1String(Cp932FoldFunctionName));
-        Filter.Params << SqlTrimCharacters() << static_cast<qlonglong>(Test.Wanted.toUcs4().size()) << Test.Wanted;
-    }
-    if (Terms.isEmpty())
-        Filter.Where = Condition.OrMode ? QStringLiteral("0") : QString();
-    else
-        Filter.Where = u'(' + Terms.join(Condition.OrMode ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + u')';
-    return Filter;
-}
-
-THistorySqlFilter HistoryFilterSql(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
-{
-    THistorySqlFilter Filter = ConditionFilterSql(Condition);
-    if (WeekdaysIgnored(Condition) || Weekdays.AllWeek)
-        return Filter;
-    QStringList Days;
-    for (int Day = 1; Day <= 7; ++Day)
-        if (Weekdays.Days[Day])
-            Days << QString::number(Day);
-    const QString Week =
-        Days.isEmpty() ? QStringLiteral("0") : QStringLiteral("\"RecvWeek\" IN (%1)").arg(Days.join(u','));
-    Filter.Where = Filter.Where.isEmpty() ? Week : Filter.Where + QStringLiteral(" AND ") + Week;
-    return Filter;
-}
-
 TQueryConditions HistoryQueryConditions(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
 {
     TQueryConditions Where;
+    if (HistoryFilterPassesAll(Condition, Weekdays))
+        return Where;
     if (Condition.HasConditions) {
         QList<TQueryCondition> Texts;
         for (const TTextTest& Test : TextTests(Condition)) {
