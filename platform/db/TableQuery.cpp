@@ -214,11 +214,11 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
     const int KeySize = static_cast<int>(Index.Columns.size()); // the index's fields and the row id
     if (!Query.After.isEmpty() && Query.After.size() != KeySize)
         Refuse(Impl, QStringLiteral("A key of index '%1' has %2 values").arg(Index.Name).arg(KeySize));
-    TQueryConditions Conditions;
+    TQueryConditions Kept;
     for (const QList<TQueryCondition>& Group : Query.Where)
         if (Group.size() != 1 || !ImpliedBehind(Impl, Index, Query.Descending, Query.After, Group.first()))
-            Conditions << Group;
-    const TCompiled Where = Compile(Impl, Conditions);
+            Kept << Group;
+    const TCompiled Where = Compile(Impl, Kept);
 
     QStringList Select = Index.Columns;
     QStringList Order;
