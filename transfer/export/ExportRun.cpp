@@ -1,6 +1,5 @@
 #include "transfer/export/ExportRun.h"
 
-#include "calls/HisPager.h"
 #include "directory/list/MeiboPager.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableQuery.h"
