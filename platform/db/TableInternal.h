@@ -128,6 +128,11 @@ inline QVariant ColumnValue(sqlite3_stmt* Statement, int Column, TFieldType Type
     }
 }
 
+// A text column carries its collation itself, so that SQLite seeks its indexes on plain
+// comparisons (an explicit COLLATE in a comparison keeps the planner off the index): the folding
+// one when a case-insensitive index covers the column, else plain CP932 order.
+[[nodiscard]] bool ColumnFolds(const TTableDef& Def, const QString& FieldName);
+
 // The statements the engine makes a table's file with, from its definition alone (TableSchema.cpp).
 // Schema, when given, names the attached database an index goes into.
 QString IndexColumnSql(const TTableDef& Def, const TFieldDef& Field, bool CaseInsensitive);
