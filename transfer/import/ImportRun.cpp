@@ -36,8 +36,7 @@ bool IsImportErrorFile(const QString& FileName, const QString& DataPath)
 
 QString ImportBackupFolder(const QString& DataPath, TImportDest Dest)
 {
-    return DataPath +
-           (Dest == TImportDest::RecvHis ? QStringLiteral("backupRH.imp/") : QStringLiteral("backupMB.imp/"));
+    return DataPath + (Dest == TImportDest::RecvHis ? ImportRecvHisBackupFolder : ImportMeiboBackupFolder);
 }
 
 const QStringList& ImportTableFiles(TImportDest Dest)
