@@ -3,8 +3,7 @@
 #include "main/tables/HisInfo.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
-
-#include <QFileInfo>
+#include "platform/sys/UserFile.h"
 
 namespace Utility {
 
@@ -130,9 +129,13 @@ void TDMVxRelvoOlder::Refuse(const QString& Text) const
 bool TDMVxRelvoOlder::OpenTable(std::unique_ptr<TParadoxTable>& Table, const QString& Folder, const QString& FileName,
                                 const QStringList& Fields, const QStringList& Indexes, const QString& FailText)
 {
-    const QString Path = IncludeTrailingDelimiter(Folder) + FileName;
-    if (!QFileInfo(Path).isFile())
+    const TUserFileFault Fault = CheckUserFile(IncludeTrailingDelimiter(Folder) + FileName);
+    if (Fault == TUserFileFault::Missing)
         return false;
+    if (Fault != TUserFileFault::None) {
+        Refuse(FailText);
+        return false;
+    }
     Table = std::make_unique<TParadoxTable>();
     Table->SetDatabaseName(IncludeTrailingDelimiter(Folder));
     Table->SetTableName(FileName);
@@ -182,7 +185,7 @@ bool TDMVxRelvoOlder::OpenList(std::unique_ptr<THistoryData>& List, const QStrin
                                int ItemBytes, const QString& FailText)
 {
     const QString Path = IncludeTrailingDelimiter(Folder) + FileName;
-    if (!QFileInfo::exists(Path))
+    if (CheckUserFile(Path) == TUserFileFault::Missing)
         return false;
     List = std::make_unique<THistoryData>(Path, true, ItemBytes);
     if (List->Load())
