@@ -3,7 +3,6 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/device/VxComm.h"
-#include "transfer/common/LeftFiles.h"
 #include "main/help/VerInfo.h"
 #include "main/settings/Settings.h"
 #include "main/start/InfoDialog.h"
@@ -13,7 +12,10 @@
 #include "main/start/RegistDialog.h"
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
+#include "platform/sound/WavePlayer.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/UserFile.h"
+#include "transfer/common/LeftFiles.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -211,10 +213,10 @@ std::optional<int> TMainForm::ShowEnvironment(const QString& Message, TMsgKind K
 bool TMainForm::LoadRingStream(const QString& FileName)
 {
     RingStream.reset();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    TUserFileBytes Read = ReadUserFile(FileName, {MaxWaveBytes});
+    if (!Read.Ok())
         return false;
-    RingStream = File.readAll();
+    RingStream = std::move(Read.Bytes);
     return true;
 }
 

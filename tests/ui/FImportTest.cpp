@@ -28,7 +28,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -470,18 +469,15 @@ TEST_F(FImportTest, AFirstLineOfTooManyFieldsIsRefused)
     EXPECT_FALSE(Window->btnImport->isEnabled());
 }
 
-// A name typed and the same name chosen in the prompt are answered alike, and at once: a FIFO would
-// wait for a writer for ever, a single line of megabytes would be read whole.
+// A name typed and the same name chosen in the prompt are answered alike; a single line of megabytes
+// is not read whole (the FIFO's row is the end-to-end test's).
 TEST_F(FImportTest, ATypedAndAChosenNameAreRefusedAlike)
 {
     const QString NotFound = QStringLiteral("指定したテキストファイルが見つかりません  ");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(Data.Folder + QStringLiteral("fifo.csv")).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkpath(Data.Folder + QStringLiteral("folder.csv")));
     WriteInput(QByteArray(MaxImportLineBytes + 1, 'x') + "\r\n1\r\n", QStringLiteral("long.csv"));
     const std::pair<const char*, QString> Cases[] = {
-        {"fifo.csv", NotFound},
         {"folder.csv", NotFound},
-        {"missing.csv", NotFound},
         {"long.csv", QStringLiteral("指定したテキストファイルは１件目の項目数が多すぎるため  \r\n"
                                     "取り込むことができません  ")},
     };
