@@ -1,5 +1,6 @@
 #include "utility/convert/OlderData.h"
 
+#include "main/common/ProgramFiles.h"
 #include "main/tables/HisInfo.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
@@ -158,14 +159,14 @@ bool TDMVxRelvoOlder::OpenTable(std::unique_ptr<TParadoxTable>& Table, const QSt
 
 bool TDMVxRelvoOlder::OpenRecvHisTable(const QString& Folder)
 {
-    return OpenTable(SourceRecvHisTable, Folder, QStringLiteral("RecvHis.DB"), OlderLayout(FVersion).RecvHisFields, {},
+    return OpenTable(SourceRecvHisTable, Folder, RecvHisFileName, OlderLayout(FVersion).RecvHisFields, {},
                      OlderRecvHisOpenError);
 }
 
 bool TDMVxRelvoOlder::OpenMeiboTable(const QString& Folder)
 {
     const TOlderLayout& Layout = OlderLayout(FVersion);
-    return OpenTable(SourceMeiboTable, Folder, QStringLiteral("Meibo.DB"), Layout.MeiboFields, Layout.MeiboIndexes,
+    return OpenTable(SourceMeiboTable, Folder, MeiboFileName, Layout.MeiboFields, Layout.MeiboIndexes,
                      OlderMeiboOpenError);
 }
 
@@ -206,7 +207,7 @@ bool TDMVxRelvoOlder::OpenRankList(const QString& Folder)
 {
     if (!OlderLayout(FVersion).RankList)
         return false;
-    return OpenList(SourceRankList, Folder, QStringLiteral("Rank.mtd"), 20, OlderRankOpenError);
+    return OpenList(SourceRankList, Folder, RankFileName, 20, OlderRankOpenError);
 }
 
 void TDMVxRelvoOlder::CloseRecvHisTable()
