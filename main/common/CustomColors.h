@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -8,7 +10,6 @@
 // keys "0" to "15", each six hexadecimal digits with blue first ("0000FF" is red), "000000" when
 // missing or unreadable. The record window's colour button and the list print window share the file,
 // so a colour mixed in one is offered in the other.
-inline const QString CustomColorsFile = QStringLiteral("CstmClr.ini");
 inline constexpr int CustomColorCount = 16;
 
 [[nodiscard]] QColor CustomColorOfText(const QString& Text);

@@ -3,6 +3,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "platform/sys/Registry.h"
+#include "platform/sys/UserFile.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -112,7 +113,7 @@ void TPDFHelp::CheckReader()
 
 void TPDFHelp::SetFileName(const QString& Path)
 {
-    FileName = QFileInfo::exists(Path) ? Path : QString();
+    FileName = CheckUserFile(Path) == TUserFileFault::None ? Path : QString();
 }
 
 int TPDFHelp::PageIndexForContext(int Context) const
@@ -125,7 +126,7 @@ void TPDFHelp::ShowPage(int Page)
 {
     if (UsePageOffset && Page > 0)
         Page += PageOffset;
-    if (FileName.isEmpty() || !QFileInfo::exists(FileName)) {
+    if (CheckUserFile(FileName) != TUserFileFault::None) {
         Status = 201;
         ErrorText = QStringLiteral("『") + Title + QStringLiteral("』が見つかりません  ");
         (void)MessageBoxPos(QApplication::activeWindow(), ErrorText, ProductName, MB_ICONSTOP);

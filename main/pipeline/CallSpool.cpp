@@ -1,5 +1,6 @@
 #include "main/pipeline/CallSpool.h"
 
+#include "main/common/ProgramFiles.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
 
@@ -15,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const QString TCallSpool::FileName = QStringLiteral("RecvQueue.spool");
-const QString TCallSpool::FolderListName = QStringLiteral("RecvQueue.folders");
+const QString TCallSpool::FileName = CallSpoolFileName;
+const QString TCallSpool::FolderListName = CallSpoolFolderListName;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "main/settings/EnvControls.h"
 #include "main/settings/Settings.h"
 #include "platform/sound/WavePlayer.h"
+#include "platform/sys/UserFile.h"
 #include "platform/ui/FilePrompt.h"
 
 #include <QCheckBox>
@@ -111,14 +112,13 @@ void TEnvironment::OpenDialogShow(QFileDialog& Dialog)
 void TEnvironment::bbtnPlayClick()
 {
     const QString FileName = edtWaveFile->text().trimmed();
-    if (!QFileInfo(FileName).isFile()) {
+    const TUserFileBytes Read = ReadUserFile(FileName, {MaxWaveBytes});
+    if (Read.Fault == TUserFileFault::Missing || Read.Fault == TUserFileFault::NotAFile) {
         (void)MessageBoxPos(this, QStringLiteral("ファイルではありません  "), ProductName, MB_OK | MB_ICONINFORMATION,
                             2);
-    } else {
-        QFile File(FileName);
-        if (!File.open(QIODevice::ReadOnly) || !PlayWaveAsync(File.readAll()))
-            (void)MessageBoxPos(this, QStringLiteral("このファイルは再生できません  "), ProductName,
-                                MB_OK | MB_ICONINFORMATION, 2);
+    } else if (!Read.Ok() || !PlayWaveAsync(Read.Bytes)) {
+        (void)MessageBoxPos(this, QStringLiteral("このファイルは再生できません  "), ProductName,
+                            MB_OK | MB_ICONINFORMATION, 2);
     }
     FocusEnd(edtWaveFile);
 }

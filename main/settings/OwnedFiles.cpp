@@ -1,6 +1,7 @@
 #include "main/settings/OwnedFiles.h"
 
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/settings/Settings.h"
 #include "platform/sys/Folders.h"
 
@@ -10,10 +11,7 @@ QList<TFolderFiles> OwnedFiles()
 {
     QList<TFolderFiles> Files;
     if (!Settings.DataPath.isEmpty())
-        Files.append(
-            {Settings.DataPath,
-             {QStringLiteral("*.DB"), QStringLiteral("*.mtd"), QStringLiteral("*.spool"), QStringLiteral("*.folders"),
-              QStringLiteral("InError.txt"), QStringLiteral("Import.unfinished")}});
+        Files.append({Settings.DataPath, OwnedDataFilePatterns});
     // Every file of the settings folder is the program's, unless the user made it the data folder
     // too, where earlier exports lie beside the tables.
     if (!SettingsPath.isEmpty())

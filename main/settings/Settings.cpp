@@ -1,5 +1,6 @@
 #include "main/settings/Settings.h"
 
+#include "main/common/ProgramFiles.h"
 #include "main/start/StartupPassword.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Folders.h"
@@ -285,7 +286,7 @@ QString FindSettingsFolder(const QString& ProgramFolder)
 
 QString SettingsFileName()
 {
-    return SettingsPath + QStringLiteral("VxRelvo16.ini");
+    return SettingsPath + SettingsIniName;
 }
 
 TEarlySettings ReadEarlySettings()

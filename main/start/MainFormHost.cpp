@@ -13,7 +13,9 @@
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/TableErrorText.h"
+#include "platform/sound/WavePlayer.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/UserFile.h"
 #include "transfer/common/LeftFiles.h"
 
 #include <QApplication>
@@ -213,10 +215,10 @@ std::optional<int> TMainForm::ShowEnvironment(const QString& Message, TMsgKind K
 bool TMainForm::LoadRingStream(const QString& FileName)
 {
     RingStream.reset();
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    TUserFileBytes Read = ReadUserFile(FileName, {MaxWaveBytes});
+    if (!Read.Ok())
         return false;
-    RingStream = File.readAll();
+    RingStream = std::move(Read.Bytes);
     return true;
 }
 

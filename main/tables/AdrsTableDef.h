@@ -1,12 +1,12 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "platform/db/Table.h"
 
 #include <QString>
 
 // The table of one address book of the maker's separate directory product: the book folder +
-// "Adrs.DB". Both programs read it; only the utility creates it.
-inline const QString AdrsFileName = QStringLiteral("Adrs.DB");
+// AdrsFileName. Both programs read it; only the utility creates it.
 
 // The 63 fields and 19 indexes of Adrs.DB.
 [[nodiscard]] TTableDef AdrsTableDef();

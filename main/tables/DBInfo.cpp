@@ -1,6 +1,7 @@
 #include "main/tables/DBInfo.h"
 
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/tables/HisInfo.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
@@ -116,7 +117,8 @@ TTableDef MeiboTableDef()
 }
 
 TDMVxRelvo16::TDMVxRelvo16(const QString& DataPath, const QString& ProgramFolder, TModuleReach Reach)
-    : FReach(Reach), FDataPath(IncludeTrailingDelimiter(DataPath)), FProgramFolder(IncludeTrailingDelimiter(ProgramFolder))
+    : FReach(Reach), FDataPath(IncludeTrailingDelimiter(DataPath)),
+      FProgramFolder(IncludeTrailingDelimiter(ProgramFolder))
 {
     DefaultSession().AddPassword(MasterPassword);
 }
@@ -272,7 +274,7 @@ void TDMVxRelvo16::FreeMeiboTable()
 
 std::unique_ptr<THistoryData> TDMVxRelvo16::NewRankHistory() const
 {
-    const QString FileName = FDataPath + QStringLiteral("Rank.mtd");
+    const QString FileName = FDataPath + RankFileName;
     // A new data folder starts with the rank list that ships with the program; a failed copy
     // leaves the list empty.
     if (!QFileInfo::exists(FileName))

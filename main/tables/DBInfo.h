@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "platform/db/Table.h"
 
 #include <QString>
@@ -15,8 +16,6 @@ class THistoryData;
 // holds it for the life of the data module.
 inline const QString MasterPassword = QStringLiteral("wupkat39");
 
-inline const QString RecvHisFileName = QStringLiteral("RecvHis.DB");
-inline const QString MeiboFileName = QStringLiteral("Meibo.DB");
 inline const QString RecvHisOpenError = QStringLiteral("着信対応履歴ファイルがオープンできませんでした  ");
 inline const QString MeiboOpenError = QStringLiteral("登録名簿ファイルがオープンできませんでした  ");
 
@@ -47,8 +46,7 @@ class TDMVxRelvo16
 public:
     // DataPath: the folder of the tables and pick lists; ProgramFolder: where the seed of the
     // rank list lies (under "Common/History/"). Both with or without a trailing "/".
-    TDMVxRelvo16(const QString& DataPath, const QString& ProgramFolder,
-                 TModuleReach Reach = TModuleReach::ProgramWide);
+    TDMVxRelvo16(const QString& DataPath, const QString& ProgramFolder, TModuleReach Reach = TModuleReach::ProgramWide);
     ~TDMVxRelvo16();
     TDMVxRelvo16(const TDMVxRelvo16&) = delete;
     TDMVxRelvo16& operator=(const TDMVxRelvo16&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
+#include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 
 #include <QDateTime>
@@ -91,11 +92,12 @@ void THistoryData::CheckIndex(int Index, int Last) const
 bool THistoryData::Load()
 {
     FItems.emplace();
-    if (!QFileInfo::exists(FFileName))
+    const TUserFile Opened = OpenUserFile(FFileName);
+    if (Opened.Fault == TUserFileFault::Missing)
         return true;
-    QFile File(FFileName);
-    if (!File.open(QIODevice::ReadOnly))
+    if (!Opened.Ok())
         return false;
+    QFile& File = *Opened.File;
     const qint64 Size = File.size();
     if (Size == 0)
         return true;

@@ -1,5 +1,6 @@
 #include "main/update/AtBackup.h"
 
+#include "main/common/ProgramFiles.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
 
@@ -13,11 +14,10 @@
 namespace {
 
 // A table is one SQLite file; a journal left beside it by a crash belongs to its state and goes along.
-const QStringList RecvHisFiles = {QStringLiteral("RecvHis.DB"), QStringLiteral("RecvHis.DB-journal")};
-const QStringList MeiboFiles = {QStringLiteral("Meibo.DB"), QStringLiteral("Meibo.DB-journal")};
-const QStringList RankFiles = {QStringLiteral("Rank.mtd")};
-const QStringList SelItemFiles = {QStringLiteral("SelItem1.mtd"), QStringLiteral("SelItem2.mtd"),
-                                  QStringLiteral("SelItem3.mtd")};
+const QStringList RecvHisFiles = {RecvHisFileName, RecvHisFileName + QStringLiteral("-journal")};
+const QStringList MeiboFiles = {MeiboFileName, MeiboFileName + QStringLiteral("-journal")};
+const QStringList RankFiles = {RankFileName};
+const QStringList SelItemFiles = SelItemFileNames;
 
 bool DeleteFolderTree(const QString& Folder)
 {

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 
 #include <QFile>
@@ -65,9 +66,12 @@ std::optional<int> ParseInteger(const QString& Text)
 
 TMemIniFile::TMemIniFile(const QString& FileName, TIniFileMode Mode) : FFileName(FileName), FMode(Mode)
 {
-    QFile File(FileName);
-    if (File.open(QIODevice::ReadOnly))
-        FromBytes(File.readAll());
+    // A settings or template file is a few kilobytes; a name that leads to a FIFO or to something
+    // far larger reads as an empty file.
+    constexpr qint64 MaxIniBytes = 16 * 1024 * 1024;
+    const TUserFileBytes Read = ReadUserFile(FileName, {MaxIniBytes});
+    if (Read.Ok())
+        FromBytes(Read.Bytes);
 }
 
 void TMemIniFile::FromBytes(const QByteArray& Bytes)

@@ -5,6 +5,9 @@
 // A RIFF WAVE held in memory, played on the default sound device without waiting, as the system's
 // asynchronous sound call does. Starting a sound stops the one still playing.
 
+// The largest wave a reader takes into memory for this player; a larger file is refused unread.
+inline constexpr qint64 MaxWaveBytes = 64 * 1024 * 1024;
+
 // The layout of the samples of a wave this player understands.
 struct TWaveFormat
 {

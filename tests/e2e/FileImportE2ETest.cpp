@@ -3,12 +3,14 @@
 #include "platform/text/Cp932.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TransferWindows.h"
+#include "tests/support/XDesktop.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +56,52 @@ TEST(FileImportE2ETest, TheMenuCommandImportsAFileChosenInTheFilePrompt)
         QThread::msleep(50);
     EXPECT_EQ(Program.Setting(QStringLiteral("FILE IMPORT"), QStringLiteral("File")), Csv);
     EXPECT_EQ(Program.Setting(QStringLiteral("FILE IMPORT"), QStringLiteral("SkipRecord")), QStringLiteral("1"));
+    EXPECT_EQ(Program.Process().state(), QProcess::Running);
+}
+
+// A FIFO named in the window, typed with real keys or chosen in the prompt, is refused alike at once,
+// and the program goes on: its open would wait for a writer for ever.
+TEST(FileImportE2ETest, AFifoTypedOrChosenIsRefusedAlike)
+{
+    if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
+        GTEST_SKIP() << Missing.toStdString();
+    TProgramHarness Program;
+    TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
+    ASSERT_TRUE(Desktop.Ready);
+    Desktop.Host(Program);
+    const QString Fifo = Program.TempPath(QStringLiteral("calls.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Fifo);
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+    Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmImportFile"));
+    const qulonglong Window = Desktop.WaitForWindow(QStringLiteral("テキストファイル取り込み"));
+    ASSERT_NE(Window, 0u);
+    const QString Refusal = QStringLiteral("指定したテキストファイルが見つかりません  ");
+    const auto Refusals = [&] {
+        qsizetype Count = 0;
+        for (const QJsonObject& Box : Program.Boxes())
+            Count += Box.value(QStringLiteral("text")).toString() == Refusal ? 1 : 0;
+        return Count;
+    };
+    for (const bool Typed : {true, false}) {
+        const qsizetype Before = Refusals();
+        if (Typed) {
+            Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("FileImport")},
+                                {QStringLiteral("fields"), QJsonObject{{QStringLiteral("edtFile"), Fifo}}},
+                                {QStringLiteral("focus"), QStringLiteral("edtFile")}});
+            // The window takes its script lines ten times a second.
+            QThread::msleep(300);
+            Desktop.KeyIn(Window, QStringLiteral("Return"));
+        } else {
+            Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("bbtnBrowseFile"));
+        }
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Refusals() == Before && Clock.elapsed() < TProgramHarness::Patience)
+            QThread::msleep(50);
+        EXPECT_EQ(Refusals(), Before + 1) << (Typed ? "typed" : "chosen");
+    }
     EXPECT_EQ(Program.Process().state(), QProcess::Running);
 }
 

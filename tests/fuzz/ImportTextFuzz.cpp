@@ -70,15 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     QBuffer Device(&Bytes);
     Device.open(QIODevice::ReadOnly);
     TImportLineReader Reader(Device);
+    // A bounded reader gives the same lines, each cut to its head where longer than the bound.
+    QByteArray Again = Bytes;
+    QBuffer Bounded(&Again);
+    Bounded.open(QIODevice::ReadOnly);
+    constexpr qint64 Bound = 7;
+    TImportLineReader Short(Bounded, Bound);
     QByteArray Line;
+    QByteArray Head;
     qint64 Lines = 0;
     qint64 Read = 0;
     while (Reader.ReadLine(Line)) {
         CheckLine(Line, Lines == 0);
         CheckUtf8Line(Line, Lines == 0);
+        VX_FUZZ_CHECK(Short.ReadLine(Head));
+        VX_FUZZ_CHECK(Head == Line.left(Bound));
+        VX_FUZZ_CHECK(Short.Cut() == (Line.size() > Bound));
         Read += Line.size();
         ++Lines;
     }
+    VX_FUZZ_CHECK(!Short.ReadLine(Head));
     // A byte-order mark always says UTF-8; bytes that are no UTF-8 never do.
     QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)Decoder.decode(Bytes);

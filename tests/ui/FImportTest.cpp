@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/FilePrompt.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -466,6 +467,32 @@ TEST_F(FImportTest, AFirstLineOfTooManyFieldsIsRefused)
         EXPECT_EQ(Source(*Window, Row), QString()) << Row;
     }
     EXPECT_FALSE(Window->btnImport->isEnabled());
+}
+
+// A name typed and the same name chosen in the prompt are answered alike; a single line of megabytes
+// is not read whole (the FIFO's row is the end-to-end test's).
+TEST_F(FImportTest, ATypedAndAChosenNameAreRefusedAlike)
+{
+    const QString NotFound = QStringLiteral("指定したテキストファイルが見つかりません  ");
+    ASSERT_TRUE(QDir().mkpath(Data.Folder + QStringLiteral("folder.csv")));
+    WriteInput(QByteArray(MaxImportLineBytes + 1, 'x') + "\r\n1\r\n", QStringLiteral("long.csv"));
+    const std::pair<const char*, QString> Cases[] = {
+        {"folder.csv", NotFound},
+        {"long.csv", QStringLiteral("指定したテキストファイルは１件目の項目数が多すぎるため  \r\n"
+                                    "取り込むことができません  ")},
+    };
+    for (const auto& [Name, Text] : Cases) {
+        const QString Path = Data.Folder + QString::fromLatin1(Name);
+        TScriptedBoxes Boxes;
+        auto Window = Open(false, QString::fromLatin1(Name));
+        EXPECT_FALSE(Window->btnImport->isEnabled()) << Name;
+        qputenv("VX_FILEDIALOG_ANSWERS", Path.toUtf8());
+        ResetFilePromptAnswers();
+        Window->bbtnBrowseFile->click();
+        qunsetenv("VX_FILEDIALOG_ANSWERS");
+        EXPECT_FALSE(Window->btnImport->isEnabled()) << Name;
+        EXPECT_EQ(Boxes.Texts(), QStringList({Text, Text})) << Name;
+    }
 }
 
 // The backup holds the customers' data: a backup folder left open to others by an earlier version is

@@ -61,8 +61,8 @@ TEST_F(HandedTablesUtilityTest, TheRepairKeepsItsCopyInTheFolderOfItsModule)
     TTable::TSalvageCount Rows;
     EXPECT_EQ(Utility::RepairTable(Other.Module, TDataTable::Meibo, {}, &Rows), Utility::TRepairResult::Done);
     EXPECT_EQ(Rows.Saved, 2);
-    EXPECT_TRUE(QFileInfo::exists(Other.Folder + Utility::RepairBackupFolder + MeiboFileName));
-    EXPECT_FALSE(QFileInfo::exists(Mine.Folder + Utility::RepairBackupFolder));
+    EXPECT_TRUE(QFileInfo::exists(Other.Folder + RepairBackupFolder + MeiboFileName));
+    EXPECT_FALSE(QFileInfo::exists(Mine.Folder + RepairBackupFolder));
     EXPECT_EQ(Entries(Other), (QStringList{QStringLiteral("3|三"), QStringLiteral("8|八")}));
     EXPECT_TRUE(Boxes.Boxes.isEmpty());
 }

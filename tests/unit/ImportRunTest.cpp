@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -180,30 +181,39 @@ TEST(ImportTextTest, FieldsCountOnlyOutsideQuotesAndDoubleByteCharactersPassWhol
 TEST(ImportTextTest, LinesComeWholeWhereverTheReadsOfTheFileEnd)
 {
     // Lines of every length up to one longer than a read, each end of line, an empty line, a last
-    // line without its end; what a read cuts lies anywhere in them.
+    // line without its end; what a read cuts lies anywhere in them. Under a bound a longer line
+    // comes as its head, marked, and the next line is whole; one of just the bound is not cut.
     QList<QByteArray> Lines;
     for (int Length : {0, 1, 7, 1000, 70000, 262143, 262144, 262145, 600000, 3})
         Lines.append(QByteArray(Length, 'a' + char(Lines.size())));
     QByteArray Bytes;
     for (qsizetype I = 0; I < Lines.size(); ++I)
         Bytes += Lines[I] + (I % 2 ? "\r\n" : "\n");
-    for (const char* Last : {"", "z", "z\r", "\r"}) {
-        QByteArray File = Bytes + Last;
-        QBuffer Device(&File);
-        ASSERT_TRUE(Device.open(QIODevice::ReadOnly));
-        TImportLineReader Reader(Device);
-        QList<QByteArray> Read;
-        QByteArray Line;
-        while (Reader.ReadLine(Line))
-            Read.append(Line);
-        QList<QByteArray> Expected = Lines;
-        if (*Last)
-            Expected.append(QByteArray(Last).replace("\r", ""));
-        ASSERT_EQ(Read.size(), Expected.size()) << Last;
-        for (qsizetype I = 0; I < Read.size(); ++I) {
-            EXPECT_EQ(Read[I], Expected[I]) << "line " << I;
+    for (const qint64 Max : {std::numeric_limits<qint64>::max(), qint64(1000), qint64(262144)}) {
+        for (const QByteArray& Last :
+             {QByteArray(), QByteArray("z"), QByteArray("z\r"), QByteArray("\r"), QByteArray(2000, 'q') + '\r'}) {
+            QByteArray File = Bytes + Last;
+            QBuffer Device(&File);
+            ASSERT_TRUE(Device.open(QIODevice::ReadOnly));
+            TImportLineReader Reader(Device, Max);
+            QList<QByteArray> Read;
+            QList<bool> Cut;
+            QByteArray Line;
+            while (Reader.ReadLine(Line)) {
+                Read.append(Line);
+                Cut.append(Reader.Cut());
+            }
+            QList<QByteArray> Expected = Lines;
+            if (!Last.isEmpty())
+                Expected.append(QByteArray(Last).replace("\r", ""));
+            ASSERT_EQ(Read.size(), Expected.size()) << Last.left(3).constData() << Max;
+            for (qsizetype I = 0; I < Read.size(); ++I) {
+                EXPECT_EQ(Read[I], Expected[I].left(qsizetype(std::min<qint64>(Max, Expected[I].size()))))
+                    << "line " << I << " " << Max;
+                EXPECT_EQ(Cut[I], Expected[I].size() > Max) << "line " << I << " " << Max;
+            }
+            EXPECT_FALSE(Reader.ReadLine(Line));
         }
-        EXPECT_FALSE(Reader.ReadLine(Line));
     }
 }
 

@@ -1,3 +1,5 @@
+#include "main/common/ProgramFiles.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -81,4 +83,33 @@ TEST(LayerIncludes, WindowsReachNothingOfTheProgramsStart)
         EXPECT_EQ(Offending(Folder, {QStringLiteral("main/start/"), QStringLiteral("apps/")}), QStringList())
             << Folder.toStdString();
     }
+}
+
+TEST(LayerIncludes, TheProgramsOwnFileNamesAreWrittenInOnePlace)
+{
+    // A name spelled again elsewhere drifts from the list OwnedFiles protects.
+    QStringList Names = {
+        RecvHisFileName,           MeiboFileName,           AdrsFileName,        RankFileName,
+        CallSpoolFileName,         CallSpoolFolderListName, ImportErrorFileName, ImportUnfinishedFileName,
+        ImportRecvHisBackupFolder, ImportMeiboBackupFolder, RecvHisTemplateFile, MeiboTemplateFile,
+        OptimizeBackupFolder,      RepairBackupFolder,      SettingsIniName,     PrinterFileName,
+        CustomColorsFile,          ExportPasswordFileName};
+    Names += SelItemFileNames;
+    const QString Root = QStringLiteral(VX_SOURCE_DIR "/");
+    QStringList Found;
+    for (const QString& Folder : ProductFolders) {
+        QDirIterator It(Root + Folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (It.hasNext()) {
+            const QString Path = It.next();
+            QFile File(Path);
+            if (Path.endsWith(QStringLiteral("main/common/ProgramFiles.h")) || !File.open(QIODevice::ReadOnly))
+                continue;
+            const QString Text = QString::fromUtf8(File.readAll());
+            for (const QString& Name : Names)
+                if (Text.contains(QStringLiteral("QStringLiteral(\"") + Name + QStringLiteral("\")")))
+                    Found << Path.mid(Root.size()) + QStringLiteral(": ") + Name;
+        }
+    }
+    EXPECT_EQ(Found, QStringList());
 }

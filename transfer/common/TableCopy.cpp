@@ -1,5 +1,6 @@
 #include "transfer/common/TableCopy.h"
 
+#include "main/common/ProgramFiles.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
@@ -12,7 +13,7 @@
 #include <sys/statvfs.h>
 
 const QStringList RecvHisTableFiles = {
-    QStringLiteral("RecvHis.DB"),  QStringLiteral("RecvHis.PX"),  QStringLiteral("RecvHis.X02"),
+    RecvHisFileName,               QStringLiteral("RecvHis.PX"),  QStringLiteral("RecvHis.X02"),
     QStringLiteral("RecvHis.X03"), QStringLiteral("RecvHis.X05"), QStringLiteral("RecvHis.XG0"),
     QStringLiteral("RecvHis.XG1"), QStringLiteral("RecvHis.XG2"), QStringLiteral("RecvHis.XG3"),
     QStringLiteral("RecvHis.Y02"), QStringLiteral("RecvHis.Y03"), QStringLiteral("RecvHis.Y05"),
@@ -21,7 +22,7 @@ const QStringList RecvHisTableFiles = {
 };
 
 const QStringList MeiboTableFiles = {
-    QStringLiteral("Meibo.DB"),  QStringLiteral("Meibo.MB"),  QStringLiteral("Meibo.PX"),  QStringLiteral("Meibo.X02"),
+    MeiboFileName,               QStringLiteral("Meibo.MB"),  QStringLiteral("Meibo.PX"),  QStringLiteral("Meibo.X02"),
     QStringLiteral("Meibo.X03"), QStringLiteral("Meibo.X04"), QStringLiteral("Meibo.XG0"), QStringLiteral("Meibo.XG1"),
     QStringLiteral("Meibo.XG2"), QStringLiteral("Meibo.XG3"), QStringLiteral("Meibo.XG4"), QStringLiteral("Meibo.Y02"),
     QStringLiteral("Meibo.Y03"), QStringLiteral("Meibo.Y04"), QStringLiteral("Meibo.YG0"), QStringLiteral("Meibo.YG1"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -8,7 +10,6 @@
 // folder: a signed 32-bit little-endian length N, then the N bytes of the password, each inverted.
 // The copy exists only while [FILE EXPORT PASSWORD] SavePassword is on, and is the owner's alone.
 
-inline const QString ExportPasswordFileName = QStringLiteral("FExport.pwd");
 inline const QString ExportPasswordSection = QStringLiteral("FILE EXPORT PASSWORD");
 
 inline constexpr int ExportPasswordMinLength = 8;

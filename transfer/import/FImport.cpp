@@ -11,6 +11,7 @@
 #include "main/tables/DBInfo.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/UserFile.h"
 #include "platform/ui/FilePrompt.h"
 #include "platform/ui/WindowScript.h"
 #include "transfer/common/TableCopy.h"
@@ -315,18 +316,14 @@ void TFileImport::edtFileEnter()
         bbtnBrowseFile->setFocus();
         return;
     }
-    // The error file is refused by name, also where the name in another case names no file.
-    if (!QFileInfo(Typed).isFile() && !IsImportErrorFile(Typed, CurrentDataPath())) {
-        Inform(this, QStringLiteral("指定したテキストファイルが見つかりません  "));
-        edtFile->setFocus();
-        return;
-    }
     if (FLoaded && Typed == TrimBlanks(FReadFile)) {
         sgSrc->setFocus();
         return;
     }
     if (ReadFirstLine(Typed))
         sgSrc->setFocus();
+    else
+        edtFile->setFocus();
 }
 
 void TFileImport::bbtnBrowseFileClick()
@@ -370,9 +367,18 @@ bool TFileImport::ReadFirstLine(const QString& FileName)
     };
     if (IsImportErrorFile(FileName, CurrentDataPath()))
         return Refuse(ImportErrorFileRefusal);
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    const TUserFile Opened = OpenUserFile(FileName);
+    switch (Opened.Fault) {
+    case TUserFileFault::None:
+        break;
+    case TUserFileFault::Missing:
+    case TUserFileFault::NotAFile:
         return Refuse(QStringLiteral("指定したテキストファイルが見つかりません  "));
+    case TUserFileFault::TooLarge:
+    case TUserFileFault::Unreadable:
+        return Refuse(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
+    }
+    QFile& File = *Opened.File;
     if (File.size() == 0)
         return Refuse(QStringLiteral("指定したテキストファイルには内容がありませんでした  "));
     // Text written as UTF-8 read as CP932 would be stored as other characters without a word.
@@ -382,10 +388,10 @@ bool TFileImport::ReadFirstLine(const QString& FileName)
     FEncoding = TImportEncoding::Cp932;
     if (LooksLikeUtf8(Sample) && Inform(this, Utf8Question, MB_YESNO | MB_ICONQUESTION) == IDYES)
         FEncoding = TImportEncoding::Utf8;
-    TImportLineReader Reader(File);
+    TImportLineReader Reader(File, MaxImportLineBytes);
     QByteArray Line;
     (void)Reader.ReadLine(Line);
-    if (CountFields(Line, FEncoding) + 1 > MaxSourceFields)
+    if (Reader.Cut() || CountFields(Line, FEncoding) + 1 > MaxSourceFields)
         return Refuse(TooManyFields);
     const QStringList Fields = FirstLineFields(Line, FEncoding);
 

@@ -5,6 +5,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableIndexes.h"
 #include "platform/sys/SafeWrite.h"
+#include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 #include "transfer/common/TableCopy.h"
 #include "transfer/import/ImportStore.h"
@@ -36,8 +37,7 @@ bool IsImportErrorFile(const QString& FileName, const QString& DataPath)
 
 QString ImportBackupFolder(const QString& DataPath, TImportDest Dest)
 {
-    return DataPath +
-           (Dest == TImportDest::RecvHis ? QStringLiteral("backupRH.imp/") : QStringLiteral("backupMB.imp/"));
+    return DataPath + (Dest == TImportDest::RecvHis ? ImportRecvHisBackupFolder : ImportMeiboBackupFolder);
 }
 
 const QStringList& ImportTableFiles(TImportDest Dest)
@@ -175,12 +175,13 @@ void TImportRun::Begin()
     if (Directory && !Options.NotAutoSupplement)
         FAdrsSearch = std::make_unique<TContinualAdrsSearch>(ProgramPath, ProgramPath + QStringLiteral("Dic/"));
 
-    FFile = std::make_unique<QFile>(FileName);
-    if (!FFile->open(QIODevice::ReadOnly)) {
+    TUserFile Opened = OpenUserFile(FileName);
+    if (!Opened.Ok()) {
         Close();
         throw EInOutError(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
     }
-    FReader = std::make_unique<TImportLineReader>(*FFile);
+    FFile = std::move(Opened.File);
+    FReader = std::make_unique<TImportLineReader>(*FFile, MaxImportLineBytes);
     QByteArray Line;
     if (Options.SkipRecord)
         (void)FReader->ReadLine(Line);
@@ -231,7 +232,9 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
             }
             ++FCounts.ReadCount;
             int Reason = ImportStored;
-            if (CountFields(Line, Options.Encoding) != SourceCount - 1) {
+            if (FReader->Cut()) {
+                Reason = ReasonOther;
+            } else if (CountFields(Line, Options.Encoding) != SourceCount - 1) {
                 Reason = ReasonFieldCount;
             } else if (const std::optional<QStringList> Fields = LineValues(Line, SourceCount, Options.Encoding);
                        !Fields) {

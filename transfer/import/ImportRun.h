@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "transfer/import/ImportItems.h"
 #include "transfer/import/ImportText.h"
 
@@ -20,7 +21,6 @@ class TTableUse;
 // One run of the text import: every line of the file through the user's mapping into the
 // destination table, refused lines into the error file InError.txt of the data folder.
 
-inline const QString ImportErrorFileName = QStringLiteral("InError.txt");
 inline const QString ImportErrorFileRefusal = QStringLiteral(
     "指定したテキストファイルは  \r\nエラー時に出力するファイルと同じため  \r\n入力ファイルとして指定できません  ");
 
@@ -34,7 +34,6 @@ inline const QString ImportErrorFileRefusal = QStringLiteral(
 
 // A run that the end of the program cut short leaves this mark in the data folder: its batches are
 // kept, the rest of the file is not, and the next start tells the user so.
-inline const QString ImportUnfinishedFileName = QStringLiteral("Import.unfinished");
 void MarkImportUnfinished(const QString& DataPath, TImportDest Dest, bool Unfinished);
 // The notice for a run the mark tells of, which it removes; empty without one.
 [[nodiscard]] QString TakeUnfinishedImportNotice(const QString& DataPath);
@@ -92,7 +91,7 @@ public:
     int SourceCount = 0; // the fields of line 1
     TImportMapping Mapping;
     TImportOptions Options;
-    qint64 LineCount = 0; // the lines to import, as the window counted them; 0 when not known
+    qint64 LineCount = 0;                           // the lines to import, as the window counted them; 0 when not known
     qint64 DeferIndexesFrom = DeferIndexesMinLines; // the smallest run that builds its indexes after its rows
 
     // The whole run at once; the data module's tables are used. Throws an Exception with the

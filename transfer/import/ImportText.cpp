@@ -1,6 +1,7 @@
 #include "transfer/import/ImportText.h"
 
 #include "main/common/CommonText.h"
+#include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 
 #include <QFile>
@@ -65,21 +66,34 @@ bool TImportLineReader::Refill()
 
 bool TImportLineReader::ReadLine(QByteArray& Line)
 {
+    FCut = false;
     for (;;) {
         const char* Begin = FBuffer.constData();
         if (const auto* End =
                 static_cast<const char*>(std::memchr(Begin + FScanned, '\n', size_t(FBuffer.size() - FScanned)))) {
             const qsizetype Length = End - (Begin + FPos);
-            // The line's own storage is used again when nobody kept the line before.
-            Line.resize(Length);
-            std::memcpy(Line.data(), Begin + FPos, size_t(Length));
+            if (!FCut) {
+                // The line's own storage is used again when nobody kept the line before.
+                Line.resize(Length);
+                std::memcpy(Line.data(), Begin + FPos, size_t(Length));
+            }
             FPos += Length + 1;
             FScanned = FPos;
             break;
         }
         FScanned = FBuffer.size();
+        // The last byte may be the carriage return of a line end still to come.
+        if (!FCut && FScanned - FPos - 1 > FMaxLine) {
+            Line = FBuffer.mid(FPos, qsizetype(FMaxLine));
+            FCut = true;
+        }
+        // What is left of a cut line is dropped as it comes.
+        if (FCut)
+            FPos = FScanned;
         if (FEnded || !Refill()) {
             FEnded = true;
+            if (FCut)
+                return true;
             if (FPos == FBuffer.size())
                 return false;
             Line = FBuffer.mid(FPos);
@@ -87,17 +101,23 @@ bool TImportLineReader::ReadLine(QByteArray& Line)
             break;
         }
     }
+    if (FCut)
+        return true;
     if (Line.endsWith('\r'))
         Line.chop(1);
+    if (Line.size() > FMaxLine) {
+        Line.truncate(qsizetype(FMaxLine));
+        FCut = true;
+    }
     return true;
 }
 
 qint64 CountFileLines(const QString& FileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    const TUserFile Opened = OpenUserFile(FileName);
+    if (!Opened.Ok())
         return -1;
-    TImportLineReader Reader(File);
+    TImportLineReader Reader(*Opened.File, MaxImportLineBytes);
     QByteArray Line;
     qint64 Count = 0;
     while (Reader.ReadLine(Line))

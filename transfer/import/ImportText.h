@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 // The comma-separated text files the import reads, as bytes from outside: CP932, lines ended by
@@ -14,23 +15,35 @@
 // line; nothing after the last line end is not.
 // The reader takes the device's bytes in large pieces of its own: nothing else reads the device
 // while it is in use.
+// A line longer than MaxLineBytes comes back as its first MaxLineBytes bytes, marked Cut(); the
+// rest of it is passed over, so that no line of a file holds more memory than that.
 class TImportLineReader
 {
 public:
-    explicit TImportLineReader(QIODevice& Device) : FDevice(Device) {}
+    explicit TImportLineReader(QIODevice& Device, qint64 MaxLineBytes = std::numeric_limits<qint64>::max())
+        : FDevice(Device), FMaxLine(MaxLineBytes)
+    {
+    }
     // False at the end of the file.
     [[nodiscard]] bool ReadLine(QByteArray& Line);
+    // Whether the line ReadLine gave last was longer than the reader keeps.
+    [[nodiscard]] bool Cut() const { return FCut; }
 
 private:
     // Reads the next piece behind what is left; false when the device gave nothing.
     bool Refill();
 
     QIODevice& FDevice;
+    qint64 FMaxLine;
+    bool FCut = false;
     QByteArray FBuffer;
     qsizetype FPos = 0;     // the next line starts here
     qsizetype FScanned = 0; // FBuffer[FPos, FScanned) holds no line end
     bool FEnded = false;
 };
+
+// The longest line the import reads; a longer one is no record of a directory or a call history.
+inline constexpr qint64 MaxImportLineBytes = 1024 * 1024;
 
 // The number of lines TImportLineReader gives for the file; -1 when it cannot be read.
 [[nodiscard]] qint64 CountFileLines(const QString& FileName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "transfer/print/PageCount.h"
 #include "transfer/print/PrintItems.h"
 #include "transfer/print/PrintTemplates.h"
@@ -20,7 +21,6 @@ class TMemIniFile;
 inline const QString ListPrintSection = QStringLiteral("LIST PRINT");
 inline const QString RecvHisLayoutSection = QStringLiteral("LIST PRINT LAYOUT RECVHIS");
 inline const QString MeiboLayoutSection = QStringLiteral("LIST PRINT LAYOUT MEIBO");
-inline const QString PrinterFileName = QStringLiteral("LstPrint.pi");
 inline constexpr int MinFontSize = 7;
 inline constexpr int MaxFontSize = 30;
 inline constexpr int DefaultColor = 0xFFFFFF; // white, 0x00BBGGRR

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "transfer/print/PrintItems.h"
 
 #include <QList>
@@ -9,8 +10,6 @@
 // data folder: INI text in CP932, one section per template with ItemNo and ItemSize in the layout
 // text form, rewritten whole.
 
-inline const QString RecvHisTemplateFile = QStringLiteral("LPRHis.tpl");
-inline const QString MeiboTemplateFile = QStringLiteral("LPAMeibo.tpl");
 inline const QString LastLayoutName = QStringLiteral("前回のレイアウト");
 inline constexpr int MaxTemplates = 10;
 
@@ -21,8 +20,8 @@ inline const QString TemplateNameTaken =
     QStringLiteral("同じ名称のテンプレートが保存されています  \r\n別の名称で保存してください  ");
 inline const QString TemplateNameUnfit = QStringLiteral(
     "テンプレート名に「[」「]」は使えません  \r\n先頭に「;」も使えません  \r\n別の名称で保存してください  ");
-inline const QString TemplateNameNotCp932 = QStringLiteral(
-    "テンプレート名に使えない文字が含まれています  \r\n別の名称で保存してください  ");
+inline const QString TemplateNameNotCp932 =
+    QStringLiteral("テンプレート名に使えない文字が含まれています  \r\n別の名称で保存してください  ");
 inline const QString TemplateDeleteReserved =
     QStringLiteral("その名称はアプリケーションで使われているため  \r\n削除できません  ");
 inline const QString TemplateNotFound = QStringLiteral("指定したテンプレート名が見つかりません  ");

@@ -13,6 +13,7 @@
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
+#include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 #include "utility/convert/ConvertFrame.h"
 #include "utility/convert/KnownNumbers.h"
@@ -20,7 +21,6 @@
 #include "utility/convert/OlderRules.h"
 #include "utility/start/UtilFolders.h"
 
-#include <QFile>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -240,10 +240,9 @@ void CarryOverAdapterSettings(int Version)
         const QString Folder = FindIgnoringCase(GetCommonAppDataFolder() + QStringLiteral("Pelmar/"),
                                                 QStringLiteral("VxRelvo") + QString::number(Version));
         const QString From = Folder.isEmpty() ? QString() : FindIgnoringCase(Folder + u'/', IPPBXIniName);
-        QFile File(From);
         // It holds the extension's password: only its owner may read the copy.
-        if (!From.isEmpty() && File.open(QIODevice::ReadOnly))
-            (void)WriteFileSafely(SettingsPath + IPPBXIniName, File.readAll(), TFileAccess::OwnerOnly);
+        if (const TUserFileBytes Read = ReadUserFile(From, {1024 * 1024}); Read.Ok())
+            (void)WriteFileSafely(SettingsPath + IPPBXIniName, Read.Bytes, TFileAccess::OwnerOnly);
     }
     Ini.WriteInteger(Common, QStringLiteral("Adapter"), Setting.Adapter);
     Ini.WriteString(Common, QStringLiteral("Port"), Setting.Port);

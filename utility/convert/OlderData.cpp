@@ -1,10 +1,10 @@
 #include "utility/convert/OlderData.h"
 
+#include "main/common/ProgramFiles.h"
 #include "main/tables/HisInfo.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
-
-#include <QFileInfo>
+#include "platform/sys/UserFile.h"
 
 namespace Utility {
 
@@ -130,9 +130,13 @@ void TDMVxRelvoOlder::Refuse(const QString& Text) const
 bool TDMVxRelvoOlder::OpenTable(std::unique_ptr<TParadoxTable>& Table, const QString& Folder, const QString& FileName,
                                 const QStringList& Fields, const QStringList& Indexes, const QString& FailText)
 {
-    const QString Path = IncludeTrailingDelimiter(Folder) + FileName;
-    if (!QFileInfo(Path).isFile())
+    const TUserFileFault Fault = CheckUserFile(IncludeTrailingDelimiter(Folder) + FileName);
+    if (Fault == TUserFileFault::Missing)
         return false;
+    if (Fault != TUserFileFault::None) {
+        Refuse(FailText);
+        return false;
+    }
     Table = std::make_unique<TParadoxTable>();
     Table->SetDatabaseName(IncludeTrailingDelimiter(Folder));
     Table->SetTableName(FileName);
@@ -155,14 +159,14 @@ bool TDMVxRelvoOlder::OpenTable(std::unique_ptr<TParadoxTable>& Table, const QSt
 
 bool TDMVxRelvoOlder::OpenRecvHisTable(const QString& Folder)
 {
-    return OpenTable(SourceRecvHisTable, Folder, QStringLiteral("RecvHis.DB"), OlderLayout(FVersion).RecvHisFields, {},
+    return OpenTable(SourceRecvHisTable, Folder, RecvHisFileName, OlderLayout(FVersion).RecvHisFields, {},
                      OlderRecvHisOpenError);
 }
 
 bool TDMVxRelvoOlder::OpenMeiboTable(const QString& Folder)
 {
     const TOlderLayout& Layout = OlderLayout(FVersion);
-    return OpenTable(SourceMeiboTable, Folder, QStringLiteral("Meibo.DB"), Layout.MeiboFields, Layout.MeiboIndexes,
+    return OpenTable(SourceMeiboTable, Folder, MeiboFileName, Layout.MeiboFields, Layout.MeiboIndexes,
                      OlderMeiboOpenError);
 }
 
@@ -182,7 +186,7 @@ bool TDMVxRelvoOlder::OpenList(std::unique_ptr<THistoryData>& List, const QStrin
                                int ItemBytes, const QString& FailText)
 {
     const QString Path = IncludeTrailingDelimiter(Folder) + FileName;
-    if (!QFileInfo::exists(Path))
+    if (CheckUserFile(Path) == TUserFileFault::Missing)
         return false;
     List = std::make_unique<THistoryData>(Path, true, ItemBytes);
     if (List->Load())
@@ -203,7 +207,7 @@ bool TDMVxRelvoOlder::OpenRankList(const QString& Folder)
 {
     if (!OlderLayout(FVersion).RankList)
         return false;
-    return OpenList(SourceRankList, Folder, QStringLiteral("Rank.mtd"), 20, OlderRankOpenError);
+    return OpenList(SourceRankList, Folder, RankFileName, 20, OlderRankOpenError);
 }
 
 void TDMVxRelvoOlder::CloseRecvHisTable()

@@ -107,12 +107,12 @@ QList<TResultRow> CopyRestoreGroups(const QString& Source, const QString& Dest, 
         Rows.append(
             {QStringLiteral("登録名簿ファイル"), CopyTableFiles(Source, Dest, MeiboFileList, WizardFileCopier)});
     const QList<std::pair<QString, QString>> Singles{
-        {QStringLiteral("Rank.mtd"), QStringLiteral("ランクファイル")},
-        {QStringLiteral("SelItem1.mtd"), QStringLiteral("選択項目1ファイル")},
-        {QStringLiteral("SelItem2.mtd"), QStringLiteral("選択項目2ファイル")},
-        {QStringLiteral("SelItem3.mtd"), QStringLiteral("選択項目3ファイル")},
-        {QStringLiteral("LPRHis.tpl"), HisTemplate},
-        {QStringLiteral("LPAMeibo.tpl"), MeiboTemplate},
+        {RankFileName, QStringLiteral("ランクファイル")},
+        {SelItemFileNames[0], QStringLiteral("選択項目1ファイル")},
+        {SelItemFileNames[1], QStringLiteral("選択項目2ファイル")},
+        {SelItemFileNames[2], QStringLiteral("選択項目3ファイル")},
+        {RecvHisTemplateFile, HisTemplate},
+        {MeiboTemplateFile, MeiboTemplate},
     };
     for (const auto& [File, Title] : Singles) {
         if (!QFileInfo(Source + File).isFile())
@@ -138,7 +138,7 @@ bool WriteDataPath(const QString& Folder)
 
 void SeedRankList(const QString& Folder)
 {
-    if (QFileInfo::exists(IncludeTrailingDelimiter(Folder) + QStringLiteral("Rank.mtd")))
+    if (QFileInfo::exists(IncludeTrailingDelimiter(Folder) + RankFileName))
         return;
     // The data module's rank list starts a new folder with the shipped list.
     TDMVxRelvo16 Module(Folder, ProgramPath, TModuleReach::Private);

@@ -1,10 +1,11 @@
 #include "utility/tables/TableSafety.h"
 
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "platform/msg/CoreMessage.h"
+#include "platform/sys/Folders.h"
 #include "utility/start/UtilFolders.h"
 #include "utility/start/UtilityRunning.h"
-#include "platform/sys/Folders.h"
 
 #include <QDir>
 
@@ -12,10 +13,9 @@ namespace Utility {
 
 const QStringList& RecvHisFileList = RecvHisTableFiles;
 const QStringList& MeiboFileList = MeiboTableFiles;
-const QStringList RankFileList{QStringLiteral("Rank.mtd")};
-const QStringList SelItemFileList{QStringLiteral("SelItem1.mtd"), QStringLiteral("SelItem2.mtd"),
-                                  QStringLiteral("SelItem3.mtd")};
-const QStringList TemplateFileList{QStringLiteral("LPRHis.tpl"), QStringLiteral("LPAMeibo.tpl")};
+const QStringList RankFileList{RankFileName};
+const QStringList SelItemFileList = SelItemFileNames;
+const QStringList TemplateFileList{RecvHisTemplateFile, MeiboTemplateFile};
 
 TMeasure MeasureTableFiles = MeasureBackup;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "transfer/common/TableCopy.h"
 
 #include <QString>
@@ -16,10 +17,6 @@ extern const QStringList& MeiboFileList;
 extern const QStringList RankFileList;
 extern const QStringList SelItemFileList;
 extern const QStringList TemplateFileList;
-
-// The safety folders under the data folder, one per command, each overwritten by its next run.
-inline const QString OptimizeBackupFolder = QStringLiteral("backup.opt/");
-inline const QString RepairBackupFolder = QStringLiteral("backup.rep/");
 
 // How a copy is measured; tests put a full disk in its place.
 using TMeasure =

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <limits>
+#include <memory>
+
+// The one road to a file the user named: typed, chosen in a prompt, or lying in a folder the user
+// chose. Such a name may be a FIFO (an open would wait for a writer for ever), a device, a folder,
+// or a file far larger than its reader means to hold.
+
+enum class TUserFileFault
+{
+    None,
+    Missing,
+    NotAFile,
+    TooLarge,
+    Unreadable
+};
+
+inline constexpr qint64 NoUserFileLimit = std::numeric_limits<qint64>::max();
+
+struct TUserFileLimits
+{
+    qint64 MaxBytes = NoUserFileLimit;
+    // Checked by ReadUserFile over the whole file; a streaming reader checks it as it goes.
+    qint64 MaxLineBytes = NoUserFileLimit;
+};
+
+// The file opened for reading, or why not: a fault and the system's error number where there was one.
+struct [[nodiscard]] TUserFile
+{
+    TUserFileFault Fault = TUserFileFault::Missing;
+    int Errno = 0;
+    qint64 Size = 0;
+    // Open and blocking for reads when Fault is None; it closes the descriptor.
+    std::unique_ptr<QFile> File;
+
+    [[nodiscard]] bool Ok() const { return Fault == TUserFileFault::None; }
+};
+
+[[nodiscard]] TUserFile OpenUserFile(const QString& Path, TUserFileLimits Limits = {});
+
+// The whole file, refused as TooLarge also when a line (ended by LF) is longer than MaxLineBytes.
+struct [[nodiscard]] TUserFileBytes
+{
+    TUserFileFault Fault = TUserFileFault::Missing;
+    int Errno = 0;
+    QByteArray Bytes;
+
+    [[nodiscard]] bool Ok() const { return Fault == TUserFileFault::None; }
+};
+
+[[nodiscard]] TUserFileBytes ReadUserFile(const QString& Path, TUserFileLimits Limits = {});
+
+// For a caller that hands the name to a library of its own: the checks of OpenUserFile, the file
+// closed again.
+[[nodiscard]] TUserFileFault CheckUserFile(const QString& Path, TUserFileLimits Limits = {});
