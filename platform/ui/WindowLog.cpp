@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -107,6 +108,37 @@ void SetCutCheck(QWidget* Control, std::function<QStringList()> Check)
     new TCutCheck(Control, std::move(Check));
 }
 
+namespace {
+
+// Window and the windows it belongs to, nearest first.
+QList<const QWidget*> WindowChain(const QWidget* Window)
+{
+    QList<const QWidget*> Chain;
+    for (; Window; Window = Window->parentWidget() ? Window->parentWidget()->window() : nullptr)
+        Chain << Window;
+    return Chain;
+}
+
+} // namespace
+
+// By the rules the toolkit goes by: a window modal to the whole program blocks every other, one modal
+// to a window blocks the windows of that window's line. A modal window that Window belongs to blocks
+// it not.
+bool WindowBlocked(const QWidget* Window)
+{
+    const QList<const QWidget*> Own = WindowChain(Window);
+    for (const QWidget* Modal : QApplication::topLevelWidgets()) {
+        if (Own.contains(Modal) || !Modal->isVisible() || Modal->windowModality() == Qt::NonModal)
+            continue;
+        if (Modal->windowModality() == Qt::ApplicationModal)
+            return true;
+        for (const QWidget* Line : WindowChain(Modal))
+            if (Own.contains(Line))
+                return true;
+    }
+    return false;
+}
+
 void LogWindowState(const QWidget* Window)
 {
     const QString FileName = qEnvironmentVariable("VX_WINDOW_LOG");
@@ -156,6 +188,7 @@ void LogWindowState(const QWidget* Window)
                            {QStringLiteral("disabled"), Disabled},
                            {QStringLiteral("places"), Places},
                            {QStringLiteral("cut"), QJsonArray::fromStringList(CutTexts(Window))},
-                           {QStringLiteral("bars"), Bars}};
+                           {QStringLiteral("bars"), Bars},
+                           {QStringLiteral("blocked"), WindowBlocked(Window)}};
     File.write(QJsonDocument(Line).toJson(QJsonDocument::Compact) + '\n');
 }

@@ -10,10 +10,14 @@ class QWidget;
 // every named edit, label, combo box and button in it, the lines of its named lists, and the names
 // of its disabled controls, and where its visible controls are on the screen while it is shown
 // ({"window":..,"title":..,"fields":{..},"disabled":[..],"places":{"name":[x,y,w,h]},"cut":[..],
-// "bars":{"name":[horizontal,vertical]}}), so that a test can click and type into them as a person does,
-// see which texts their controls cut (CutTexts) and which scroll bars its named scrolled views show.
+// "bars":{"name":[horizontal,vertical]},"blocked":..}), so that a test can click and type into them as a
+// person does, see which texts their controls cut (CutTexts) and which scroll bars its named scrolled views
+// show. "blocked" is true while another modal window (shown or not) takes the input, which a click on the
+// window would not reach.
 // Without the variable it does nothing.
 void LogWindowState(const QWidget* Window);
+// Whether a modal window other than Window, shown or not, keeps the input from it now.
+[[nodiscard]] bool WindowBlocked(const QWidget* Window);
 
 // The labels, edits, check boxes, radio buttons and push buttons of Window whose text is wider than the
 // control (a label that wraps: taller), by name, or by class and text where they have none; a tool bar

@@ -302,6 +302,8 @@ TEST_P(MapDisplayE2ETest, TheDisplayIsWorkedAndClosedFromBothWindowsWhileCallsCo
             CloseUntilGone({Window, {}, {}}, Case.FromCall);
         EXPECT_TRUE(WaitUntilGone(HostTitle + QString::fromUtf8(Case.Title)));
     }
+    // The window that waited for the map program takes clicks again only once its wait is over.
+    ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("ReceiveView")));
     Click(Call, "btnAddUpd");
     ASSERT_TRUE(WaitUntilGone(QStringLiteral("着信照会")));
     EXPECT_EQ(Position(), Case.Returns ? QString(FromCall).replace(u',', u'|') : Original);
@@ -349,6 +351,8 @@ TEST_F(MapDesktopE2ETest, AProAtlasWindowThatNeverComesLeavesTheEntrysPlace)
            Clock.elapsed() < 4 * TProgramHarness::Patience)
         ;
     EXPECT_TRUE(Told);
+    // The window that waited for the map program takes clicks again only once its wait is over.
+    ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("ReceiveView")));
     Click(Call, "btnAddUpd");
     ASSERT_TRUE(WaitUntilGone(QStringLiteral("着信照会")));
     EXPECT_EQ(Position(), QStringLiteral("%1|%2").arg(Lat).arg(Lon));

@@ -301,6 +301,14 @@ QJsonObject TProgramHarness::WindowStateNow(const QString& Name)
     return Fills.size() > Before ? Fills.last() : QJsonObject();
 }
 
+bool TProgramHarness::WaitUntilFree(const QString& Name)
+{
+    return WaitFor([&] {
+        const QJsonObject State = WindowStateNow(Name);
+        return !State.isEmpty() && !State.value(QStringLiteral("blocked")).toBool();
+    });
+}
+
 void TProgramHarness::ScriptLine(const QJsonObject& Line)
 {
     QFile File(Env.value(QStringLiteral("VX_DIALOG_ANSWERS")));

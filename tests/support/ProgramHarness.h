@@ -131,6 +131,9 @@ public:
     void ScriptLine(const QJsonObject& Line);
     // What the open window Name logs of itself when asked now; empty when it did not within the patience.
     [[nodiscard]] QJsonObject WindowStateNow(const QString& Name);
+    // Waits until the open window Name takes a click again: no other modal window of the program blocks it
+    // (one the program waits in, as for a map program, shown or not, ends a moment after what it waited for).
+    [[nodiscard]] bool WaitUntilFree(const QString& Name);
     // Runs the program on the desktop of the test's own session (DISPLAY, the session bus, the input
     // method) instead of offscreen.
     void UseDesktop();

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QThread>
+#include <functional>
 
 // A display of the test's own with a real window manager, which frames the program's windows as the
 // desktop does: Xvfb finds a free display itself, and openbox says when it is ready. Input goes in
@@ -137,17 +138,28 @@ public:
     // A click (or a double click) of the left button at a point of the screen.
     void ClickAt(QPoint Point, int Count = 1) const
     {
-        XDoTool({QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
-                 QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count), QStringLiteral("--delay"),
-                 QStringLiteral("80"), QStringLiteral("1")});
+        PointTo([&] { return Point; }, {QString::number(Point.x()), QString::number(Point.y())});
+        Click(Count);
     }
     // A click at a point of a window, counted from its top-left corner inside the frame.
     void ClickIn(qulonglong Window, QPoint Point, int Count = 1) const
     {
-        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(Window),
-                 QString::number(Point.x()), QString::number(Point.y()), QStringLiteral("click"),
-                 QStringLiteral("--repeat"), QString::number(Count), QStringLiteral("--delay"), QStringLiteral("80"),
-                 QStringLiteral("1")});
+        PointTo([&] { return ClientArea(Window).topLeft() + Point; },
+                {QStringLiteral("--window"), QString::number(Window), QString::number(Point.x()),
+                 QString::number(Point.y())});
+        Click(Count);
+    }
+    // Where the pointer stands on the screen.
+    [[nodiscard]] QPoint Pointer() const
+    {
+        QPoint At(-1, -1);
+        for (const QString& Line :
+             XDoTool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).split(u'\n'))
+            if (Line.startsWith(u"X="))
+                At.setX(Line.mid(2).toInt());
+            else if (Line.startsWith(u"Y="))
+                At.setY(Line.mid(2).toInt());
+        return At;
     }
     // Keys typed into a window once the window manager has made it the active one.
     // An activation the window manager has not carried out yet is asked for again, rather than
@@ -228,6 +240,27 @@ public:
         return Program.Start() && Program.WaitForWindow(Window);
     }
 
+private:
+    // A click goes wherever the pointer stands, and a busy desktop can leave a move of it undone: the
+    // pointer is moved (xdotool's arguments after "mousemove") until it stands where Target() says.
+    void PointTo(const std::function<QPoint()>& Target, const QStringList& Move) const
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        do {
+            XDoTool(QStringList{QStringLiteral("mousemove")} + Move);
+            if (Pointer() == Target())
+                return;
+            QThread::msleep(100);
+        } while (Clock.elapsed() < TProgramHarness::Patience);
+    }
+    void Click(int Count) const
+    {
+        XDoTool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Count), QStringLiteral("--delay"),
+                 QStringLiteral("80"), QStringLiteral("1")});
+    }
+
+public:
     QProcess Server;
     QProcess Manager;
     QProcessEnvironment Env;

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowLog.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,4 +58,32 @@ TEST(WindowLogTest, CutTextsTellsTheControlsTooNarrowForTheirText)
                          QStringLiteral("QLabel 名無し") + Text};
     Expected.sort();
     EXPECT_EQ(Cut, Expected) << Cut.join(u' ').toStdString();
+}
+
+// A click reaches a window only while no modal window blocks it: a wait modal to the whole program blocks
+// every other window even unseen, a dialog modal to its owner blocks that owner alone, and one modal to no
+// window (as the map host's display) blocks none.
+TEST(WindowLogTest, WindowBlockedFollowsTheModalWindows)
+{
+    QWidget Owner, Other;
+    Owner.show();
+    Other.show();
+    QDialog Wait(&Owner), OwnersDialog(&Owner), Lone;
+    Wait.setAttribute(Qt::WA_DontShowOnScreen);
+    Wait.setWindowModality(Qt::ApplicationModal);
+    OwnersDialog.setWindowModality(Qt::WindowModal);
+    Lone.setWindowModality(Qt::WindowModal);
+    const auto Blocked = [&] {
+        return QList<bool>{WindowBlocked(&Owner), WindowBlocked(&Other), WindowBlocked(&OwnersDialog)};
+    };
+    EXPECT_EQ(Blocked(), QList<bool>({false, false, false}));
+    Lone.show();
+    EXPECT_EQ(Blocked(), QList<bool>({false, false, false}));
+    OwnersDialog.show();
+    EXPECT_EQ(Blocked(), QList<bool>({true, false, false}));
+    Wait.show();
+    EXPECT_EQ(Blocked(), QList<bool>({true, true, true}));
+    Wait.hide();
+    OwnersDialog.hide();
+    EXPECT_EQ(Blocked(), QList<bool>({false, false, false}));
 }
