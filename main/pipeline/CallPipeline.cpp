@@ -486,6 +486,7 @@ bool TCallPipeline::HandleFirstCall()
     try {
         // A copy: calls that come while this one is written grow the queue.
         const TQueuedCall First = CallQueue.first();
+        TKeepTablesOpen KeepOpen(DMVxRelvo16);
         Result = WriteCall(First, Record);
     } catch (const std::exception& Error) {
         FWorking = false;

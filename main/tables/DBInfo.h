@@ -111,9 +111,15 @@ public:
     [[nodiscard]] int RecvHisOpenCount() const { return FRecvHisOpenCount; }
     [[nodiscard]] int MeiboOpenCount() const { return FMeiboOpenCount; }
 
+    // Between these (nested, see TKeepTablesOpen) a table whose last use ends stays open, its cursor
+    // put back as an open leaves it, and closes at the end: the steps of one call each open the
+    // history and the directory, and an open reads the file's schema and definition anew.
+    void BeginKeepOpen() { ++FKeepOpen; }
+    void EndKeepOpen();
+
 private:
     bool CountedOpen(TTable* Table, int& Count, const TTableDef& Def, const QString& FailText);
-    static void CountedClose(TTable* Table, int& Count);
+    void CountedClose(TTable* Table, int& Count) const;
     [[nodiscard]] TTable* NewTable(const QString& FileName) const;
     [[nodiscard]] std::unique_ptr<THistoryData> NewRankHistory() const;
     [[nodiscard]] std::unique_ptr<THistoryData> NewSelItemHistory(int Index) const;
@@ -131,6 +137,7 @@ private:
     QString FProgramFolder;
     int FRecvHisOpenCount = 0;
     int FMeiboOpenCount = 0;
+    int FKeepOpen = 0;
     bool FLastOpenBusy = false;
     int FLastOpenCode = 0;
     QStringList FQuietFailures;
@@ -160,6 +167,28 @@ private:
     TDMVxRelvo16& FModule;
     TDataTable FTable;
     bool FOpen;
+};
+
+// Keeps the tables opened while it lives open until it ends (TDMVxRelvo16::BeginKeepOpen); no module,
+// nothing kept.
+class TKeepTablesOpen
+{
+public:
+    explicit TKeepTablesOpen(TDMVxRelvo16* Module) : FModule(Module)
+    {
+        if (FModule)
+            FModule->BeginKeepOpen();
+    }
+    ~TKeepTablesOpen()
+    {
+        if (FModule)
+            FModule->EndKeepOpen();
+    }
+    TKeepTablesOpen(const TKeepTablesOpen&) = delete;
+    TKeepTablesOpen& operator=(const TKeepTablesOpen&) = delete;
+
+private:
+    TDMVxRelvo16* FModule;
 };
 
 // Sets one of the data module's quiet flags for a scope and puts it back after.
