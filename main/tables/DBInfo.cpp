@@ -6,8 +6,10 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtDebug>
 
 TDMVxRelvo16* DMVxRelvo16 = nullptr;
@@ -249,9 +251,32 @@ void TDMVxRelvo16::CountedClose(TTable* Table, int& Count) const
         Table->Close();
 }
 
+void TDMVxRelvo16::BeginKeepOpen()
+{
+    ++FKeepOpen;
+    if (FIdleClose)
+        FIdleClose->stop();
+}
+
 void TDMVxRelvo16::EndKeepOpen()
 {
     if (FKeepOpen == 0 || --FKeepOpen > 0)
+        return;
+    if (!QCoreApplication::instance()) {
+        CloseIdleTables();
+        return;
+    }
+    if (!FIdleClose) {
+        FIdleClose = std::make_unique<QTimer>();
+        FIdleClose->setSingleShot(true);
+        QObject::connect(FIdleClose.get(), &QTimer::timeout, [this] { CloseIdleTables(); });
+    }
+    FIdleClose->start(KeptOpenGrace);
+}
+
+void TDMVxRelvo16::CloseIdleTables()
+{
+    if (FKeepOpen > 0)
         return;
     if (FRecvHisOpenCount == 0 && FRecvHis && FRecvHis->Active())
         FRecvHis->Close();

@@ -10,6 +10,7 @@
 #include <utility>
 
 class THistoryData;
+class QTimer;
 
 // The program's master password: every table the program creates carries it, and the session
 // holds it for the life of the data module.
@@ -112,14 +113,18 @@ public:
     [[nodiscard]] int MeiboOpenCount() const { return FMeiboOpenCount; }
 
     // Between these (nested, see TKeepTablesOpen) a table whose last use ends stays open, its cursor
-    // put back as an open leaves it, and closes at the end: the steps of one call each open the
-    // history and the directory, and an open reads the file's schema and definition anew.
-    void BeginKeepOpen() { ++FKeepOpen; }
+    // put back as an open leaves it: the steps of one call each open the history and the directory,
+    // and an open reads the file's schema and definition anew and prepares every statement again.
+    // After the last end the tables idle open for KeptOpenGrace, so that the calls of a burst share
+    // them, then close; a program that wants one exclusively waits that long at most.
+    static constexpr int KeptOpenGrace = 250;
+    void BeginKeepOpen();
     void EndKeepOpen();
 
 private:
     bool CountedOpen(TTable* Table, int& Count, const TTableDef& Def, const QString& FailText);
     void CountedClose(TTable* Table, int& Count) const;
+    void CloseIdleTables();
     [[nodiscard]] TTable* NewTable(const QString& FileName) const;
     [[nodiscard]] std::unique_ptr<THistoryData> NewRankHistory() const;
     [[nodiscard]] std::unique_ptr<THistoryData> NewSelItemHistory(int Index) const;
@@ -138,6 +143,7 @@ private:
     int FRecvHisOpenCount = 0;
     int FMeiboOpenCount = 0;
     int FKeepOpen = 0;
+    std::unique_ptr<QTimer> FIdleClose;
     bool FLastOpenBusy = false;
     int FLastOpenCode = 0;
     QStringList FQuietFailures;
