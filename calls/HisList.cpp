@@ -8,6 +8,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/WindowScript.h"
 
@@ -105,6 +106,7 @@ THistoryList::THistoryList(QWidget* Owner, bool* IdleFlag)
     for (int I = 0; I < 11; ++I)
         Look.Captions << (I < 8 ? QString::fromUtf8(Captions[I]) : QString());
     Look.DefaultWidths = DefaultColumnWidths;
+    Look.WholeTexts = CallTimeWholeTexts();
     Look.Margin = 4;
     // The call the incoming-call window shows stands out.
     Look.MarkedRecNo = [this] { return FShownCallRecNo; };
@@ -192,7 +194,18 @@ void THistoryList::FormCreate()
     FRowRecNos.clear();
     FShownCallRecNo = -1;
     Created = true;
+    if (!DMVxRelvo16) {
+        LoadPage(0, 1);
+        return;
+    }
+    // A full disk or a lock at the start passes by itself: the call road tells of it when a call
+    // meets it, and the list when the user opens it.
+    TQuietOpen Quiet(*DMVxRelvo16);
+    (void)DMVxRelvo16->TakeQuietFailures();
     LoadPage(0, 1);
+    if (!TableFaultPasses(DMVxRelvo16->LastOpenCode()))
+        for (const QString& Failure : DMVxRelvo16->TakeQuietFailures())
+            Message(this, Failure, MB_OK | MB_ICONSTOP);
 }
 
 void THistoryList::RenameSelectItemSections()
@@ -206,7 +219,7 @@ void THistoryList::LoadSettings()
 {
     TMemIniFile Ini(SettingsFileName());
     PagedLines::LoadWindowBounds(this, Ini, Section, 750, 380);
-    PagedLines::LoadHeaderWidths(myhcRecvHis, Ini, Section, DefaultColumnWidths);
+    PagedLines::LoadHeaderWidths(myhcRecvHis, Ini, Section, Frame.DefaultWidths());
     sbtnAllWeek->setChecked(Ini.ReadBool(Section, QStringLiteral("AllWeek"), false));
 }
 
@@ -278,6 +291,14 @@ void THistoryList::DeferReloadsInPlace()
     });
 }
 
+void THistoryList::TellLoadFailure(const QString& Text)
+{
+    if (Text == FLoadFailure)
+        return;
+    FLoadFailure = Text;
+    Message(this, Text, MB_OK | MB_ICONSTOP);
+}
+
 void THistoryList::LoadPage(int Mode, int Page)
 {
     if (Loading || !DMVxRelvo16)
@@ -306,14 +327,15 @@ void THistoryList::LoadPage(int Mode, int Page)
         // the user once and reloads again when the call is written; a reload the user asked for says
         // so in words, not with the engine's text.
         if (!Error.Busy())
-            Message(this, Error.Message(), MB_OK | MB_ICONSTOP);
+            TellLoadFailure(UserErrorText(Error));
         else if (!DMVxRelvo16->QuietWhenBusy)
             Message(this, HistoryListBusyText, MB_OK | MB_ICONSTOP);
         return;
     } catch (const Exception& Error) {
-        Message(this, Error.Message(), MB_OK | MB_ICONSTOP);
+        TellLoadFailure(UserErrorText(Error));
         return;
     }
+    FLoadFailure.clear();
     Frame.ShowLoad(Result, Pager, FRowRecNos, Mode, Page, Memory);
 }
 

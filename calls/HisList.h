@@ -124,6 +124,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    void TellLoadFailure(const QString& Text);
     void FormCreate();
     void FormShow();
     void btnCancelClick();
@@ -160,6 +161,8 @@ private:
     bool FDeferReloads = false;
     bool FReloadDeferred = false;
     int FShownCallRecNo = -1;
+    // What the last failed load told: a table that fails every load is told once, until a load works.
+    QString FLoadFailure;
     QDate LastDate;
     bool Created = false;
     bool WeekdaysGreyed = false;

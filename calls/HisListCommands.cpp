@@ -7,6 +7,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -68,7 +69,7 @@ void THistoryList::PurgeOldRows()
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDNO;
         });
     } catch (const Exception& Error) {
-        Message(this, Error.Message(), MB_OK | MB_ICONSTOP);
+        Message(this, UserErrorText(Error), MB_OK | MB_ICONSTOP);
     }
 }
 
@@ -139,7 +140,7 @@ void THistoryList::btnInquiryClick()
                 Record.BeforeRecvDateTime = Before;
         }
     } catch (const Exception& Error) {
-        Message(this, Error.Message(), MB_OK | MB_ICONSTOP);
+        Message(this, UserErrorText(Error), MB_OK | MB_ICONSTOP);
         return;
     }
     OpenReceiveView(Record);

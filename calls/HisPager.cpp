@@ -3,6 +3,7 @@
 #include "main/common/CallerRec.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 
 #include <QDate>
 #include <cmath>
@@ -190,18 +191,9 @@ QStringList THistoryPager::RowCells(TTable& Table, int Number)
             Trimmed(Table, QStringLiteral("SelItem3"))};
 }
 
-namespace {
-
-THistorySqlFilter FilterOf(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
-{
-    return HistoryFilterPassesAll(Condition, Weekdays) ? THistorySqlFilter() : HistoryFilterSql(Condition, Weekdays);
-}
-
-} // namespace
-
 THistoryFilterUse::THistoryFilterUse(TTable& Table, const THistorySearchCondition& Condition,
                                      const TWeekdayButtons& Weekdays)
-    : TSqlFilterUse(Table, FilterOf(Condition, Weekdays).Where, FilterOf(Condition, Weekdays).Params)
+    : TConditionFilterUse(Table, HistoryQueryConditions(Condition, Weekdays))
 {
 }
 
@@ -218,7 +210,7 @@ THistoryLoadResult THistoryPager::Load(TTable& Table, int Mode, int Page)
             CurrentPage = Page;
         Lines.clear();
         LastMode = Reload;
-        TotalRows = Table.RecordCount();
+        TotalRows = CountRows(Table, HistoryQueryConditions(Condition, Weekdays));
         if (TotalRows == 0)
             return THistoryLoadResult::Empty;
         Table.SetIndexName(DateIndex);

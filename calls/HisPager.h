@@ -76,7 +76,7 @@ void TakeOverHistoryRow(TTable& Table, TCallerRecord& Record);
 
 // Sets the conditions and weekday buttons as the table's filter for its life and takes it off
 // again, whatever the way out.
-class THistoryFilterUse : public TSqlFilterUse
+class THistoryFilterUse : public TConditionFilterUse
 {
 public:
     THistoryFilterUse(TTable& Table, const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays);

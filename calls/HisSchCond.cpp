@@ -1,6 +1,5 @@
 #include "calls/HisSchCond.h"
 
-#include "calls/ListPages.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Collation.h"
 
@@ -113,46 +112,43 @@ bool HistoryFilterPassesAll(const THistorySearchCondition& Condition, const TWee
     return !Condition.HasConditions && Weekdays.AllWeek;
 }
 
-THistorySqlFilter ConditionFilterSql(const THistorySearchCondition& Condition)
+TQueryConditions HistoryQueryConditions(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
 {
-    THistorySqlFilter Filter;
-    if (!Condition.HasConditions)
-        return Filter;
-    QStringList Terms;
-    if (IsDateRange(Condition)) {
-        // CAST truncates toward zero as the row test's whole day does.
-        Terms << QStringLiteral("(CAST(\"RecvDateTime\" AS INTEGER) >= ? AND CAST(\"RecvDateTime\" AS INTEGER) <= ?)");
-        Filter.Params << Condition.FromDate << Condition.ToDate;
-    }
-    for (const TTextTest& Test : TextTests(Condition)) {
-        if (Test.Wanted.isEmpty()) {
-            Terms << QStringLiteral("0");
-            continue;
+    TQueryConditions Where;
+    if (HistoryFilterPassesAll(Condition, Weekdays))
+        return Where;
+    if (Condition.HasConditions) {
+        QList<TQueryCondition> Texts;
+        for (const TTextTest& Test : TextTests(Condition)) {
+            // A number of letters only has no digits left and matches no row: no condition in a group.
+            if (!Test.Wanted.isEmpty())
+                Texts.append({Test.Column, TQueryOp::Begins, Test.Wanted});
+            else if (!Condition.OrMode)
+                Where.append(QList<TQueryCondition>());
         }
-        // substr counts characters; a character prefix of the text is a byte prefix of its CP932
-        // form. BINARY keeps the comparison case-sensitive whatever the column's collation.
-        Terms << QStringLiteral("(substr(%2(trim(\"%1\", ?)), 1, ?) = ? COLLATE BINARY)")
-                     .arg(Test.Column, QLatin1String(Cp932FoldFunctionName));
-        Filter.Params << SqlTrimCharacters() << static_cast<qlonglong>(Test.Wanted.toUcs4().size()) << Test.Wanted;
+        // A whole day from FromDate to ToDate: from its start up to the start of the day after, the
+        // row test's truncation of positive days.
+        QList<TQueryCondition> Dates;
+        if (IsDateRange(Condition))
+            Dates = {{QStringLiteral("RecvDateTime"), TQueryOp::GreaterOrEqual, Condition.FromDate},
+                     {QStringLiteral("RecvDateTime"), TQueryOp::Less, Condition.ToDate + 1}};
+        if (!Condition.OrMode) {
+            for (const TQueryCondition& Each : Dates + Texts)
+                Where.append(QList<TQueryCondition>{Each});
+        } else if (Dates.isEmpty()) {
+            Where.append(Texts);
+        } else {
+            // Either the whole range or a text: each bound of the range or a text.
+            for (const TQueryCondition& Bound : Dates)
+                Where.append(QList<TQueryCondition>{Bound} + Texts);
+        }
     }
-    if (Terms.isEmpty())
-        Filter.Where = Condition.OrMode ? QStringLiteral("0") : QString();
-    else
-        Filter.Where = u'(' + Terms.join(Condition.OrMode ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + u')';
-    return Filter;
-}
-
-THistorySqlFilter HistoryFilterSql(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays)
-{
-    THistorySqlFilter Filter = ConditionFilterSql(Condition);
-    if (WeekdaysIgnored(Condition) || Weekdays.AllWeek)
-        return Filter;
-    QStringList Days;
-    for (int Day = 1; Day <= 7; ++Day)
-        if (Weekdays.Days[Day])
-            Days << QString::number(Day);
-    const QString Week =
-        Days.isEmpty() ? QStringLiteral("0") : QStringLiteral("\"RecvWeek\" IN (%1)").arg(Days.join(u','));
-    Filter.Where = Filter.Where.isEmpty() ? Week : Filter.Where + QStringLiteral(" AND ") + Week;
-    return Filter;
+    if (!WeekdaysIgnored(Condition) && !Weekdays.AllWeek) {
+        QVariantList Days;
+        for (int Day = 1; Day <= 7; ++Day)
+            if (Weekdays.Days[Day])
+                Days << Day;
+        Where.append(QList<TQueryCondition>{{QStringLiteral("RecvWeek"), TQueryOp::In, Days}});
+    }
+    return Where;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/TableQuery.h"
+
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
@@ -64,13 +66,8 @@ struct TWeekdayButtons
 // True when HistoryRowMatches lets every row pass, so that no filter is needed.
 [[nodiscard]] bool HistoryFilterPassesAll(const THistorySearchCondition& Condition, const TWeekdayButtons& Weekdays);
 
-// The same tests as one SQL condition on the columns of RecvHis, with its parameters, so that the
-// table engine can count and walk the passing rows without reading the others. Empty: no filter.
-struct THistorySqlFilter
-{
-    QString Where;
-    QVariantList Params;
-};
-[[nodiscard]] THistorySqlFilter HistoryFilterSql(const THistorySearchCondition& Condition,
-                                                 const TWeekdayButtons& Weekdays);
-[[nodiscard]] THistorySqlFilter ConditionFilterSql(const THistorySearchCondition& Condition);
+// The same tests as conditions of a query of RecvHis (TableQuery.h), so that the table engine counts
+// and walks the passing rows without reading the others: what the list counts and walks with, and
+// the export. None: every row passes.
+[[nodiscard]] TQueryConditions HistoryQueryConditions(const THistorySearchCondition& Condition,
+                                                      const TWeekdayButtons& Weekdays);

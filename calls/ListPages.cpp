@@ -166,25 +166,17 @@ QList<int> DeleteRowsByRecNo(TTable& Table, const QList<int>& RecNos)
     return Deleted;
 }
 
-QString SqlTrimCharacters()
-{
-    QString Blanks;
-    for (char16_t C = 1; C <= 0x20; ++C)
-        Blanks += QChar(C);
-    return Blanks;
-}
-
-TSqlFilterUse::TSqlFilterUse(TTable& Table, const QString& Where, const QVariantList& Params) : FTable(Table)
+TConditionFilterUse::TConditionFilterUse(TTable& Table, const TQueryConditions& Where) : FTable(Table)
 {
     if (Where.isEmpty())
         return;
     // Every user moves the cursor itself once the filter is on.
-    FTable.SetFilter({}, Where, Params);
+    SetFilterConditions(FTable, Where);
     FTable.SetFiltered(true, false);
     FSet = true;
 }
 
-TSqlFilterUse::~TSqlFilterUse()
+TConditionFilterUse::~TConditionFilterUse()
 {
     if (!FSet)
         return;

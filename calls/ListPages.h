@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/TableQuery.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -88,20 +90,17 @@ int DeleteMatchingRows(TTable& Table, bool Forward, const std::function<bool(TTa
 // actually deleted.
 QList<int> DeleteRowsByRecNo(TTable& Table, const QList<int>& RecNos);
 
-// The characters a trim takes off, for SQL's trim(): the blanks and control characters that
-// TrimBlanks takes.
-[[nodiscard]] QString SqlTrimCharacters();
-
-// Sets an SQL filter (a condition with its parameters; none when empty) on the table for the life
-// of the object and takes it off again, whatever the way out. Neither moves the cursor: the user
-// positions it under the filter (and leaves it where its work ended).
-class TSqlFilterUse
+// Sets a query's conditions (none when empty) as the table's filter for the life of the object and
+// takes it off again, whatever the way out, so that the cursor walks the rows a query under them
+// counts. Neither moves the cursor: the user positions it under the filter (and leaves it where
+// its work ended).
+class TConditionFilterUse
 {
 public:
-    TSqlFilterUse(TTable& Table, const QString& Where, const QVariantList& Params);
-    ~TSqlFilterUse();
-    TSqlFilterUse(const TSqlFilterUse&) = delete;
-    TSqlFilterUse& operator=(const TSqlFilterUse&) = delete;
+    TConditionFilterUse(TTable& Table, const TQueryConditions& Where);
+    ~TConditionFilterUse();
+    TConditionFilterUse(const TConditionFilterUse&) = delete;
+    TConditionFilterUse& operator=(const TConditionFilterUse&) = delete;
 
 private:
     TTable& FTable;

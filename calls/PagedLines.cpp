@@ -74,8 +74,8 @@ void TPagedLineDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
         Painter->setPen(Text);
         if (I == 0) {
             // The running number is never cut: "12…" names no row.
-            DrawWholeText(*Painter, Cell, QRect(Left + 1, Cell.top(), Width - 2, Cell.height()), Align,
-                          Cells.value(I), Option.fontMetrics);
+            DrawWholeText(*Painter, Cell, QRect(Left + 1, Cell.top(), Width - 2, Cell.height()), Align, Cells.value(I),
+                          Option.fontMetrics);
         } else if (Cell.width() > 0) {
             Painter->drawText(Cell, Align, Option.fontMetrics.elidedText(Cells.value(I), Qt::ElideRight, Cell.width()));
         }
@@ -96,6 +96,27 @@ void TPagedLineDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
 QSize TPagedLineDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const
 {
     return {FHeader->Sections().TotalWidth(), Option.fontMetrics.height() + 2};
+}
+
+QStringList CutCells(const QListWidget* List, const TMyHeaderControl* Header, int Margin)
+{
+    const TMyCustomHeaderSections& Sections = Header->Sections();
+    const QFontMetrics Metrics = List->fontMetrics();
+    const int Room = 2 * ScaleByDpi(Margin, true);
+    QStringList Cut;
+    for (int Row = 0; Row < List->count(); ++Row) {
+        const QListWidgetItem* Item = List->item(Row);
+        if (!List->viewport()->rect().intersects(List->visualItemRect(Item)))
+            continue;
+        const QStringList Cells = Item->text().split(u'\t');
+        // The first cell is drawn whole however narrow its column.
+        for (int I = 1; I < Sections.Count() && I < Cells.size(); ++I) {
+            const QString Column = List->objectName() + u' ' + Sections[I].Text();
+            if (Metrics.horizontalAdvance(Cells[I]) > Sections[I].Width() - Room && !Cut.contains(Column))
+                Cut << Column;
+        }
+    }
+    return Cut;
 }
 
 TLineSelection RememberLines(QListWidget* List)

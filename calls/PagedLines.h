@@ -73,6 +73,9 @@ private:
     bool FFirstRight;
 };
 
+// The columns whose text the delegate cuts on the lines in view, as "list caption", each once.
+[[nodiscard]] QStringList CutCells(const QListWidget* List, const TMyHeaderControl* Header, int Margin);
+
 // What the user had selected before a reload in place.
 struct TLineSelection
 {

@@ -4,8 +4,10 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/controls/MyHdCtrl.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/ClosedInput.h"
+#include "platform/ui/WindowLog.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -37,9 +39,36 @@ QPushButton* TPagedListFrame::MakePageButton(TPageButton Which)
     return Button;
 }
 
+QStringList CallTimeWholeTexts()
+{
+    return {QString(), QStringLiteral("0000/00/00"), QStringLiteral("00:00:00")};
+}
+
+namespace {
+
+// The designed widths, each widened where its whole text needs more in Metrics' font: the text, the cell's
+// margin on both sides and the divider's pixel.
+QList<int> FittedWidths(const TPagedListLook& Look, const QFontMetrics& Metrics)
+{
+    QList<int> Widths;
+    for (int I = 0; I < Look.Captions.size(); ++I) {
+        int Width = Look.DefaultWidths[I];
+        if (const QString Whole = Look.WholeTexts.value(I); !Whole.isEmpty()) {
+            const int Needed = WidestDigitsAdvance(Whole, Metrics) + 2 * ScaleByDpi(Look.Margin, true) + 1;
+            int Design = ScaleByDpi(Needed, false);
+            if (ScaleByDpi(Design, true) < Needed)
+                ++Design;
+            Width = std::max(Width, Design);
+        }
+        Widths << Width;
+    }
+    return Widths;
+}
+
+} // namespace
+
 void TPagedListFrame::MakeList(const TPagedListLook& Look)
 {
-    FDefaultWidths = Look.DefaultWidths;
     HeaderPanel = new QWidget(FWindow);
     HeaderPanel->setObjectName(QStringLiteral("pnlHeader"));
     Header = new TMyHeaderControl(HeaderPanel);
@@ -49,7 +78,6 @@ void TPagedListFrame::MakeList(const TPagedListLook& Look)
         TMyCustomHeaderSection& Column = Header->Sections().Add();
         Column.SetText(Look.Captions[I]);
         Column.SetAllowClick(false);
-        Column.SetWidth(ScaleByDpi(Look.DefaultWidths[I], true));
     }
     Header->Sections()[0].SetAlignment(TSectionAlignment::Right);
     HeaderPanel->setFixedHeight(Header->sizeHint().height());
@@ -65,6 +93,9 @@ void TPagedListFrame::MakeList(const TPagedListLook& Look)
         CloseInputMethod(List);
     List->setItemDelegate(new TPagedLineDelegate(FWindow, Header, Look.MarkedRecNo, Look.Margin));
     List->installEventFilter(this);
+    SetCutCheck(List, [List = List, Header = Header, Margin = Look.Margin] { return CutCells(List, Header, Margin); });
+    FDefaultWidths = FittedWidths(Look, List->fontMetrics());
+    (void)ResetHeaderWidths(Header, FDefaultWidths.constData());
 
     HeaderMenu = new QMenu(FWindow);
     HeaderMenu->setObjectName(QStringLiteral("pmHeader"));
@@ -154,7 +185,7 @@ void TPagedListFrame::SectionTrack(TMyCustomHeaderSection* Section, int Width, T
 
 void TPagedListFrame::ResetWidths()
 {
-    if (ResetHeaderWidths(Header, FDefaultWidths))
+    if (ResetHeaderWidths(Header, FDefaultWidths.constData()))
         FitHeader();
 }
 
@@ -221,7 +252,7 @@ void TPagedListFrame::DeleteSelectedLines(const std::function<QList<int>(const Q
         TWaitCursor Wait;
         Gone = Delete(RecNos);
     } catch (const Exception& Error) {
-        (void)MessageBoxPos(FWindow, Error.Message(), ProductName, MB_OK | MB_ICONSTOP, 2);
+        (void)MessageBoxPos(FWindow, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP, 2);
     }
     DeselectGone(List, Gone);
     TellDeleted(FWindow, static_cast<int>(Gone.size()));
@@ -239,7 +270,7 @@ void TPagedListFrame::DeleteMatchingLines(const std::function<int()>& Delete)
         TWaitCursor Wait;
         Deleted = Delete();
     } catch (const Exception& Error) {
-        (void)MessageBoxPos(FWindow, Error.Message(), ProductName, MB_OK | MB_ICONSTOP, 2);
+        (void)MessageBoxPos(FWindow, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP, 2);
     }
     TellDeleted(FWindow, Deleted);
     if (Deleted > 0)

@@ -25,6 +25,9 @@ enum class TMySectionTrackState;
 // their events reach the window. The window keeps its handlers; they call the frame for the work
 // that is the same in every list.
 
+// The call history's date and time cells, which a default column shows whole.
+[[nodiscard]] QStringList CallTimeWholeTexts();
+
 enum class TPageButton
 {
     Prev,
@@ -39,9 +42,12 @@ struct TPagedListLook
     QString HeaderName;
     QStringList Captions;
     const int* DefaultWidths = nullptr; // one a caption, 96-DPI units
-    int Margin = 3;                     // of each cell's text, design pixels
-    std::function<int()> MarkedRecNo;   // the line that stands out; none when empty
-    bool InputClosed = true;            // the list takes no typed text
+    // A text a column's default width shows whole in the list's font, one a caption or fewer (none where
+    // empty); each digit stands for the font's widest. A larger desktop font widens the default so.
+    QStringList WholeTexts;
+    int Margin = 3;                   // of each cell's text, design pixels
+    std::function<int()> MarkedRecNo; // the line that stands out; none when empty
+    bool InputClosed = true;          // the list takes no typed text
 };
 
 // The window's handlers its controls' events go to; every one must be given.
@@ -65,6 +71,9 @@ class TPagedListFrame : public QObject
 {
 public:
     explicit TPagedListFrame(QWidget* Window) : FWindow(Window) {}
+
+    // The default widths of the columns in the list's font, 96-DPI units.
+    [[nodiscard]] const int* DefaultWidths() const { return FDefaultWidths.constData(); }
 
     // The controls are made in the order the window's keyboard visits them.
     [[nodiscard]] QPushButton* MakePageButton(TPageButton Which);
@@ -153,6 +162,6 @@ protected:
 
 private:
     QWidget* FWindow;
-    const int* FDefaultWidths = nullptr;
+    QList<int> FDefaultWidths;
     TPagedListHandlers FHandlers;
 };

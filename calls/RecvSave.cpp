@@ -8,6 +8,7 @@
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/msg/MessageBoxFlags.h"
 
@@ -46,11 +47,6 @@ int Weekday(double Days)
     return Time.isValid() ? Time.date().dayOfWeek() % 7 + 1 : 0;
 }
 
-QString Failure(const QString& Head, const Exception& Error)
-{
-    return Head + QStringLiteral("\r\n") + Error.Message() + QStringLiteral("\r\n") + MsgInputKept;
-}
-
 } // namespace
 
 QString FbKeywordField(int Setting, int Offset)
@@ -68,6 +64,16 @@ void TReceiveSave::SetCallRecord(const TCallerRecord& Record)
 int TReceiveSave::Message(const QString& Text, unsigned Flags) const
 {
     return Hooks.Message ? Hooks.Message(Text, Flags) : CoreMessageBox(Text, ProductName, Flags);
+}
+
+void TReceiveSave::Fail(const QString& What, const QString& Cause) const
+{
+    if (Hooks.WriteFailed)
+        Hooks.WriteFailed(What, Cause);
+    else
+        Message(What + QStringLiteral("\r\n") + (Cause.isEmpty() ? QString() : Cause + QStringLiteral("\r\n")) +
+                    MsgInputKept,
+                MB_OK | MB_ICONSTOP);
 }
 
 void TReceiveSave::MoveLoneSecondNumber(TRecvViewInput& Input)
@@ -215,7 +221,7 @@ bool TReceiveSave::UpdateHistoryRow(const TCallerRecord& Record, bool* WriteFail
     } catch (const EDatabaseError& Error) {
         if (T.State() == TDataSetState::Edit)
             T.Cancel();
-        Message(Failure(MsgHistoryWriteFailed, Error), MB_OK | MB_ICONSTOP);
+        Fail(MsgHistoryWriteFailed, TableErrorText(Error));
         if (WriteFailed)
             *WriteFailed = true;
         return false;
@@ -226,7 +232,7 @@ bool TReceiveSave::UpdateHistoryRow(const TCallerRecord& Record, bool* WriteFail
 namespace {
 
 // Moves Value to the top of List and saves the list; false when nothing moved.
-bool Promote(THistoryData* List, const QString& Value, const std::function<int(const QString&, unsigned)>& Message)
+bool Promote(THistoryData* List, const QString& Value, const std::function<void(const QString&)>& Fail)
 {
     if (!List || Value.isEmpty() || !List->Items())
         return false;
@@ -237,28 +243,32 @@ bool Promote(THistoryData* List, const QString& Value, const std::function<int(c
         if (Index > 0)
             List->Delete(Index);
         List->Insert(0, Value, 0);
-        if (!List->Save() && Message)
-            Message(QStringLiteral("候補一覧を保存できませんでした  \r\n") + List->FileName(), MB_OK | MB_ICONSTOP);
+        if (!List->Save())
+            Fail(List->FileName());
     } catch (const Exception& Error) {
-        if (Message)
-            Message(QStringLiteral("候補一覧を保存できませんでした  \r\n") + Error.Message(), MB_OK | MB_ICONSTOP);
+        Fail(UserErrorText(Error));
     }
     return true;
 }
 
 } // namespace
 
+std::function<void(const QString&)> TReceiveSave::PickListFailed() const
+{
+    return [this](const QString& Cause) { Fail(MsgPickListWriteFailed, Cause); };
+}
+
 void TReceiveSave::PromoteSelectItems(const TCallerRecord& Record)
 {
     const QString Values[3] = {Record.SelItem1, Record.SelItem2, Record.SelItem3};
     for (int N = 0; N < 3; ++N)
-        if (Promote(SelItemHistory[N], Values[N], Hooks.Message) && Hooks.PickListChanged)
+        if (Promote(SelItemHistory[N], Values[N], PickListFailed()) && Hooks.PickListChanged)
             Hooks.PickListChanged(N);
 }
 
 void TReceiveSave::PromoteRank(const TCallerRecord& Record)
 {
-    if (Promote(RankHistory, Record.Rank, Hooks.Message) && Hooks.PickListChanged)
+    if (Promote(RankHistory, Record.Rank, PickListFailed()) && Hooks.PickListChanged)
         Hooks.PickListChanged(-1);
 }
 
@@ -330,7 +340,7 @@ int TReceiveSave::WriteMeiboRecord(const TCallerRecord& Record, const TRecvViewI
     } catch (const EDatabaseError& Error) {
         if (T.State() == TDataSetState::Edit || T.State() == TDataSetState::Insert)
             T.Cancel();
-        Message(Failure(MsgMeiboWriteFailed, Error), MB_OK | MB_ICONSTOP);
+        Fail(MsgMeiboWriteFailed, TableErrorText(Error));
         return 2;
     }
     if (!Existing) {
@@ -372,14 +382,12 @@ int TReceiveSave::WriteFernbookRecord(const TCallerRecord& Record, const TRecvVi
 {
     const bool Existing = FIsExisting;
     if (!DMFbarea) {
-        Message(MsgFbWriteFailed + QStringLiteral("\r\n") + MsgInputKept, MB_OK | MB_ICONSTOP);
+        Fail(MsgFbWriteFailed, QString());
         return 2;
     }
     TAdrsUse Use(*DMFbarea, BookFolder);
     if (!Use.Opened()) {
-        Message(MsgFbWriteFailed + QStringLiteral("\r\n") + BookFolder + AdrsFileName + QStringLiteral("\r\n") +
-                    MsgInputKept,
-                MB_OK | MB_ICONSTOP);
+        Fail(MsgFbWriteFailed, BookFolder + AdrsFileName);
         return 2;
     }
     try {
@@ -443,7 +451,7 @@ int TReceiveSave::WriteFernbookRecord(const TCallerRecord& Record, const TRecvVi
             throw;
         }
     } catch (const EDatabaseError& Error) {
-        Message(Failure(MsgFbWriteFailed, Error), MB_OK | MB_ICONSTOP);
+        Fail(MsgFbWriteFailed, TableErrorText(Error));
         return 2;
     }
     return 0;

@@ -79,6 +79,9 @@ struct TRecvSaveHooks
 {
     // A message box with the product's caption; answers IDOK .. IDNO.
     std::function<int(const QString& Text, unsigned Flags)> Message;
+    // A write failed: What was not written and its cause, in the program's words. Unset, a message
+    // box says both and that the window keeps the input.
+    std::function<void(const QString& What, const QString& Cause)> WriteFailed;
     // The call-history list reloads its current page (after a silent save).
     std::function<void()> ReloadHistoryPage;
     // A pick list was reordered: -1 the rank list, 0..2 the select-item lists.
@@ -92,6 +95,7 @@ inline const QString MsgFbNotInstalled = QStringLiteral("Fernbookのインスト
 inline const QString MsgHistoryWriteFailed = QStringLiteral("着信対応履歴に書き込めませんでした  ");
 inline const QString MsgMeiboWriteFailed = QStringLiteral("登録名簿に書き込めませんでした  ");
 inline const QString MsgFbWriteFailed = QStringLiteral("アドレス帳に書き込めませんでした  ");
+inline const QString MsgPickListWriteFailed = QStringLiteral("候補一覧を保存できませんでした  ");
 inline const QString MsgInputKept = QStringLiteral("入力した内容は画面に残っています  ");
 
 // The colour a message panel shows when BGColor is blank or no colour text.
@@ -154,6 +158,8 @@ private:
                       bool* HistoryUpdated);
     void FindFbEntry(const QString& BookFolder);
     int Message(const QString& Text, unsigned Flags) const;
+    void Fail(const QString& What, const QString& Cause) const;
+    [[nodiscard]] std::function<void(const QString&)> PickListFailed() const;
 
     TMode FMode;
     TCallerRecord FCallRecord;

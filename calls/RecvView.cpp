@@ -1,6 +1,7 @@
 #include "calls/RecvView.h"
 
 #include "calls/HisList.h"
+#include "calls/RecvSaveLater.h"
 #include "calls/RecvViewText.h"
 #include "main/common/CommonForms.h"
 #include "main/common/FormParts.h"
@@ -90,6 +91,9 @@ TReceiveView::TReceiveView(QWidget* Owner) : QDialog(Owner)
         else
             ReloadSelectItemList(List);
     };
+    LaterSaves.Tell = [](const QString& Text) {
+        (void)MessageBoxPos(ReceiveView, Text, ProductName, MB_OK | MB_ICONSTOP);
+    };
     // The book chosen in the settings, and the entry the identification found in it.
     FSave.Hooks.Fb = {[] { return IsFbInstalled(Settings.FbSeries); },
                       [] { return FbBookFolder(Settings.FbSeries, Settings.FbAdrsBook); }, [] { return FbAdrsRecNo; }};
@@ -99,6 +103,9 @@ TReceiveView::TReceiveView(QWidget* Owner) : QDialog(Owner)
 
 TReceiveView::~TReceiveView()
 {
+    // The call that replaced this one's shown call never came to the history: its save waits.
+    if (FSaveDue)
+        LaterSaves.Keep(DetachedSave(), GatherInput());
     FormDestroy();
     if (ReceiveView == this)
         ReceiveView = nullptr;
@@ -500,8 +507,13 @@ bool ReceiveViewRefillGuard()
 
 void ReceiveViewShowCall(const TCallerRecord& Record)
 {
-    if (ReceiveView)
-        ReceiveView->ShowCall(Record);
+    if (!ReceiveView)
+        return;
+    // The history has taken this call: the saves that waited for it come first.
+    LaterSaves.Retry(true);
+    if (ReceiveView->SaveDue())
+        ReceiveView->SaveBeforeRefill(true);
+    ReceiveView->ShowCall(Record);
 }
 
 void ReceiveViewBringForward()
@@ -514,6 +526,7 @@ int ShowReceiveViewModal(QWidget* Owner, const TCallerRecord& Record)
 {
     if (ReceiveView)
         return 0; // one window at a time; the open one is refilled instead
+    LaterSaves.Retry(true);
     TReceiveView View(Owner);
     ReceiveView = &View;
     View.ShowCall(Record);
@@ -524,8 +537,9 @@ int ShowReceiveViewModal(QWidget* Owner, const TCallerRecord& Record)
 
 void ReceiveViewSaveBeforeRefill()
 {
+    LaterSaves.Retry(false);
     if (ReceiveView && Settings.NewDataView && Settings.AutoAdd && !ReceiveView->RefillGuard())
-        ReceiveView->SaveBeforeRefill();
+        ReceiveView->SaveBeforeRefill(false);
 }
 
 void InstallReceiveView(THistoryList& List)

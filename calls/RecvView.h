@@ -69,8 +69,11 @@ public:
     [[nodiscard]] int CurLongitude() const { return FCurLongitude; }
     void SetCurPosition(int Latitude, int Longitude);
 
-    // The silent save before a refill (the call pipeline calls it while RefillGuard is clear).
-    void SaveBeforeRefill();
+    // The silent save before a refill (the call pipeline calls it while RefillGuard is clear). It
+    // never locks the window: a save that failed is due until the refill, which tries it again once
+    // the history has taken the new call (HistoryTakesCalls) and keeps it for later when it fails.
+    void SaveBeforeRefill(bool HistoryTakesCalls);
+    [[nodiscard]] bool SaveDue() const { return FSaveDue; }
     // btnAddUpd: validate, ask, save; closes with 1 once saved.
     void RegisterCaller();
     [[nodiscard]] TRecvViewInput GatherInput() const;
@@ -217,6 +220,8 @@ private:
     // Enter walks the form; false leaves the key to the control (the note takes it as a new line).
     bool EnterKeyPress(QObject* Control);
 
+    // The save of the shown call, on its own: for a later try when the window has moved on.
+    [[nodiscard]] TReceiveSave DetachedSave() const;
     void RunPrintTool(const std::function<void(TReceiveView&)>& Tool);
     void ApplyInput(const TRecvViewInput& Input);
     void FocusAfterStop(TRecvFocus Focus);
@@ -228,6 +233,7 @@ private:
     int FCurLongitude = 0;
     bool FLocked = false;
     bool FRefillGuard = false;
+    bool FSaveDue = false;
     bool FCanDial = true;
     std::optional<QColor> FMsgColor; // the message panel's own colour; none: the default
     QList<QToolButton*> FLockedButtons;

@@ -41,6 +41,7 @@ QString TimeText(double Days)
 
 void TReceiveView::ShowCall(const TCallerRecord& Record)
 {
+    FSaveDue = false;
     FSave.SetCallRecord(Record);
     const TCallerRecord& R = FSave.CallRecord();
 

@@ -1,4 +1,5 @@
 #include "calls/RecvView.h"
+#include "calls/RecvSaveLater.h"
 #include "calls/RecvViewText.h"
 #include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
@@ -59,15 +60,33 @@ void TReceiveView::FocusAfterStop(TRecvFocus Focus)
     }
 }
 
-void TReceiveView::SaveBeforeRefill()
+void TReceiveView::SaveBeforeRefill(bool HistoryTakesCalls)
 {
     TRecvViewInput Input = GatherInput();
-    const bool Saved = FSave.SaveBeforeRefill(Input);
+    TLaterSaves::TFailure Failure;
+    const bool Saved = TLaterSaves::SaveQuietly(FSave, Input, Failure);
     ApplyInput(Input);
-    // What failed to save must not be replaced by the next call: the window locks itself, and the
-    // user registers again or unlocks it.
-    if (!Saved && !FLocked)
-        btnLockUnlockClick();
+    FSaveDue = !Saved;
+    // The window follows the new call all the same; what it showed is written with a later call.
+    if (!Saved && HistoryTakesCalls) {
+        LaterSaves.Told(Failure);
+        LaterSaves.Keep(DetachedSave(), Input);
+        FSaveDue = false;
+    }
+}
+
+TReceiveSave TReceiveView::DetachedSave() const
+{
+    TReceiveSave Save = FSave;
+    Save.Hooks.Message = nullptr;
+    Save.Hooks.WriteFailed = nullptr;
+    Save.Hooks.PickListChanged = [](int List) {
+        if (ReceiveView && List < 0)
+            ReceiveView->ReloadRankList();
+        else if (ReceiveView)
+            ReceiveView->ReloadSelectItemList(List);
+    };
+    return Save;
 }
 
 void TReceiveView::btnAddUpdClick()

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 using TTestApplication = QCoreApplication;
 #else
+#include "platform/ui/ButtonEnter.h"
+
 #include <QApplication>
 using TTestApplication = QApplication;
 #endif
@@ -96,6 +98,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TTestApplication App(argc, argv);
+#ifndef VX_TEST_CORE_APP
+    // The windows under test take Enter on a button as they do in the programs.
+    InstallButtonEnter();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     if (HermeticRun::Watched())
         ::testing::AddGlobalTestEnvironment(new TRefusedStartsCheck);

@@ -10,6 +10,7 @@
 #include "directory/namedic/NameDicOpener.h"
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
+#include "main/controls/NMDEdit.h"
 #include "main/identify/AppSub.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/CallWiring.h"
@@ -48,6 +49,7 @@ static void InstallHistoryListHooks()
         };
         // The dictionary dialog, the pick-list editor and the dial dialog.
         InstallReceiveViewTools();
+        NameDicPreload();
         HistoryList->IdentifyCaller = [](bool EarlierSearch, bool Ask, const QString& Tel, TCallerRecord& Record) {
             (void)IdentifyCaller(EarlierSearch, Ask, Tel, Record);
         };
@@ -135,5 +137,7 @@ int main(int argc, char* argv[])
     InstallMapButtons();
     InstallReceiveViewMap();
     InstallFileImportHooks();
+    // A name predicted from a few letters gets the rest of its reading from the name dictionary.
+    SetNameReadingLookup(NameDicReadingOf);
     return RunVxRelvo16(argc, argv);
 }

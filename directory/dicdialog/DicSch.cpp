@@ -9,6 +9,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/common/TabWheel.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowLog.h"
 
@@ -146,8 +147,6 @@ void TDicSearch::FormCreate()
     }
     connect(btnDecision, &QPushButton::clicked, this, [this] { Guarded([this] { btnDecisionClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    btnDecision->installEventFilter(this);
-    btnCancel->installEventFilter(this);
 
     connect(pgctlDicType, &QTabWidget::currentChanged, this, [this] { pgctlDicTypeChange(); });
     pgctlDicType->tabBar()->installEventFilter(this);
@@ -297,12 +296,6 @@ bool TDicSearch::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == pgctlDicType->tabBar() && Event->type() == QEvent::Wheel)
         return FormMouseWheel(static_cast<QWheelEvent*>(Event));
-    // A focused button takes Enter as a click, as the buttons of the other windows do.
-    if (auto* Button = qobject_cast<QPushButton*>(Watched);
-        Button && Event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent*>(Event))) {
-        Button->click();
-        return true;
-    }
     for (TTab* Tab : {&FTel, &FPos, &FAdrs}) {
         if (Event->type() == QEvent::KeyPress) {
             bool Taken = false;
@@ -362,10 +355,8 @@ bool TDicSearch::Guarded(const std::function<void()>& Action)
     try {
         Action();
         return true;
-    } catch (const Exception& E) {
-        ShowError(E.Message());
     } catch (const std::exception& E) {
-        ShowError(QString::fromUtf8(E.what()));
+        ShowError(UserErrorText(E));
     }
     return false;
 }

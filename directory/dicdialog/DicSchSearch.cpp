@@ -9,6 +9,7 @@
 #include "main/common/FormParts.h"
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
+#include "platform/db/TableErrorText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,7 +146,7 @@ int TDicSearch::TelSearch()
                 SetPrompt(FTel, QStringLiteral("該当する局番は見つかりませんでした。"), true);
             }
         } catch (const Exception& E) {
-            ShowError(E.Message());
+            ShowError(UserErrorText(E));
             Result = NothingToShow;
         }
     }
@@ -211,7 +212,7 @@ int TDicSearch::AddressSearch(TTab& Tab, const std::function<int()>& Search,
                 SetPrompt(Tab, Rc == 4 ? BadInput : NoAddress, true);
             }
         } catch (const Exception& E) {
-            ShowError(E.Message());
+            ShowError(UserErrorText(E));
             Rc = NothingToShow;
         }
     }
@@ -276,7 +277,7 @@ void TDicSearch::ListTowns(TTab& Tab)
         else
             Towns.clear();
     } catch (const Exception& E) {
-        ShowError(E.Message());
+        ShowError(UserErrorText(E));
         Towns.clear();
     }
     Tab.Town->clear();

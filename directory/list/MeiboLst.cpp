@@ -8,6 +8,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowScript.h"
@@ -235,7 +236,7 @@ void TMeiboList::LoadPage(int Mode, int Page)
         try {
             Result = Pager.Load(*MeiboTable, Mode, Page);
         } catch (const Exception& Error) {
-            Message(Error.Message(), MB_OK | MB_ICONSTOP);
+            Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -101,7 +102,7 @@ void TMeiboList::btnInquiryClick()
         }
         MeiboRowToRecord(*MeiboTable, Record);
     } catch (const Exception& Error) {
-        Message(Error.Message(), MB_OK | MB_ICONSTOP);
+        Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
         return;
     }
     FViewedRecNo = Record.RecNo;

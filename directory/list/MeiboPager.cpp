@@ -4,6 +4,7 @@
 #include "main/common/CallerRec.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 
 #include <QRegularExpression>
 
@@ -64,7 +65,7 @@ TListLoadResult TMeiboPager::Load(TTable& Table, int Mode, int Page)
             CurrentPage = Page;
         Lines.clear();
         LastMode = Reload;
-        TotalRows = Table.RecordCount();
+        TotalRows = CountRows(Table, MeiboQueryConditions(Condition));
         if (TotalRows == 0)
             return TListLoadResult::Empty;
         FitPageToRows();

@@ -1,5 +1,6 @@
 #include "directory/namedic/NameDicOpener.h"
 
+#include "directory/namedic/NameloreLib.h"
 #include "directory/namedic/PopupPlace.h"
 #include "main/controls/NMDEdit.h"
 #include "main/settings/Settings.h"
@@ -145,4 +146,48 @@ bool NameDicConvertKeyDown(QWidget* Owner, unsigned Key)
 {
     TNameDicOpener* Opener = TNameDicOpener::Find(Owner);
     return Opener && Opener->ConvertKeyDown(Key);
+}
+
+namespace {
+
+// Loaded once for the program's life: the library reads its dictionary once per load, and the
+// pop-up's own loads and frees then find it ready instead of reading it again.
+const TNameloreLib& NameloreForProgram()
+{
+    static TNameloreLib Lib;
+    static const bool Loaded [[maybe_unused]] = Lib.Load(ProgramPath + QStringLiteral("Namelore.so"));
+    return Lib;
+}
+
+QString DicFolder()
+{
+    return ProgramPath + QStringLiteral("Dic/");
+}
+
+} // namespace
+
+void NameDicPreload()
+{
+    (void)NameloreForProgram().Count(QStringLiteral("ｱ"), 0, DicFolder());
+}
+
+QString NameDicReadingOf(const QString& Name, const QString& Typed)
+{
+    const TNameloreLib& Lib = NameloreForProgram();
+    if (!Lib.Loaded() || Typed.isEmpty())
+        return {};
+    QString Found;
+    for (const int Kind : {0, 1}) {
+        const auto Counted = Lib.Count(Typed, Kind, DicFolder());
+        if (Counted.Rc != 0)
+            continue;
+        for (const TNameDicName& Each : Lib.List(Typed, Kind, Counted.Count, DicFolder()).Names) {
+            if (Each.Name != Name || Each.Reading == Found)
+                continue;
+            if (!Found.isEmpty())
+                return {};
+            Found = Each.Reading;
+        }
+    }
+    return Found;
 }

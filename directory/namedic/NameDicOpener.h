@@ -41,3 +41,11 @@ private:
 // The hooks a window's name edits call (OnConvertNeed, OnConvertKeyDown), for Owner.
 void NameDicConvertNeed(QWidget* Owner, TNMDEdit& Edit, int Kind, bool Show, const QString& Value);
 [[nodiscard]] bool NameDicConvertKeyDown(QWidget* Owner, unsigned Key);
+
+// The one reading the name-reading dictionary gives Name among those that begin with Typed, of
+// family and given names alike; empty when it gives none or several (TNameReadingLookup).
+[[nodiscard]] QString NameDicReadingOf(const QString& Name, const QString& Typed);
+
+// Reads the name-reading dictionary now, at start-up, and keeps it: read while the user types, it
+// would hold up the keys (an input method working asynchronously may then deliver them out of order).
+void NameDicPreload();

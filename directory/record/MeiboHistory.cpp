@@ -3,6 +3,7 @@
 #include "calls/HisPager.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 
 #include <QSet>
 #include <algorithm>
@@ -40,24 +41,20 @@ QList<int> LoadHistoryRecNos(TTable& RecvHis, const QString& Tel1, const QString
         int RecNo;
     };
     std::vector<TFound> Found;
-    const QString OldIndex = RecvHis.IndexName();
-    RecvHis.SetIndexName(QStringLiteral("SchTel"));
     for (const QString& Tel : {Tel1, Tel2}) {
         const QString Digits = DigitsOnly(Tel);
         if (Digits.isEmpty())
             continue;
-        RecvHis.SetRange({Digits}, {PrefixEnd(Digits)});
-        // An entry that is an area code owns every call from that area: a batch a query.
-        const TTableReadAhead Ahead(RecvHis);
-        for (; !RecvHis.Eof(); RecvHis.Next()) {
-            if (!HistoryRowMatches(RecvHis.FieldByName(QStringLiteral("SchTel")).AsString(), Tel1, Tel2))
-                continue;
-            Found.push_back({RecvHis.FieldByName(QStringLiteral("RecvDateTime")).AsFloat(),
-                             RecvHis.FieldByName(QStringLiteral("RecNo")).AsInteger()});
-        }
-        RecvHis.CancelRange();
+        // One seek on the search-number index: an entry that is an area code owns every call from that area.
+        TTableQuery Query;
+        Query.Fields = {QStringLiteral("SchTel"), QStringLiteral("RecvDateTime"), QStringLiteral("RecNo")};
+        Query.Index = QStringLiteral("SchTel");
+        Query.Where = {{{QStringLiteral("SchTel"), TQueryOp::GreaterOrEqual, Digits}},
+                       {{QStringLiteral("SchTel"), TQueryOp::Less, PrefixEnd(Digits)}}};
+        for (const TQueryRow& Row : SelectRows(RecvHis, Query))
+            if (HistoryRowMatches(Row.Values[0].toString(), Tel1, Tel2))
+                Found.push_back({Row.Values[1].toDouble(), Row.Values[2].toInt()});
     }
-    RecvHis.SetIndexName(OldIndex);
     std::sort(Found.begin(), Found.end(),
               [](const TFound& A, const TFound& B) { return A.When != B.When ? A.When > B.When : A.RecNo > B.RecNo; });
     QList<int> RecNos;
@@ -74,16 +71,19 @@ THistoryTexts HistoryRowTexts(TTable& RecvHis, int RecNo, int Position)
 {
     THistoryTexts Texts;
     Texts[0] = QString::number(Position);
-    if (!RecvHis.IndexName().isEmpty())
-        RecvHis.SetIndexName(QString());
-    if (!RecvHis.FindKey({RecNo}))
+    TTableQuery Query;
+    Query.Fields = {QStringLiteral("RecvDateTime"), QStringLiteral("Rank"), QStringLiteral("SelItem1"),
+                    QStringLiteral("SelItem2"), QStringLiteral("SelItem3")};
+    Query.Where = {{{QStringLiteral("RecNo"), TQueryOp::Equal, RecNo}}};
+    Query.Limit = 1;
+    const std::vector<TQueryRow> Rows = SelectRows(RecvHis, Query);
+    if (Rows.empty())
         return Texts;
-    const double When = RecvHis.FieldByName(QStringLiteral("RecvDateTime")).AsFloat();
+    const QVariantList& Row = Rows.front().Values;
+    const double When = Row[0].toDouble();
     Texts[1] = HistoryDateText(When);
     Texts[2] = HistoryTimeText(When);
-    Texts[3] = TrimBlanks(RecvHis.FieldByName(QStringLiteral("Rank")).AsString());
-    Texts[4] = TrimBlanks(RecvHis.FieldByName(QStringLiteral("SelItem1")).AsString());
-    Texts[5] = TrimBlanks(RecvHis.FieldByName(QStringLiteral("SelItem2")).AsString());
-    Texts[6] = TrimBlanks(RecvHis.FieldByName(QStringLiteral("SelItem3")).AsString());
+    for (int I = 1; I <= 4; ++I)
+        Texts[I + 2] = TrimBlanks(Row[I].toString());
     return Texts;
 }

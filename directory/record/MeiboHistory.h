@@ -14,7 +14,8 @@ class TTable;
 
 // RecNo of each row of the open RecvHis table that belongs to the entry, newest call first (a tie in
 // time: the later row first). None when the first number has no digit. The rows are found through
-// the search-number index, one range per number, so the cost follows the entry's calls, not the table.
+// the search-number index, one range per number, so the cost follows the entry's calls, not the table;
+// the table's cursor is left alone.
 [[nodiscard]] QList<int> LoadHistoryRecNos(TTable& RecvHis, const QString& Tel1, const QString& Tel2);
 
 // The panel's texts of one row: its position from 1, date "yyyy/mm/dd", time "hh:nn:ss", rank and the

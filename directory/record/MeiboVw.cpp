@@ -250,7 +250,7 @@ int TMeiboView::CreateMainTab()
     nmedtNameKanji->setGeometry(Row(L + 216, Y, 184));
     nmedtNameKanji->SetInputType(TInputKind::itKanji);
     nmedtNameKanji->setProperty("Tag", 1);
-    nmedtNameKanji->setMaxLength(15);
+    SetByteLimit(nmedtNameKanji, 15);
     nmedtNameKana->SetAssociate(nmedtNameKanji);
     nmedtNameKanji->SetAssociate(nmedtNameKana);
 

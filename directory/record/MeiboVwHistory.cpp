@@ -81,11 +81,9 @@ void TMeiboView::lvHisListDataHint(int From, int To)
     const TTableUse Use(FData, TDataTable::RecvHis);
     if (!Use.Opened())
         return;
-    const QString OldIndex = RecvHis->IndexName();
     for (int Row = From; Row <= To; ++Row)
         if (!FHistoryTexts.at(Row))
             FHistoryTexts[Row] = HistoryRowTexts(*RecvHis, FHistoryRecNos.at(Row), Row + 1);
-    RecvHis->SetIndexName(OldIndex);
 }
 
 void TMeiboView::lvHisListData(TUniListItem* Item)

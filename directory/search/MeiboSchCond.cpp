@@ -72,13 +72,6 @@ bool TestHolds(const TTextTest& Test, const TMeiboRowKeys& Row)
     return Cleaned(Row.*Test.Field).startsWith(Test.Wanted, Qt::CaseSensitive);
 }
 
-// Both tests read a field the same way (up to a NUL, trimmed, folded) and compare bytes exactly,
-// whatever the column's collation.
-QString BeginsTerm(const QString& Column)
-{
-    return QStringLiteral("%1(\"%2\", ?)").arg(QLatin1String(Cp932SearchBeginsFunctionName), Column);
-}
-
 } // namespace
 
 void TMeiboSearchCondition::CutToWidths()
@@ -118,38 +111,37 @@ bool MeiboRowMatches(const TMeiboSearchCondition& Condition, const TMeiboRowKeys
     return !Condition.OrMode;
 }
 
-TMeiboSqlFilter MeiboFilterSql(const TMeiboSearchCondition& Condition)
+TQueryConditions MeiboQueryConditions(const TMeiboSearchCondition& Condition)
 {
-    TMeiboSqlFilter Filter;
+    TQueryConditions Where;
     if (!Condition.HasConditions)
-        return Filter;
-    QStringList Terms;
+        return Where;
     for (const TTextTest& Test : TextTests(Condition)) {
+        QList<TQueryCondition> Any;
         switch (Test.Kind) {
         case TTestKind::TelPair:
-            Terms << u'(' + BeginsTerm(QStringLiteral("SchTel1")) + QStringLiteral(" OR ") +
-                         BeginsTerm(QStringLiteral("SchTel2")) + u')';
-            Filter.Params << Test.Wanted << Test.Wanted;
+            Any = {{QStringLiteral("SchTel1"), TQueryOp::Begins, Test.Wanted},
+                   {QStringLiteral("SchTel2"), TQueryOp::Begins, Test.Wanted}};
             break;
         case TTestKind::Contains:
-            Terms << QStringLiteral("%1(?, \"Tdfkn\", \"Adrs1\", \"Adrs2\", \"Adrs3\")")
-                         .arg(QLatin1String(Cp932SearchContainsFunctionName));
-            Filter.Params << Test.Wanted;
+            Any = {{QStringLiteral("Tdfkn;Adrs1;Adrs2;Adrs3"), TQueryOp::Contains, Test.Wanted}};
             break;
         case TTestKind::Prefix:
-            Terms << BeginsTerm(Test.Column);
-            Filter.Params << Test.Wanted;
+            Any = {{Test.Column, TQueryOp::Begins, Test.Wanted}};
             break;
         }
+        if (Condition.OrMode && !Where.isEmpty())
+            Where.first() << Any;
+        else
+            Where.append(Any);
     }
-    if (Terms.isEmpty())
-        Filter.Where = Condition.OrMode ? QStringLiteral("0") : QString();
-    else
-        Filter.Where = u'(' + Terms.join(Condition.OrMode ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + u')';
-    return Filter;
+    // In OR mode no condition is a group that no row meets.
+    if (Condition.OrMode && Where.isEmpty())
+        Where.append(QList<TQueryCondition>());
+    return Where;
 }
 
 TMeiboFilterUse::TMeiboFilterUse(TTable& Table, const TMeiboSearchCondition& Condition)
-    : TSqlFilterUse(Table, MeiboFilterSql(Condition).Where, MeiboFilterSql(Condition).Params)
+    : TConditionFilterUse(Table, MeiboQueryConditions(Condition))
 {
 }

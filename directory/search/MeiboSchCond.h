@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/ListPages.h"
+#include "platform/db/TableQuery.h"
 
 #include <QString>
 #include <QVariantList>
@@ -60,18 +61,14 @@ struct TMeiboRowKeys
 // fails rejects the row, in OR mode the first one that holds accepts it.
 [[nodiscard]] bool MeiboRowMatches(const TMeiboSearchCondition& Condition, const TMeiboRowKeys& Row);
 
-// The same test as one SQL condition on the columns of Meibo, with its parameters, so that the table
-// engine counts and walks the passing rows without reading the others. Empty: no filter.
-struct TMeiboSqlFilter
-{
-    QString Where;
-    QVariantList Params;
-};
-[[nodiscard]] TMeiboSqlFilter MeiboFilterSql(const TMeiboSearchCondition& Condition);
+// The same test as conditions of a query of Meibo (TableQuery.h), so that the table engine counts and
+// walks the passing rows without reading the others: what the list counts and walks with, and the
+// export. None: every row passes.
+[[nodiscard]] TQueryConditions MeiboQueryConditions(const TMeiboSearchCondition& Condition);
 
 // Sets the conditions as the table's filter for its life and takes it off again, whatever the way
 // out.
-class TMeiboFilterUse : public TSqlFilterUse
+class TMeiboFilterUse : public TConditionFilterUse
 {
 public:
     TMeiboFilterUse(TTable& Table, const TMeiboSearchCondition& Condition);

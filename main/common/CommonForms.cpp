@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -46,7 +49,9 @@ qint64 AreaOf(const QRect& Rect)
 // Fits a stored window's frame again as the window is first shown, and once more when a window manager
 // has said how wide it frames the window (it says so only after the window is mapped): without that, a
 // window cut to the work area's width would reach past its edge by the frame. Until then the frame counts
-// only as wide as the window system has said. A user's later move is the user's and is left alone.
+// only as wide as the window system has said. A window manager that frames a window where it stands
+// moves nothing, so no event tells of the frame: it is looked for until it comes. A user's later move is
+// the user's and is left alone.
 class TFitOnFirstShow : public QObject
 {
 public:
@@ -57,25 +62,35 @@ public:
         auto* Window = static_cast<QWidget*>(Watched);
         if (Event->type() == QEvent::Show) {
             Fit(Window);
-            if (Window->frameGeometry().size() != Window->geometry().size()) {
+            if (Framed(Window)) {
                 Done(Window);
-            } else {
+            } else if (!Shown) {
                 Shown = true;
-                // A window system that frames nothing says nothing more: stop waiting then.
-                QTimer::singleShot(FrameWait, this, [this, Window] { Done(Window); });
+                Waited.start();
+                auto* Look = new QTimer(this);
+                connect(Look, &QTimer::timeout, this, [this, Window] { FrameLook(Window); });
+                Look->start(FrameLookInterval);
             }
         }
-        if (Shown && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize) &&
-                   Window->frameGeometry().size() != Window->geometry().size()) {
-            Fit(Window);
-            Done(Window);
-        }
+        if (Shown && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize))
+            FrameLook(Window);
         return false;
     }
 
 private:
     static constexpr int FrameWait = 3000;
+    static constexpr int FrameLookInterval = 50;
 
+    static bool Framed(const QWidget* Window) { return Window->frameGeometry().size() != Window->geometry().size(); }
+
+    // A window system that frames nothing says nothing more: the look ends then.
+    void FrameLook(QWidget* Window)
+    {
+        if (Framed(Window))
+            Fit(Window);
+        if (Framed(Window) || Waited.hasExpired(FrameWait))
+            Done(Window);
+    }
     static void Fit(QWidget* Window)
     {
         const QRect Frame = Window->frameGeometry();
@@ -96,6 +111,7 @@ private:
         deleteLater();
     }
 
+    QElapsedTimer Waited;
     bool Shown = false;
     bool Finished = false;
 };
@@ -400,12 +416,26 @@ void FitLayoutToScreen(QWidget* Window)
         Window->resize(Shown);
 }
 
+int WidestDigitsAdvance(QString Text, const QFontMetrics& Metrics)
+{
+    QChar Widest = u'0';
+    for (char16_t Digit = u'1'; Digit <= u'9'; ++Digit)
+        if (Metrics.horizontalAdvance(QChar(Digit)) > Metrics.horizontalAdvance(Widest))
+            Widest = QChar(Digit);
+    for (QChar& Character : Text)
+        if (Character.isDigit())
+            Character = Widest;
+    return Metrics.horizontalAdvance(Text);
+}
+
 int ScaleByDpiAt(int Value, bool ToScreen, double PixelsPerInch)
 {
     if (PixelsPerInch <= 0)
         return Value;
     const double Scaled = ToScreen ? Value * PixelsPerInch / 96.0 : Value * 96.0 / PixelsPerInch;
-    return static_cast<int>(Scaled + 0.5);
+    // Half up also left of and above the primary screen, or such a place creeps at every save.
+    return static_cast<int>(
+        std::clamp(std::floor(Scaled + 0.5), -double(MaxScreenCoordinate), double(MaxScreenCoordinate)));
 }
 
 int ScaleByDpi(int Value, bool ToScreen)

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+class QFontMetrics;
 class QImage;
 class QWidget;
 
@@ -55,9 +56,16 @@ void SetClientSize(QWidget* Window, QSize Size);
 // the tab order kept; on a screen with room the window stays as it is.
 void FitLayoutToScreen(QWidget* Window);
 
+// How wide Text is drawn in Metrics' font with each of its digits as the font's widest: what a place for
+// numbers of that form needs, whatever the numbers.
+[[nodiscard]] int WidestDigitsAdvance(QString Text, const QFontMetrics& Metrics);
+
 // Converts a stored 96-per-inch value to the screen (ToScreen) or back, rounding half up. Qt already
 // lays out in 96-per-inch logical units with a device pixel ratio on top, so with the primary screen's
 // logical DPI at 96 this is the identity and stored sizes are not scaled twice.
+// Either way the result ends at MaxScreenCoordinate, far beyond any screen: a value of a damaged
+// settings file then never overflows the arithmetic of a window's rectangle.
+inline constexpr int MaxScreenCoordinate = 1 << 24;
 [[nodiscard]] int ScaleByDpi(int Value, bool ToScreen);
 [[nodiscard]] int ScaleByDpiAt(int Value, bool ToScreen, double PixelsPerInch);
 

@@ -11,8 +11,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 #include <QWindow>
 
@@ -34,6 +36,11 @@ const QString KanaFrom =
 const QString KanaTo = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｧｨｩｪｫｯｬｭｮｰ､｡");
 const QString VoicedFrom = QStringLiteral("ヴがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ");
 const QString VoicedBase = QStringLiteral("ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾊﾋﾌﾍﾎ");
+
+// How long the note on a name cut at the edit's width stays up, unless the user types on.
+constexpr int CutNoteMilliseconds = 6000;
+
+TNameReadingLookup NameReadingLookup;
 
 // Text the input method shows before it converts: kana, the long-vowel mark, and the Latin letters
 // of romaji typed so far. Anything else (kanji above all) means the composition was converted.
@@ -143,6 +150,40 @@ bool IsSpaceOnly(const QString& Text)
         if (C != u' ' && C != QChar(0x3000))
             return false;
     return true;
+}
+
+struct TKeptResult
+{
+    QString Text;
+    QString Reading;
+};
+
+// What of a result fits into Room bytes, cut where the reading of what stays is known: after a kana,
+// or after a whole run of kanji, whose reading cannot be shared out among its characters.
+TKeptResult CutWithReading(const QString& Result, const QString& Reading, int Room)
+{
+    // The result as a pattern of its reading: a kana reads as itself, a run of anything else as one
+    // stretch of at least one character.
+    QString Pattern = QStringLiteral("^");
+    QList<qsizetype> Ends;
+    for (qsizetype I = 0; I < Result.size();) {
+        if (IsReadingText(Result.mid(I, 1))) {
+            Pattern += u'(' + QRegularExpression::escape(ReadingToHalfKana(Result.mid(I, 1))) + u')';
+            ++I;
+        } else {
+            while (I < Result.size() && !IsReadingText(Result.mid(I, 1)))
+                ++I;
+            Pattern += QStringLiteral("(.+?)");
+        }
+        Ends.append(I);
+    }
+    const QRegularExpressionMatch Match = QRegularExpression(Pattern + u'$').match(Reading);
+    if (!Match.hasMatch())
+        return {Cp932Left(Result, Room), QString()};
+    TKeptResult Kept;
+    for (qsizetype Group = 0; Group < Ends.size() && Cp932Width(Result.left(Ends[Group])) <= Room; ++Group)
+        Kept = {Result.left(Ends[Group]), Reading.left(Match.capturedEnd(static_cast<int>(Group + 1)))};
+    return Kept;
 }
 
 // The reading without the characters that have no single-byte form.
@@ -261,6 +302,11 @@ QString ReadingToHalfKana(const QString& Reading)
     return ToHalfWidth(Result);
 }
 
+void SetNameReadingLookup(TNameReadingLookup Lookup)
+{
+    NameReadingLookup = std::move(Lookup);
+}
+
 bool CommitAsHalfKana(QWidget* Edit, const QInputMethodEvent* Input)
 {
     const QString Commit = Input->commitString();
@@ -320,8 +366,10 @@ bool SyllableBoundary(const QByteArray& Reading, bool& RomajiPending)
 
 TNMDEdit::TNMDEdit(QWidget* Parent) : QLineEdit(Parent)
 {
+    // Only the user's own emptying clears the reading: text the input method takes out to re-convert
+    // it comes back with the same reading.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (FInputType == TInputKind::itKanji && Text.isEmpty() && FAssociate)
+        if (FInputType == TInputKind::itKanji && Text.isEmpty() && FAssociate && !(Composing() && FReconverting))
             FAssociate->clear();
     });
 }
@@ -406,9 +454,15 @@ void TNMDEdit::StartComposition(const QString& PreEdit)
     FRomajiPending = false;
     FReading.clear();
     FReadingPreEdit.clear();
-    // A composition never begins converted: one that does is the rest of a result the input method
-    // committed in pieces, whose reading went to the Associate with the first piece.
-    FContinued = !FAppended.isEmpty() && !IsReadingText(PreEdit);
+    // A composition that begins converted over text of the edit (the selection, or what the input
+    // method has just deleted) re-converts that text. Any other never begins converted: one that does
+    // is the rest of a result the input method committed in pieces, whose reading went to the
+    // Associate with the first piece.
+    FReconverting = !IsReadingText(PreEdit) && (hasSelectedText() || FAssociateBeforeDeletion);
+    if (FReconverting && FAssociateBeforeDeletion && FAssociate)
+        FAssociate->setText(*FAssociateBeforeDeletion);
+    FAssociateBeforeDeletion.reset();
+    FContinued = !FReconverting && !FAppended.isEmpty() && !IsReadingText(PreEdit);
     if (FContinued)
         return;
     FAppended.clear();
@@ -448,23 +502,66 @@ void TNMDEdit::CompositionReading(const QInputMethodEvent& Event)
         PostMessage(this, WM_NMDEDIT_CONVERT);
 }
 
-void TNMDEdit::EndComposition(bool Committed, const QString& Result)
+QString TNMDEdit::ResultReading(const QString& Result) const
+{
+    QString Reading = FReading;
+    if (Result != FReadingPreEdit) {
+        // Letters still waiting to become kana are no part of the reading of a converted name (a
+        // prediction taken after "tanak" reads "ﾀﾅ", not "ﾀﾅk"); text committed as typed keeps them.
+        while (!Reading.isEmpty() && Reading.back().unicode() < 0x80 && Reading.back().isLetter())
+            Reading.chop(1);
+        // A prediction was taken before its reading was typed out.
+        if (NameReadingLookup && !Reading.isEmpty() && HasKanji(Result)) {
+            if (const QString Known = NameReadingLookup(Result, Reading); Known.startsWith(Reading))
+                Reading = Known;
+        }
+    }
+    return SingleByteOnly(Reading);
+}
+
+int TNMDEdit::Room() const
+{
+    QString Staying = text();
+    if (hasSelectedText())
+        Staying.remove(selectionStart(), selectedText().size());
+    return ByteLimit(this) - Cp932Width(Staying);
+}
+
+void TNMDEdit::FitResult(QInputMethodEvent* Event, QString& Reading)
+{
+    const QString Result = Event->commitString();
+    if (ByteLimit(this) <= 0 || Cp932Width(Result) <= Room())
+        return;
+    const TKeptResult Kept = CutWithReading(Result, Reading, std::max(Room(), 0));
+    Event->setCommitString(Kept.Text, Event->replacementStart(), Event->replacementLength());
+    Reading = Kept.Reading;
+    QApplication::beep();
+    QToolTip::showText(
+        mapToGlobal(QPoint(0, height())),
+        QStringLiteral("名前の欄に入りきらないため、「%1」は入力されませんでした").arg(Result.mid(Kept.Text.size())),
+        this, QRect(), CutNoteMilliseconds);
+}
+
+void TNMDEdit::EndComposition(bool Committed, const QString& Reading)
 {
     RaiseConvertNeed(FNameKind, false, QString());
     FAppended.clear();
-    if (Committed && FInputType == TInputKind::itKanji && FAssociate) {
+    if (Committed && FInputType == TInputKind::itKanji && FAssociate && FReconverting) {
+        // A re-converted text keeps its reading, unless the user spelled the whole of it out again.
+        if (FReplaceAll && !Reading.isEmpty()) {
+            FAssociate->clear();
+            AppendToAssociate(Reading);
+        }
+    } else if (!Committed && FReconverting && FAssociate && text().isEmpty()) {
+        FAssociate->clear(); // the re-conversion was given up and took the text with it
+    } else if (Committed && FInputType == TInputKind::itKanji && FAssociate) {
         if (FReplaceAll && !FContinued)
             FAssociate->clear();
-        QString Reading = FReading;
-        // Letters still waiting to become kana are no part of the reading of a converted name (a
-        // prediction taken after "tanak" reads "ﾀﾅ", not "ﾀﾅk"); text committed as typed keeps them.
-        if (Result != FReadingPreEdit)
-            while (!Reading.isEmpty() && Reading.back().unicode() < 0x80 && Reading.back().isLetter())
-                Reading.chop(1);
-        FAppended = SingleByteOnly(Reading);
+        FAppended = Reading;
         AppendToAssociate(FAppended);
     }
     FContinued = false;
+    FReconverting = false;
     FCompositionIdle = true;
     FPreEdit.clear();
 }
@@ -495,7 +592,9 @@ void TNMDEdit::TakeCommit(QInputMethodEvent* Event)
         FReading = ReadingToHalfKana(Ruby);
         FReadingPreEdit = Event->commitString();
     }
-    EndComposition(true, Event->commitString());
+    QString Reading = ResultReading(Event->commitString());
+    FitResult(Event, Reading);
+    EndComposition(true, Reading);
 }
 
 void TNMDEdit::UndoCommitOfFocusChange()
@@ -520,6 +619,14 @@ void TNMDEdit::inputMethodEvent(QInputMethodEvent* Event)
     }
     const QString Commit = Event->commitString();
     const QString PreEdit = Event->preeditString();
+    if (FCompositionIdle && Commit.isEmpty() && PreEdit.isEmpty() && Event->replacementLength() > 0 && FAssociate) {
+        // Text the input method deletes, perhaps to show it again as a conversion at once.
+        FAssociateBeforeDeletion = FAssociate->text();
+        QLineEdit::inputMethodEvent(Event);
+        return;
+    }
+    if (PreEdit.isEmpty())
+        FAssociateBeforeDeletion.reset();
 
     if (!Commit.isEmpty() && !PreEdit.isEmpty()) {
         // The input method finished one name and went straight on with the next in the same event.
@@ -545,7 +652,8 @@ void TNMDEdit::inputMethodEvent(QInputMethodEvent* Event)
         // the input method passed straight through.
         if (IsSpaceOnly(Commit)) {
             FAppended.clear();
-            if (FInputType == TInputKind::itKanji)
+            // A full edit refuses the space, and the reading takes none either.
+            if (FInputType == TInputKind::itKanji && (ByteLimit(this) <= 0 || Cp932Width(Commit) <= Room()))
                 AppendToAssociate(QStringLiteral(" "));
         } else {
             StartComposition(Commit);
@@ -553,7 +661,9 @@ void TNMDEdit::inputMethodEvent(QInputMethodEvent* Event)
                 FReading = ReadingToHalfKana(Ruby.isEmpty() ? Commit : Ruby);
                 FReadingPreEdit = Commit;
             }
-            EndComposition(true, Commit);
+            QString Reading = ResultReading(Commit);
+            FitResult(Event, Reading);
+            EndComposition(true, Reading);
         }
         QLineEdit::inputMethodEvent(Event);
         return;
@@ -607,6 +717,7 @@ void TNMDEdit::keyPressEvent(QKeyEvent* Event)
     }
     if (!Event->text().isEmpty())
         FAppended.clear();
+    FAssociateBeforeDeletion.reset();
     QLineEdit::keyPressEvent(Event);
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QInputMethodEvent;
 
@@ -43,6 +44,13 @@ void SetByteLimit(QLineEdit* Edit, int MaxBytes);
 // consumed). A result the input method converted (kanji) is replaced by the kana it was converted
 // from: such a field takes the reading, never the name. A false answer leaves Input as it is.
 [[nodiscard]] bool CommitAsHalfKana(QWidget* Edit, const QInputMethodEvent* Input);
+
+// The reading a dictionary of names gives Name among its readings that begin with Typed (both
+// half-width katakana), when it gives exactly one; empty otherwise. A converted name whose input
+// method reports no reading of its own (a prediction taken after a few letters) gets the rest of its
+// reading from here.
+using TNameReadingLookup = std::function<QString(const QString& Name, const QString& Typed)>;
+void SetNameReadingLookup(TNameReadingLookup Lookup);
 
 // Whether the reading typed so far (as half-width bytes) has reached a syllable boundary, so that a
 // name dictionary may be asked; RomajiPending carries an unconverted Latin letter from one call to
@@ -98,11 +106,14 @@ protected:
 
 private:
     void StartComposition(const QString& PreEdit);
-    void EndComposition(bool Committed, const QString& Result);
+    [[nodiscard]] QString ResultReading(const QString& Result) const;
+    void FitResult(QInputMethodEvent* Event, QString& Reading);
+    void EndComposition(bool Committed, const QString& Reading);
     void CompositionReading(const QInputMethodEvent& Event);
     void AppendToAssociate(const QString& Text);
     void CancelComposition();
     void TakeCommit(QInputMethodEvent* Event);
+    [[nodiscard]] int Room() const;
     void UndoCommitOfFocusChange();
     [[nodiscard]] bool OwnerKey(int Key);
     void RaiseConvertNeed(TNameDicKind Kind, bool Show, const QString& Value);
@@ -122,6 +133,10 @@ private:
     QString FCancelled;      // a composition given up, whose text the input method may still send
     QString FAppended;       // the reading appended to the Associate for the last result
     bool FContinued = false; // the composition is the rest of a result committed in pieces
+    // The composition re-converts text of the edit: the input method took it out to show it again
+    // as a conversion, so its reading stays.
+    bool FReconverting = false;
+    std::optional<QString> FAssociateBeforeDeletion; // the input method just deleted text
     // The edit and its Associate as they were before a result, until the event loop turns again:
     // when the application loses the activation Qt commits an open composition first, and leaving
     // gives the composition up instead.

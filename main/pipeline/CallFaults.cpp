@@ -35,6 +35,15 @@ QString CauseOf(int Error)
     return Error != 0 ? SysErrorMessage(Error) : QStringLiteral("ファイルを開けません。");
 }
 
+// A folder that is gone makes every write in it fail with whatever the attempt to make it again met
+// (often "access denied" from the folder above): the user has to hear that the folder is missing.
+QString SpoolCauseOf(const QString& SpoolFile, int Error)
+{
+    if (!QFileInfo(QFileInfo(SpoolFile).path()).isDir())
+        return QStringLiteral("データフォルダが見つかりません。");
+    return CauseOf(Error);
+}
+
 } // namespace
 
 THistoryFault HistoryFaultOf(int SqliteCode, const QString& Folder, const QString& File)
@@ -56,6 +65,9 @@ THistoryFault HistoryFaultOf(int SqliteCode, const QString& Folder, const QStrin
         break;
     }
     // A journal that cannot be made says only "cannot open" or "disk I/O error": the folder tells.
+    // A folder that is not there cannot be written either: the user must hear that it is gone.
+    if (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
+        return THistoryFault::FolderMissing;
     if (DiskIsFull(Folder))
         return THistoryFault::DiskFull;
     if (!Writable(Folder) || (QFileInfo::exists(File) && !Writable(File)))
@@ -77,6 +89,10 @@ QString HistoryFaultText(THistoryFault Fault)
         return QStringLiteral(
                    "ディスクの空き容量が不足しているため、着信データを着信対応履歴に登録できませんでした  \r\n") +
                Kept() + QStringLiteral("空き容量ができしだい登録します  ");
+    case THistoryFault::FolderMissing:
+        // The spool lies in that folder too: nothing there keeps the calls.
+        return QStringLiteral("データフォルダが見つからないため、着信データを着信対応履歴に登録できませんでした  \r\n"
+                              "データフォルダが使えるようになりしだい登録します  ");
     case THistoryFault::NoPermission:
         return QStringLiteral("データフォルダへの書き込みが許可されていないため、着信データを着信対応履歴に登録できませ"
                               "んでした  \r\n") +
@@ -107,7 +123,7 @@ QString SpoolFaultText(const QString& SpoolFile, int Error)
     return QStringLiteral("着信データを一時保存するファイル「%1」に書き込めません  \r\n%2  \r\n"
                           "着信データはメモリーにだけ保持しているため、このままプログラムが終了すると失われます  \r\n"
                           "書き込めるようになりしだい保存し、着信対応履歴に登録します  ")
-        .arg(SpoolFile, CauseOf(Error));
+        .arg(SpoolFile, SpoolCauseOf(SpoolFile, Error));
 }
 
 QString SpoolNotMovedText(const QString& OldFolder, const QString& NewFolder, int Error)

@@ -9,12 +9,13 @@
 enum class THistoryFault
 {
     None,
-    Busy,         // another program holds the table's lock
-    DiskFull,     // no room on the disk of the data folder
-    NoPermission, // the folder or the file may not be written
-    Damaged,      // the file is not a sound table
-    Unopenable,   // the file is missing and cannot be made, or cannot be opened
-    IoError,      // the disk failed to read or write
+    Busy,          // another program holds the table's lock
+    DiskFull,      // no room on the disk of the data folder
+    FolderMissing, // the data folder is not there (removed, or a drive that is gone)
+    NoPermission,  // the folder or the file may not be written
+    Damaged,       // the file is not a sound table
+    Unopenable,    // the file is missing and cannot be made, or cannot be opened
+    IoError,       // the disk failed to read or write
 };
 
 // The fault behind a failed open or write of the history table: SQLite's code (0 when the failure

@@ -6,6 +6,7 @@
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "platform/text/Cp932.h"
@@ -63,9 +64,12 @@ bool StartsWithDigit(const QString& Text)
     return !Text.isEmpty() && Text.at(0) >= u'0' && Text.at(0) <= u'9';
 }
 
+// More calls waiting for their rows than an office ever has: a flood, whose answers are paced.
+constexpr qsizetype MostCallsAhead = 100;
+
 QString ErrorText(const std::exception& Error)
 {
-    return QString::fromUtf8(Error.what());
+    return UserErrorText(Error);
 }
 
 } // namespace
@@ -93,6 +97,7 @@ TCallPipeline::TCallPipeline(TCallPipelineLinks Links)
     : Links(std::move(Links)),
       FTarget([this](std::uint32_t Msg, TWParam WParam, TLParam LParam) { return HandleMessage(Msg, WParam, LParam); })
 {
+    FIntake.Now = [this] { return Now(); };
     FRetryTimer.setSingleShot(true);
     QObject::connect(&FRetryTimer, &QTimer::timeout, &FTarget, [this] { CallArrived(); });
 }
@@ -141,26 +146,9 @@ TLResult TCallPipeline::HandleMessage(std::uint32_t Msg, TWParam, TLParam LParam
 
 void TCallPipeline::PostArrival()
 {
-    if (FArrivalPosted)
-        return;
-    FArrivalPosted = true;
-    FTarget.Post(WM_CALL_ARRIVED);
-}
-
-qint64 TCallPipeline::NextRingTime()
-{
-    // A call rings at the clock's time, even a clock just set back. Only two calls of one moment are
-    // told apart, by a millisecond: the next start tells by its ring time whether a waiting call's row
-    // was committed before the program died.
-    qint64 Time = Now().toMSecsSinceEpoch();
-    auto Taken = [this](qint64 Time) {
-        return Time == FLastRingTime || std::any_of(CallQueue.cbegin(), CallQueue.cend(),
-                                                    [Time](const TQueuedCall& C) { return C.RingTime == Time; });
-    };
-    while (Taken(Time))
-        ++Time;
-    FLastRingTime = Time;
-    return Time;
+    // Any thread: one message waits at a time.
+    if (!FArrivalPosted.exchange(true))
+        FTarget.Post(WM_CALL_ARRIVED);
 }
 
 void TCallPipeline::Note(const QString& Text, unsigned Flags)
@@ -182,47 +170,33 @@ void TCallPipeline::CallNoteShow()
     FShowingNote = false;
 }
 
-bool TCallPipeline::KeepOnDisk(TQueuedCall& Call)
-{
-    bool Kept = FSpool.IsOpen();
-    if (Kept) {
-        SpoolUnkeptCalls();
-        const bool EarlierKept = std::none_of(CallQueue.cbegin(), CallQueue.cend(), [](const TQueuedCall& Earlier) {
-            return Earlier.Offset < 0 && !Earlier.Number.trimmed().isEmpty();
-        });
-        Kept = EarlierKept && FSpool.Append(Call);
-    }
-    // A spool was wanted and could not take the call: the user hears of it once, as soon as a box
-    // can be shown (not inside the notification, which the device library waits for).
-    const bool Wanted = Links.SpoolFolder && !Links.SpoolFolder().isEmpty();
-    if (!Kept && Wanted && !FSpoolFault) {
-        const QString Folder = FSpool.IsOpen() ? FSpool.Folder() : IncludeTrailingDelimiter(Links.SpoolFolder());
-        Note(SpoolFaultText(Folder + TCallSpool::FileName, FSpool.LastError()), MB_OK | MB_ICONSTOP);
-    }
-    FSpoolFault = !Kept && Wanted;
-    return Kept;
-}
-
 void TCallPipeline::OpenSpool()
 {
-    if (FSpool.IsOpen() || !Links.SpoolFolder)
-        return;
-    const QString Folder = IncludeTrailingDelimiter(Links.SpoolFolder());
-    QList<TSpooledCall> Left;
-    if (Folder.isEmpty() || !FSpool.Open(Folder, Left))
-        return;
-    NoteSpoolFolder(QString(), Folder);
+    if (Links.SpoolFolder && !FIntake.IsOpen())
+        FIntake.SetFolder(IncludeTrailingDelimiter(Links.SpoolFolder()));
+    (void)FIntake.Keep();
+    CollectCalls();
+}
+
+void TCallPipeline::CollectCalls()
+{
     // What an earlier run left rang before anything that rings now; only a call being written
     // stays ahead of it.
     qsizetype At = FWorking && !CallQueue.isEmpty() ? 1 : 0;
-    for (const TSpooledCall& Spooled : std::as_const(Left)) {
-        TQueuedCall Call;
-        static_cast<TSpooledCall&>(Call) = Spooled;
-        Call.Replayed = true;
-        CallQueue.insert(At++, Call);
+    while (At < CallQueue.size() && CallQueue[At].Replayed)
+        ++At;
+    for (const TQueuedCall& Call : FIntake.Collect()) {
+        if (Call.Replayed)
+            CallQueue.insert(At++, Call);
+        else
+            CallQueue.append(Call);
     }
-    // Calls that came while no spool could be opened go into this one now.
-    SpoolUnkeptCalls();
+    if (const QString Spool = FIntake.TakeSpoolNote(); !Spool.isEmpty())
+        Note(Spool, MB_OK | MB_ICONSTOP);
+    if (FIntake.IsOpen() && FIntake.Folder() != FNotedFolder) {
+        FNotedFolder = FIntake.Folder();
+        NoteSpoolFolder(QString(), FNotedFolder);
+    }
 }
 
 void TCallPipeline::NoteSpoolFolder(const QString& Left, const QString& Now)
@@ -243,7 +217,7 @@ void TCallPipeline::NoteSpoolFolder(const QString& Left, const QString& Now)
 
 void TCallPipeline::TakeEarlierSpools()
 {
-    if (FTookEarlier || !FSpool.IsOpen() || !Links.SpoolFolderList)
+    if (FTookEarlier || !FIntake.IsOpen() || !Links.SpoolFolderList)
         return;
     FTookEarlier = true;
     const QStringList Folders = TCallSpool::ReadFolderList(Links.SpoolFolderList());
@@ -252,12 +226,12 @@ void TCallPipeline::TakeEarlierSpools()
     while (At < CallQueue.size() && CallQueue[At].Replayed)
         ++At;
     for (const QString& Folder : Folders) {
-        if (IsSameFile(Folder, FSpool.Folder()))
+        if (IsSameFile(Folder, FIntake.Folder()))
             continue;
         QList<TSpooledCall> Taken;
-        switch (FSpool.TakeFrom(Folder, Taken)) {
+        switch (FIntake.TakeFrom(Folder, Taken)) {
         case TCallSpool::TTakeResult::Nothing:
-            NoteSpoolFolder(Folder, FSpool.Folder());
+            NoteSpoolFolder(Folder, FIntake.Folder());
             break;
         case TCallSpool::TTakeResult::Taken:
             for (const TSpooledCall& Spooled : std::as_const(Taken)) {
@@ -266,12 +240,12 @@ void TCallPipeline::TakeEarlierSpools()
                 Call.Replayed = true;
                 CallQueue.insert(At++, Call);
             }
-            NoteSpoolFolder(Folder, FSpool.Folder());
+            NoteSpoolFolder(Folder, FIntake.Folder());
             Note(EarlierSpoolTakenText(Folder, static_cast<int>(Taken.size())), MB_OK | MB_ICONINFORMATION);
             break;
         case TCallSpool::TTakeResult::Failed:
             // It stays noted: the next start looks again.
-            Note(EarlierSpoolKeptText(Folder, FSpool.LastError()), MB_OK | MB_ICONSTOP);
+            Note(EarlierSpoolKeptText(Folder, FIntake.LastError()), MB_OK | MB_ICONSTOP);
             break;
         }
     }
@@ -283,15 +257,22 @@ bool TCallPipeline::DeviceCall(const TDeviceNotify* Notify)
     // disk before the device library hears that it was taken. A spool that cannot be written
     // still leaves the call to be handled from memory, and the library hears that too.
     OpenSpool();
-    TQueuedCall Call;
-    Call.Number = NotifyText(Notify);
-    Call.RingTime = NextRingTime();
-    // A blank notification is dropped when its turn comes: there is no row to wait for.
-    const bool Kept = Call.Number.trimmed().isEmpty() || KeepOnDisk(Call);
-    CallQueue.append(Call);
+    const bool Kept = FIntake.Take(NotifyText(Notify));
+    CollectCalls();
     if (Started() && !FShuttingDown)
         PostArrival();
     return Kept;
+}
+
+bool TCallPipeline::TakeOnAnyThread(std::uint32_t Msg, TLParam LParam, TLResult& Result)
+{
+    // Until the UI thread has looked at the settings, it takes the calls itself.
+    if (Msg != WM_DEVICE_CALL || !FIntake.HasFolder())
+        return false;
+    Result = FIntake.Take(NotifyText(reinterpret_cast<const TDeviceNotify*>(LParam))) ? 0 : CallHeldInMemoryOnly;
+    PostArrival();
+    FIntake.WaitForBacklog(MostCallsAhead, std::chrono::milliseconds(1000));
+    return true;
 }
 
 void TCallPipeline::DeviceError(const TDeviceNotify* Notify)
@@ -334,6 +315,7 @@ void TCallPipeline::WriteQueuedCalls()
 {
     FShuttingDown = true;
     FRetryTimer.stop();
+    CollectCalls();
     // Without the tables nothing can be written: what waits stays in the spool.
     if (!DMVxRelvo16)
         return;
@@ -344,36 +326,32 @@ void TCallPipeline::WriteQueuedCalls()
     }
     // A call held in memory only has a last chance to reach the disk before the program goes.
     OpenSpool();
-    SpoolUnkeptCalls();
-}
-
-void TCallPipeline::SpoolUnkeptCalls()
-{
-    // In their order: one that cannot be written keeps those after it out too.
-    for (TQueuedCall& Call : CallQueue)
-        if (Call.Offset < 0 && !Call.Number.trimmed().isEmpty() && !FSpool.Append(Call))
-            break;
 }
 
 void TCallPipeline::MoveSpool(QString Folder)
 {
     if (!Folder.endsWith(u'/'))
         Folder += u'/';
-    if (!FSpool.IsOpen() || Folder == FSpool.Folder())
-        return;
-    QList<TSpooledCall*> Waiting;
-    for (TQueuedCall& Call : CallQueue)
-        if (Call.Offset >= 0)
-            Waiting.append(&Call);
-    QList<TSpooledCall> Left;
-    const QString Before = FSpool.Folder();
-    if (!FSpool.MoveTo(Folder, Waiting, Left)) {
-        // They stay where they are, and so does the note of that folder: the calls are written all
-        // the same, and a spool left there is found at the next start.
-        Note(SpoolNotMovedText(Before, Folder, FSpool.LastError()), MB_OK | MB_ICONSTOP);
+    CollectCalls();
+    if (!FIntake.IsOpen()) {
+        // No spool could be opened where the calls were: the new folder may take them.
+        FIntake.SetFolder(Folder);
+        (void)FIntake.Keep();
+        CollectCalls();
         return;
     }
-    NoteSpoolFolder(Before, FSpool.Folder());
+    if (Folder == FIntake.Folder())
+        return;
+    QList<TSpooledCall> Left;
+    const QString Before = FIntake.Folder();
+    if (!FIntake.MoveTo(Folder, Left)) {
+        // They stay where they are, and so does the note of that folder: the calls are written all
+        // the same, and a spool left there is found at the next start.
+        Note(SpoolNotMovedText(Before, Folder, FIntake.LastError()), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    FNotedFolder = FIntake.Folder();
+    NoteSpoolFolder(Before, FNotedFolder);
     for (const TSpooledCall& Spooled : std::as_const(Left)) {
         TQueuedCall Call;
         static_cast<TSpooledCall&>(Call) = Spooled;
@@ -407,6 +385,8 @@ bool TCallPipeline::RetryDue() const
 void TCallPipeline::CallArrived()
 {
     FArrivalPosted = false;
+    // The calls taken on the device library's thread, and a spool file that went away made anew.
+    OpenSpool();
     // A call that comes while the oldest is being written waits for it, so that the rows keep the
     // order of the calls; the one being written goes on with the rest when it is done.
     if (FWorking || FShuttingDown || !Started())
@@ -451,6 +431,8 @@ bool TCallPipeline::HandleFirstCall()
         Links.ShowToday();
     try {
         if (CallQueue.first().Number.trimmed().isEmpty()) {
+            // A line of the spool may hold a blank number too: it waits for nothing either.
+            FIntake.Done(CallQueue.first());
             CallQueue.removeFirst();
             CountCaughtUp(false);
             return true;
@@ -472,12 +454,9 @@ bool TCallPipeline::HandleFirstCall()
             }
         }
     } catch (const std::exception& Error) {
+        // The ring or the mark failed; the call itself is still to be written.
         qWarning().noquote() << "Call arrival:" << Error.what();
-        FSpool.MarkDone(CallQueue.first());
-        CallQueue.removeFirst();
-        CountCaughtUp(false);
         Show(CallDataError, MB_OK | MB_ICONSTOP);
-        return true;
     }
 
     TCallerRecord Record;
@@ -489,13 +468,10 @@ bool TCallPipeline::HandleFirstCall()
         TKeepTablesOpen KeepOpen(DMVxRelvo16);
         Result = WriteCall(First, Record);
     } catch (const std::exception& Error) {
-        FWorking = false;
-        FSpool.MarkDone(CallQueue.first());
-        CallQueue.removeFirst();
-        CountCaughtUp(false);
-        Show(ErrorText(Error), MB_OK | MB_ICONSTOP);
-        ClearCallerRecord(&Record);
-        return true;
+        // Whatever failed, no row is known to be committed: the call waits, as in any outage.
+        qWarning().noquote() << "Call of" << CallQueue.first().Number << "waits:" << Error.what();
+        FLastFault = FaultOfError(Error);
+        Result = TAttempt::TryLater;
     }
     FWorking = false;
 
@@ -509,7 +485,8 @@ bool TCallPipeline::HandleFirstCall()
         if (!FOutage) {
             FOutage = true;
             FCatchUp = {};
-            if (!FShuttingDown)
+            // The spool's box has told of these calls already: they are in memory only.
+            if (!FShuttingDown && !FIntake.KeepFailed())
                 Show(HistoryFaultText(FLastFault), MB_OK | MB_ICONSTOP);
         }
         return false;
@@ -518,7 +495,7 @@ bool TCallPipeline::HandleFirstCall()
         FCatchUp = {static_cast<int>(CallQueue.size()), 0};
     FOutage = false;
     const TQueuedCall Call = CallQueue.takeFirst();
-    FSpool.MarkDone(Call);
+    FIntake.Done(Call);
     CountCaughtUp(Result == TAttempt::AlreadyWritten || FLastAppend == THistoryAppendResult::Appended);
     if (Result == TAttempt::Done) {
         // A call that came meanwhile refills the windows this one opens.
@@ -532,6 +509,17 @@ bool TCallPipeline::HandleFirstCall()
     }
     ClearCallerRecord(&Record);
     return true;
+}
+
+THistoryFault TCallPipeline::FaultOfError(const std::exception& Error) const
+{
+    // The engine's own refusal without a code of SQLite (an index its list lacks, a field it does not
+    // know) is a table that needs the utility's repair.
+    const auto* Database = dynamic_cast<const EDatabaseError*>(&Error);
+    if (Database && Database->Code() == 0)
+        return THistoryFault::Damaged;
+    const QString Folder = DMVxRelvo16 ? DMVxRelvo16->DataPath() : QString();
+    return HistoryFaultOf(Database ? Database->Code() : 0, Folder, Folder + RecvHisFileName);
 }
 
 void TCallPipeline::Identify(const QString& Number, TCallerRecord& Record, bool Quiet)
@@ -552,10 +540,10 @@ void TCallPipeline::Identify(const QString& Number, TCallerRecord& Record, bool 
             (void)DMVxRelvo16->TakeQuietFailures(); // the history's own, which the outage box tells
         Links.IdentifyCaller(::Settings.EarlierSearch, false, Number, Record);
         const QStringList Failures = DMVxRelvo16 ? DMVxRelvo16->TakeQuietFailures() : QStringList();
-        if (!Failures.isEmpty() && !FDirectoryFault && !Quiet)
-            for (const QString& Failure : Failures)
-                Show(Failure, MB_OK | MB_ICONSTOP);
-        FDirectoryFault = !Failures.isEmpty();
+        // Said once the call has its row: a history that cannot take it either has the outage's one box.
+        FDirectoryFailures = FDirectoryFault || Quiet ? QStringList() : Failures;
+        if (Failures.isEmpty())
+            FDirectoryFault = false;
     } catch (const std::exception& Error) {
         if (const auto* Database = dynamic_cast<const EDatabaseError*>(&Error); Database && Database->Busy())
             throw;
@@ -608,8 +596,7 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
         if (Error.Code() == 0)
             throw;
         qWarning().noquote() << "Call of" << Call.Number << "waits for the history:" << Error.what();
-        const QString Folder = DMVxRelvo16 ? DMVxRelvo16->DataPath() : QString();
-        FLastFault = HistoryFaultOf(Error.Code(), Folder, Folder + RecvHisFileName);
+        FLastFault = FaultOfError(Error);
         return TAttempt::TryLater;
     }
     Record.RecvDateTime = DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Call.RingTime));
@@ -628,6 +615,10 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
     case THistoryAppendResult::CounterFull:
     case THistoryAppendResult::RowsFull:
         break;
+    }
+    for (const QString& Failure : std::exchange(FDirectoryFailures, {})) {
+        FDirectoryFault = true;
+        Show(Failure, MB_OK | MB_ICONSTOP);
     }
     ReportAppend(Record);
     return TAttempt::Done;

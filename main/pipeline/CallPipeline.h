@@ -2,7 +2,7 @@
 
 #include "main/common/CallerRec.h"
 #include "main/pipeline/CallFaults.h"
-#include "main/pipeline/CallSpool.h"
+#include "main/pipeline/CallSpoolIntake.h"
 #include "platform/msg/WindowMessage.h"
 
 #include <QByteArray>
@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
+#include <exception>
 #include <functional>
 
 struct TDeviceNotify;
@@ -101,14 +103,6 @@ enum class THistoryAppendResult
     Busy, // another program held the table's lock for longer than the engine waits
 };
 
-// A call waiting for its row.
-struct TQueuedCall : TSpooledCall
-{
-    bool Replayed = false;  // left in the spool by an earlier run: written without pop-ups
-    bool Announced = false; // its ring and unseen-call mark are done
-    bool Tried = false;     // a try wrote no row: what the first try said is not said again
-};
-
 // How the calls that waited through an outage of the history came out of it.
 struct TCatchUp
 {
@@ -119,7 +113,10 @@ struct TCatchUp
 // The road of one call, from the device library's notification to the history row and the pop-ups.
 // It keeps the received numbers in arrival order and handles them one at a time on the UI thread.
 // Each call is in the spool of the data folder before the notification returns (or, when the spool
-// cannot be written, the notification answers CallHeldInMemoryOnly and the user is told), and leaves
+// cannot be written, the notification answers CallHeldInMemoryOnly and the user is told). Once the
+// UI thread has named the spool's folder, a notification is taken on the device library's own
+// thread (TakeOnAnyThread, through TCallIntake) and answered without waiting for the UI thread,
+// which picks the call up when it is free; everything else here belongs to the UI thread. A call leaves
 // it only once its row is committed or can never be written (a full table): calls survive a crash
 // and a log-out and are written at the next start. Whatever keeps the history from taking a row (a
 // lock of another program, a full disk, a folder made read-only, a damaged or missing file), the
@@ -142,6 +139,9 @@ public:
 
     // True when the call is kept on disk (or has no number, so nothing needs keeping).
     bool DeviceCall(const TDeviceNotify* Notify);
+    // Any thread: takes a call notification where it arrives, when the spool's folder is known;
+    // Result is then the answer to the device library. False: the message goes to the UI thread.
+    bool TakeOnAnyThread(std::uint32_t Msg, TLParam LParam, TLResult& Result);
     void DeviceError(const TDeviceNotify* Notify);
     // Handles the queued calls, oldest first, unless the oldest is being handled already.
     void CallArrived();
@@ -181,7 +181,7 @@ public:
     int RetryInterval = 5000;
     // How long the queue is worked on before the event loop gets its turn, in ms.
     int SliceInterval = 50;
-    [[nodiscard]] const TCallSpool& Spool() const { return FSpool; }
+    [[nodiscard]] const TCallSpool& Spool() const { return FIntake.Spool(); }
 
 private:
     enum class TAttempt
@@ -197,16 +197,14 @@ private:
     // A box for when the program can show one: now when it may, else once it has started.
     void Note(const QString& Text, unsigned Flags);
     void PostArrival();
+    // Names the spool's folder while none is open, and keeps the calls memory holds on disk.
     void OpenSpool();
-    // Writes Call's line, after those of the earlier calls that have none yet: the spool keeps the
-    // calls in their order. False when Call is held in memory only.
-    [[nodiscard]] bool KeepOnDisk(TQueuedCall& Call);
-    void SpoolUnkeptCalls();
+    // The calls taken on any thread join the queue: those an earlier run left ahead of the new ones.
+    void CollectCalls();
     // The spools that earlier data folders left: their calls come into this one, behind those that
     // this folder's spool holds; the folder list is brought up to date.
     void TakeEarlierSpools();
     void NoteSpoolFolder(const QString& Left, const QString& Now);
-    [[nodiscard]] qint64 NextRingTime();
     void MarkUnseenCallIfQuiet();
     [[nodiscard]] bool RetryDue() const;
     // One try at the oldest call; false when it has to wait for the history table.
@@ -217,13 +215,15 @@ private:
     [[nodiscard]] bool HistoryHasRow(const TQueuedCall& Call);
     // The history open for a read of the call road, or an EDatabaseError with the open's code.
     void ThrowUnlessOpened(bool Opened) const;
+    [[nodiscard]] THistoryFault FaultOfError(const std::exception& Error) const;
     [[nodiscard]] THistoryAppendResult WriteHistoryRow(TCallerRecord& Record);
     void CountCaughtUp(bool Written);
     // Tells the user why the last append wrote no row; true when it wrote one.
     bool ReportAppend(TCallerRecord& Record);
 
     TMessageTarget FTarget;
-    TCallSpool FSpool;
+    TCallIntake FIntake;
+    QString FNotedFolder; // the spool's folder as the folder list has it
     QTimer FRetryTimer;
     QElapsedTimer FSinceFailedTry;
     THistoryAppendResult FLastAppend = THistoryAppendResult::Appended;
@@ -235,12 +235,11 @@ private:
         unsigned Flags = 0;
     };
     QList<TNote> FNotes;
-    qint64 FLastRingTime = 0;
-    bool FArrivalPosted = false;
+    std::atomic<bool> FArrivalPosted = false;
     bool FWorking = false;        // the oldest call is being written
     bool FOutage = false;         // the history table refused the last try
-    bool FSpoolFault = false;     // the last call could not be kept on disk
     bool FDirectoryFault = false; // the last identification found a table it could not open
+    QStringList FDirectoryFailures; // what that identification did not say yet: it waits for the row
     bool FReloadDue = false;      // calls written without pop-ups wait for the list to be reloaded
     bool FTookEarlier = false;    // the spools of earlier data folders were looked at
     bool FShuttingDown = false;

@@ -56,11 +56,32 @@ bool TCallPipeline::HistoryHasRow(const TQueuedCall& Call)
     const double HalfMs = 0.5 / MSecsPerDay;
     TTable& Table = *RecvHisTable;
     Table.SetFiltered(false);
-    Table.SetIndexName(QStringLiteral("RecvDateTime"));
+    auto Walk = [&Table, &Key] {
+        bool Found = false;
+        for (; !Table.Eof() && !Found; Table.Next())
+            Found = Table.FieldByName(QStringLiteral("SchTel")).AsString() == Key;
+        return Found;
+    };
+    try {
+        Table.SetIndexName(QStringLiteral("RecvDateTime"));
+    } catch (const EDatabaseError& Error) {
+        if (Error.Code() != 0)
+            throw;
+        // The table's list of indexes lost that one: a condition on the column asks all the same,
+        // rather than the call being given up or written twice.
+        qWarning().noquote() << "Call history without its ring-time index:" << Error.what();
+        Table.SetIndexName(QString());
+        if (Table.RangeActive())
+            Table.CancelRange();
+        Table.SetFilter({}, QStringLiteral("RecvDateTime BETWEEN ? AND ?"), {Days - HalfMs, Days + HalfMs});
+        Table.SetFiltered(true);
+        const bool Found = Walk();
+        Table.SetFiltered(false);
+        Table.SetFilter({});
+        return Found;
+    }
     Table.SetRange({Days - HalfMs}, {Days + HalfMs});
-    bool Found = false;
-    for (; !Table.Eof() && !Found; Table.Next())
-        Found = Table.FieldByName(QStringLiteral("SchTel")).AsString() == Key;
+    const bool Found = Walk();
     Table.CancelRange();
     Table.SetIndexName(QString());
     return Found;

@@ -1,7 +1,7 @@
 #include "main/pipeline/CallSpool.h"
 
-#include "platform/sys/SafeWrite.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/SafeWrite.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,7 +21,7 @@ const QString TCallSpool::FolderListName = QStringLiteral("RecvQueue.folders");
 namespace {
 
 constexpr char WaitingMark = 'P';
-constexpr char DoneMark = 'D';
+constexpr char DoneMark = TCallSpool::DoneMark;
 // A line is about 30 bytes: room for some two thousand calls while the disk is full.
 constexpr off_t ReserveBytes = 64 * 1024;
 // More than any office changes its data folder between two starts; a longer file is not ours.
@@ -104,7 +104,8 @@ bool TCallSpool::Open(const QString& Folder, QList<TSpooledCall>& Waiting)
     FLastError = 0;
     if (!QDir(Folder).exists()) {
         if (!CreateOwnerOnlyFolder(Folder)) {
-            FLastError = errno != 0 ? errno : EACCES;
+            // What the user has to know is that the folder is not there, whatever kept it from being made.
+            FLastError = ENOENT;
             qWarning().noquote() << "Call spool: cannot make the folder" << Folder;
             return false;
         }
@@ -127,11 +128,23 @@ bool TCallSpool::Open(const QString& Folder, QList<TSpooledCall>& Waiting)
     }
     FFd = Fd;
     FFolder = Folder;
-    FWaiting = 0;
+    FSize = ParseSpool(Bytes, Waiting);
+    FWaiting = static_cast<int>(Waiting.size());
+    if (FSize != Bytes.size() && ftruncate(FFd, static_cast<off_t>(FSize)) != 0)
+        qWarning().noquote() << "Call spool: cannot trim" << Path << SystemError();
+    Reserve();
+    if (!Existed)
+        SyncFolder(Folder);
+    return true;
+}
 
+qsizetype TCallSpool::ParseSpool(const QByteArray& Bytes, QList<TSpooledCall>& Waiting)
+{
+    Waiting.clear();
     // Only whole lines count: a line without its end was being written when the program died,
     // before its call was acknowledged.
     const qsizetype Whole = Bytes.lastIndexOf('\n') + 1;
+    int Skipped = 0;
     for (qsizetype Start = 0; Start < Whole;) {
         const qsizetype End = Bytes.indexOf('\n', Start);
         TSpooledCall Call;
@@ -142,18 +155,36 @@ bool TCallSpool::Open(const QString& Folder, QList<TSpooledCall>& Waiting)
                 Waiting.append(Call);
             }
         } else {
-            qWarning().noquote() << "Call spool: line at byte" << Start << "of" << Path << "is not a call; skipped";
+            ++Skipped;
         }
         Start = End + 1;
     }
-    FWaiting = static_cast<int>(Waiting.size());
-    FSize = FWaiting == 0 ? 0 : Whole;
-    if (FSize != Bytes.size() && ftruncate(FFd, static_cast<off_t>(FSize)) != 0)
-        qWarning().noquote() << "Call spool: cannot trim" << Path << SystemError();
-    Reserve();
-    if (!Existed)
-        SyncFolder(Folder);
-    return true;
+    if (Skipped > 0)
+        qWarning().noquote() << "Call spool:" << Skipped << "lines are not calls; skipped";
+    return Waiting.isEmpty() ? 0 : Whole;
+}
+
+QByteArray TCallSpool::LineOf(const TSpooledCall& Call)
+{
+    return QByteArray(1, WaitingMark) + ' ' + QByteArray::number(Call.RingTime) + ' ' +
+           QUrl::toPercentEncoding(Call.Number) + '\n';
+}
+
+bool TCallSpool::StillAtPath() const
+{
+    if (FFd < 0)
+        return false;
+    struct stat Open
+    {
+    };
+    struct stat AtPath
+    {
+    };
+    if (fstat(FFd, &Open) != 0 || Open.st_nlink == 0)
+        return false;
+    if (::stat(QFile::encodeName(FFolder + FileName).constData(), &AtPath) != 0)
+        return false;
+    return Open.st_dev == AtPath.st_dev && Open.st_ino == AtPath.st_ino;
 }
 
 void TCallSpool::Reserve()
@@ -182,8 +213,7 @@ bool TCallSpool::Append(TSpooledCall& Call)
         FLastError = FLastError != 0 ? FLastError : EBADF;
         return false;
     }
-    const QByteArray Line = QByteArray(1, WaitingMark) + ' ' + QByteArray::number(Call.RingTime) + ' ' +
-                            QUrl::toPercentEncoding(Call.Number) + '\n';
+    const QByteArray Line = LineOf(Call);
     if (!WriteAllAt(FFd, Line, FSize) || fdatasync(FFd) != 0) {
         // A short write that reports no error is a full disk.
         FLastError = errno != 0 ? errno : ENOSPC;
@@ -291,8 +321,13 @@ QStringList TCallSpool::ReadFolderList(const QString& File)
     QFile In(File);
     if (!In.open(QIODevice::ReadOnly))
         return {};
+    return ParseFolderList(In.read(MostFolderListBytes));
+}
+
+QStringList TCallSpool::ParseFolderList(const QByteArray& Bytes)
+{
     QStringList Folders;
-    for (const QByteArray& Line : In.read(MostFolderListBytes).split('\n')) {
+    for (const QByteArray& Line : Bytes.left(MostFolderListBytes).split('\n')) {
         const QString Folder = QString::fromUtf8(Line);
         // A line that is not valid UTF-8, not absolute or not ending in "/" was not written here.
         if (Folder.toUtf8() != Line || !Folder.startsWith(u'/') || !Folder.endsWith(u'/') || Folder.contains(u'\0'))
@@ -305,10 +340,15 @@ QStringList TCallSpool::ReadFolderList(const QString& File)
     return Folders;
 }
 
-bool TCallSpool::WriteFolderList(const QString& File, const QStringList& Folders)
+QByteArray TCallSpool::FolderListBytes(const QStringList& Folders)
 {
     QByteArray Bytes;
     for (const QString& Folder : Folders)
         Bytes += Folder.toUtf8() + '\n';
-    return WriteFileSafely(File, Bytes, TFileAccess::OwnerOnly) == TSafeWriteResult::Written;
+    return Bytes;
+}
+
+bool TCallSpool::WriteFolderList(const QString& File, const QStringList& Folders)
+{
+    return WriteFileSafely(File, FolderListBytes(Folders), TFileAccess::OwnerOnly) == TSafeWriteResult::Written;
 }

@@ -49,6 +49,9 @@ public:
     // Writes the call's line and flushes it to disk; sets Call.Offset. False when the call could
     // not be made durable: the file is as it was and Call.Offset stays -1.
     [[nodiscard]] bool Append(TSpooledCall& Call);
+    // The open file is still the one at the spool's path: neither removed nor replaced since it
+    // was opened, so that a line written to it is found by the next start.
+    [[nodiscard]] bool StillAtPath() const;
     // The call's row is committed.
     void MarkDone(const TSpooledCall& Call);
     // Moves the waiting Calls into the spool of Folder, which this one becomes; their offsets
@@ -72,6 +75,14 @@ public:
     static const QString FolderListName;
     [[nodiscard]] static QStringList ReadFolderList(const QString& File);
     [[nodiscard]] static bool WriteFolderList(const QString& File, const QStringList& Folders);
+
+    // The same readings of bytes, without a file. ParseSpool answers how many leading bytes are
+    // kept (whole lines, none when no call waits) and gives the waiting calls with their offsets.
+    [[nodiscard]] static qsizetype ParseSpool(const QByteArray& Bytes, QList<TSpooledCall>& Waiting);
+    [[nodiscard]] static QByteArray LineOf(const TSpooledCall& Call);
+    static constexpr char DoneMark = 'D';
+    [[nodiscard]] static QStringList ParseFolderList(const QByteArray& Bytes);
+    [[nodiscard]] static QByteArray FolderListBytes(const QStringList& Folders);
 
 private:
     void Reserve();

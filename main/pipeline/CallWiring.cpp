@@ -81,6 +81,10 @@ void InstallCallPipeline()
     Hooks.DeviceMessage = [](std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) {
         return CallPipeline ? CallPipeline->HandleMessage(Msg, WParam, LParam) : 0;
     };
+    // The pipeline outlives the line, so the library's thread never finds it gone.
+    Hooks.TakeDeviceMessage = [](std::uint32_t Msg, std::uintptr_t, std::intptr_t LParam, std::intptr_t& Result) {
+        return CallPipeline && CallPipeline->TakeOnAnyThread(Msg, LParam, Result);
+    };
     Hooks.LoadExtDll = [] {
         return ExtDllExists() &&
                LoadExtDll([](const QString& Text) { (void)ShowMessage(Text, MB_OK | MB_ICONSTOP); }) == 0;

@@ -6,6 +6,7 @@
 #include "platform/dynlib/DynLib.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/SafeWrite.h"
 #include "platform/text/Cp932.h"
 
 #include <QDateTime>
@@ -41,15 +42,17 @@ QString LibraryFolder()
 }
 
 // One line for a call the library refused. The log is opened to append, so earlier lines survive;
-// a log that cannot be written costs only its line.
+// a new log is the owner's alone, as every file of the settings folder. A log that cannot be written
+// costs only its line.
 void LogCallError(int Result)
 {
-    QFile Log(SettingsPath + ExtDllLogFileName);
-    if (!Log.open(QIODevice::WriteOnly | QIODevice::Append))
+    TSafeFileWriter Log;
+    if (Log.Open(SettingsPath + ExtDllLogFileName, true) != TSafeWriteResult::Written)
         return;
     const QString Line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
                          QStringLiteral(",extended dll call error [rc=%1]\r\n").arg(Result);
-    Log.write(Line.toLatin1());
+    if (Log.Write(Line.toLatin1()))
+        (void)Log.Commit();
 }
 
 void Report(const std::function<void(const QString&)>& ShowError, const QString& Text)

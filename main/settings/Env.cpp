@@ -101,9 +101,11 @@ TEnvironment::TEnvironment(QWidget* Owner) : QDialog(Owner)
     FHintsOn = TipView;
     new THintGate(this, FHintsOn);
 
-    // At start-up the dialog can only be left by its buttons: cancelling there ends the program.
+    // At start-up the dialog can only be left by its buttons: cancelling there ends the program. The window
+    // manager keeps its own close (title bar, window menu, Alt+F4) unless the decorations are ours to choose.
     if (SettingsIncomplete)
-        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint) &
+                       ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     adjustSize();
     setFixedSize(size().expandedTo(QSize(512, 477)));
     FitLayoutToScreen(this);

@@ -6,6 +6,7 @@
 #include "main/device/VxComm.h"
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/IniText.h"
 #include "platform/sys/Exceptions.h"
@@ -479,7 +480,7 @@ bool TEnvApply::RestartLine()
         } catch (const Exception& Error) {
             // A damaged pick list in the new folder: the program stays on the folder it had, and so
             // do the settings, or the next start would meet the same list.
-            (void)Message(-1, Error.Message(), MB_OK | MB_ICONSTOP);
+            (void)Message(-1, UserErrorText(Error), MB_OK | MB_ICONSTOP);
             Settings.DataPath = IncludeTrailingDelimiter(Opened.DataPath);
             // Not the user's choice but its undoing: a file that could not take the choice was told already.
             (void)SaveSettings(TSettingsSave::Kept);

@@ -65,7 +65,11 @@ std::optional<TIPPBXProblem> CheckIPPBXValues(const TIPPBXValues& Values, bool W
 
 TIPPBXValues LoadIPPBXSettings(const QString& FileName)
 {
-    const TMemIniFile Ini(FileName);
+    return LoadIPPBXSettings(TMemIniFile(FileName));
+}
+
+TIPPBXValues LoadIPPBXSettings(const TMemIniFile& Ini)
+{
     TIPPBXValues Values;
     Values.From = Ini.ReadString(Sip, QStringLiteral("From"), QString());
     Values.Host = Ini.ReadString(IPPBX, QStringLiteral("Host"), QString());
@@ -80,6 +84,12 @@ bool SaveIPPBXSettings(const QString& FileName, const TIPPBXValues& Values, bool
     if (FileName.isEmpty() || !CreateOwnerOnlyFolder(QFileInfo(FileName).path()))
         return false;
     TMemIniFile Ini(FileName, TFileAccess::OwnerOnly);
+    WriteIPPBXSettings(Ini, Values, WithUser);
+    return Ini.UpdateFile();
+}
+
+void WriteIPPBXSettings(TMemIniFile& Ini, const TIPPBXValues& Values, bool WithUser)
+{
     Ini.WriteString(Sip, QStringLiteral("From"), Values.From);
     Ini.WriteString(IPPBX, QStringLiteral("Host"), Values.Host);
     Ini.WriteString(IPPBX, QStringLiteral("Telno"), Values.Telno);
@@ -87,5 +97,4 @@ bool SaveIPPBXSettings(const QString& FileName, const TIPPBXValues& Values, bool
         Ini.WriteString(IPPBX, QStringLiteral("User"), Values.User);
         Ini.WriteString(IPPBX, QStringLiteral("Password"), Values.Password);
     }
-    return Ini.UpdateFile();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class TMemIniFile;
+
 // VxComm3ip.ini in the IP-PBX folder: what the IP-PBX device library needs to reach the equipment.
 // It holds the password of this computer's extension registration, so only its owner may read it.
 
@@ -45,6 +47,9 @@ struct TIPPBXProblem
 
 // Each value from its key, empty when missing.
 [[nodiscard]] TIPPBXValues LoadIPPBXSettings(const QString& FileName);
+[[nodiscard]] TIPPBXValues LoadIPPBXSettings(const TMemIniFile& Ini);
 // Writes the values (the name and password only WithUser; otherwise the file keeps its own), owner-only.
 // False when FileName is empty or the file could not be written.
 [[nodiscard]] bool SaveIPPBXSettings(const QString& FileName, const TIPPBXValues& Values, bool WithUser);
+// The same into Ini, without writing it out.
+void WriteIPPBXSettings(TMemIniFile& Ini, const TIPPBXValues& Values, bool WithUser);

@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <limits>
@@ -317,7 +318,12 @@ QString ReadIPPBXPath(const QString& ProgramFolder)
     QFile File(ProgramFolder + QStringLiteral("VxComm3ip"));
     if (!File.open(QIODevice::ReadOnly))
         return QString();
-    QString Text = DecodeSettingsText(File.readAll());
+    return IPPBXPathFromPointer(File.readAll());
+}
+
+QString IPPBXPathFromPointer(const QByteArray& Pointer)
+{
+    QString Text = DecodeSettingsText(Pointer);
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList Lines = Text.split(QLatin1Char('\n'));
     if (!Lines.isEmpty() && Lines.last().isEmpty())
@@ -326,7 +332,13 @@ QString ReadIPPBXPath(const QString& ProgramFolder)
         return QString();
     QString Line = Lines.last();
     Line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return GetCommonAppDataFolder() + QStringLiteral("Pelmar/") + Line;
+    // The library's folder lies under Pelmar/: a line that leads elsewhere, or names Pelmar/ itself,
+    // names no folder the library keeps its settings in.
+    const QString Base = GetCommonAppDataFolder() + QStringLiteral("Pelmar/");
+    const QString Folder = Base + Line;
+    if (!QDir::cleanPath(Folder).startsWith(QDir::cleanPath(Base) + QLatin1Char('/')) || HoldsLineBreak(Line))
+        return QString();
+    return Folder;
 }
 
 void ReadSettings(const TSettingsSources& Sources)
@@ -380,6 +392,13 @@ bool SaveDeviceVersion()
 {
     return SaveSettingsFile(TSettingsSave::Kept,
                             [](TMemIniFile& Ini) { Ini.WriteString(Version, QStringLiteral("DLL"), Settings.DLL); });
+}
+
+bool KeepDeviceVersion()
+{
+    if (TMemIniFile(SettingsFileName()).ReadString(Version, QStringLiteral("DLL"), QString()) == Settings.DLL)
+        return true;
+    return SaveDeviceVersion();
 }
 
 bool SaveShutdownSettings(TSettingsSave Who)

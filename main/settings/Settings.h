@@ -163,6 +163,8 @@ void ReadFbAdrs(const TMemIniFile& Ini);
 
 // The IP-PBX folder named by the last line of the program folder's "VxComm3ip" file, else empty.
 [[nodiscard]] QString ReadIPPBXPath(const QString& ProgramFolder);
+// The same of the file's bytes.
+[[nodiscard]] QString IPPBXPathFromPointer(const QByteArray& Pointer);
 
 // Writers. Each sets its keys and writes the file at once through SaveSettingsFile (SettingsSave.h);
 // false when the file could not be written: the old file is then unchanged, the user is told as Who
@@ -170,6 +172,9 @@ void ReadFbAdrs(const TMemIniFile& Ini);
 // The keys the settings dialog edits, with NGCut and UsbSerial.
 [[nodiscard]] bool SaveSettings(TSettingsSave Who = TSettingsSave::Confirmed);
 [[nodiscard]] bool SaveDeviceVersion(); // VERSION/DLL
+// Writes VERSION/DLL unless the file holds the library's version already: the reader only sets it in
+// memory, and a file without it would send every later start into the settings dialog.
+[[nodiscard]] bool KeepDeviceVersion();
 // The values the menu window and first-start dialog change, written as the program ends.
 [[nodiscard]] bool SaveShutdownSettings(TSettingsSave Who = TSettingsSave::Last);
 [[nodiscard]] bool SaveRegistered(); // BASE/Register

@@ -57,6 +57,11 @@ TMainForm::TMainForm(QWidget* Parent)
           [this](std::uint32_t Msg, TWParam WParam, TLParam LParam) { return HandleMessage(Msg, WParam, LParam); })
 {
     setObjectName(QStringLiteral("MainForm"));
+    // A call is kept and answered on the device library's thread, whatever the UI thread is doing.
+    MessageTarget.SetSenderThreadHandler([](std::uint32_t Msg, TWParam WParam, TLParam LParam, TLResult& Result) {
+        const auto& Take = MainHooks().TakeDeviceMessage;
+        return Take && Take(Msg, WParam, LParam, Result);
+    });
     setWindowTitle(ProductName + QStringLiteral(" メニュー"));
     SetHelpContext(this, MenuHelpContext);
     CreateActions();
@@ -232,7 +237,30 @@ void TMainForm::CreateToolBar()
     addToolBar(Qt::TopToolBarArea, tbarTool);
 }
 
+// Qt settles once for the whole program, at the first tray icon it makes, whether the desktop has a
+// StatusNotifier host: an icon made while there was none never reaches a panel started afterwards. So
+// while the desktop has no notification area of either kind, the icon waits for one.
 void TMainForm::CreateTray()
+{
+    if (TrayPresent())
+        MakeTrayIcon();
+    else
+        WhenTrayArrives(this, [this] { TrayArrived(); });
+}
+
+void TMainForm::TrayArrived()
+{
+    MakeTrayIcon();
+    SetTrayIcon(FTrayIconState);
+    if (TrayIconShown) {
+        tiMain->show();
+        UpdateTrayCommandUse();
+    }
+    actMenuVisible->setEnabled(true);
+    SyncOptionItems();
+}
+
+void TMainForm::MakeTrayIcon()
 {
     tiMain = new QSystemTrayIcon(this);
     tiMain->setObjectName(QStringLiteral("tiMain"));
@@ -444,7 +472,8 @@ void TMainForm::BringForward()
 void TMainForm::SetTrayIcon(TTrayIconState State)
 {
     FTrayIconState = State;
-    tiMain->setIcon(TrayIcon(State));
+    if (tiMain)
+        tiMain->setIcon(TrayIcon(State));
 }
 
 void TMainForm::ShowHisListButton(bool Unseen)
@@ -518,6 +547,13 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
     if ((Event->type() == QEvent::Show || Event->type() == QEvent::Hide) && TrayCommands && Watched->isWidgetType() &&
         static_cast<QWidget*>(Watched)->isWindow() && static_cast<QWidget*>(Watched)->isModal())
         QTimer::singleShot(0, this, &TMainForm::UpdateTrayCommandUse);
+    // Key preview: the form hears Esc before its controls. The menu bar keeps the focus that Alt gave it
+    // and would swallow every later Esc; only a highlighted menu title takes its Esc first, as leaving
+    // the menu does.
+    if (Event->type() == QEvent::KeyPress && Watched != this && Watched->isWidgetType() &&
+        static_cast<QWidget*>(Watched)->window() == this && !(Watched == mmMain && mmMain->activeAction()) &&
+        FormKeyPress(static_cast<QKeyEvent*>(Event)))
+        return true;
     // F1 anywhere in the program opens the manual at the page of the active window.
     if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1 &&
         Watched->isWidgetType()) {
@@ -622,7 +658,7 @@ void TMainForm::ApplyMenuView()
     actViewTop->setChecked(::Settings.TopView);
     SetTopMost(::Settings.TopView);
     // Without a notification area the menu window is the only way into the program: it stays shown.
-    const bool TrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool TrayAvailable = tiMain != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
     actMenuVisible->setEnabled(TrayAvailable);
     if (::Settings.MenuVisible || !TrayAvailable) {
         actMenuVisible->setText(MenuHiddenCaption);
@@ -637,10 +673,12 @@ void TMainForm::ApplyMenuView()
     SyncOptionItems();
 }
 
-// The menu window is as wide as designed and as high as its menu bar and tool bar need: the designed
-// height leaves no room for the tool bar's captions in the fonts found here.
+// The menu window is as large as designed, or as its menu bar and tool bar need in the desktop's font: a
+// larger font would otherwise leave the captions no room, and the tool bar would hide its last buttons
+// behind its extension arrow.
 void TMainForm::FitMenuWindow()
 {
+    const int Width = std::max(mmMain->sizeHint().width(), tbarTool->sizeHint().width());
     const int Height = mmMain->sizeHint().height() + tbarTool->sizeHint().height();
-    setFixedSize(ScaleByDpi(MenuWidth, true), std::max(ScaleByDpi(MenuHeight, true), Height));
+    setFixedSize(std::max(ScaleByDpi(MenuWidth, true), Width), std::max(ScaleByDpi(MenuHeight, true), Height));
 }

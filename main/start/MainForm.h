@@ -91,7 +91,8 @@ public:
     QObject* actlstMain;
     QAction* actViewTop;
     QAction* actMenuVisible;
-    QSystemTrayIcon* tiMain;
+    // None while the desktop has no notification area.
+    QSystemTrayIcon* tiMain = nullptr;
 
     QAction* pmiReceiveHistory;
     QAction* pmiAdditionMeibo;
@@ -150,6 +151,7 @@ public:
     bool CheckFbAdrsBook() override;
     std::optional<int> ShowEnvironment(const QString& Message, TMsgKind Kind) override;
     bool LoadRingStream(const QString& FileName) override;
+    void KeepDeviceVersion() override;
     [[nodiscard]] bool SerialLibraryInUse() const override;
     void SetLinePort(int Kind, int Port) override;
     int OpenLine() override;
@@ -189,6 +191,8 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateTray();
+    void MakeTrayIcon();
+    void TrayArrived();
     void UpdateCommandStates();
     void FitMenuWindow();
     void SyncOptionItems();
@@ -206,6 +210,7 @@ private:
 
     bool LastPressLeft = false;
     bool TrayMenuExported = false;
+    bool TrayIconShown = false;
     // The exported tray menu's entries, all greyed at once while a modal window is open.
     QActionGroup* TrayCommands = nullptr;
     bool HelpHandlerInstalled = false;

@@ -3,7 +3,6 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/device/VxComm.h"
-#include "transfer/common/LeftFiles.h"
 #include "main/help/VerInfo.h"
 #include "main/settings/Settings.h"
 #include "main/start/InfoDialog.h"
@@ -13,7 +12,9 @@
 #include "main/start/RegistDialog.h"
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
+#include "transfer/common/LeftFiles.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -76,6 +77,7 @@ TStartupSettings TMainForm::Settings() const
     TStartupSettings S;
     S.SettingsIncomplete = ::SettingsIncomplete;
     S.DllReplaced = ::DllReplaced;
+    S.DeviceLibraryName = VxCommDLL ? VxCommDLL->DLLName() : QString();
     S.DataPathDefaulted = ::DataPathDefaulted;
     S.SettingsFileExists = SettingsFileExisted;
     S.AdapterExtend = ::Settings.AdapterExtend;
@@ -218,6 +220,15 @@ bool TMainForm::LoadRingStream(const QString& FileName)
     return true;
 }
 
+void TMainForm::KeepDeviceVersion()
+{
+    // The settings dialog may have changed the line kind, and with it the library in use.
+    if (VxCommDLL)
+        ::Settings.DLL = QString::number(VxCommDLL->GetVersion());
+    // A file that cannot take it has told the user; the version goes along with the next save.
+    (void)::KeepDeviceVersion();
+}
+
 bool TMainForm::SerialLibraryInUse() const
 {
     return VxCommDLL && VxCommDLL == SerialCommDLL.get();
@@ -275,7 +286,7 @@ void TMainForm::CreateDataModule()
         try {
             (void)Step();
         } catch (const Exception& Error) {
-            (void)ShowMessageBox(nullptr, Error.Message(), ProductName, MB_OK | MB_ICONSTOP);
+            (void)ShowMessageBox(nullptr, UserErrorText(Error), ProductName, MB_OK | MB_ICONSTOP);
         }
     };
     Load([] { return DMVxRelvo16->LoadRankHistory(); });
@@ -299,7 +310,9 @@ void TMainForm::LoadLibraries()
 void TMainForm::ShowTrayIcon()
 {
     SetTrayIcon(TRAY_STAND);
-    tiMain->show();
+    TrayIconShown = true;
+    if (tiMain)
+        tiMain->show();
     UnseenCall = false;
     // The start-up marks the program idle right after this.
     QTimer::singleShot(0, this, &TMainForm::UpdateTrayCommandUse);

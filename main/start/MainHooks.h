@@ -54,6 +54,10 @@ struct TMainHooks
     // The device library's notifications (the call pipeline), and writing the calls still queued
     // once the line is closed at the end.
     std::function<std::intptr_t(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam)> DeviceMessage;
+    // The same notification on the device library's own thread, before it waits for the UI thread:
+    // true when it was taken there (Result is the answer).
+    std::function<bool(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam, std::intptr_t& Result)>
+        TakeDeviceMessage;
     std::function<void()> WriteQueuedCalls;
 
     // Modal windows of the menu commands.
@@ -69,4 +73,3 @@ struct TMainHooks
 };
 
 [[nodiscard]] TMainHooks& MainHooks();
-

@@ -34,10 +34,11 @@ int PortNumberFromText(const QString& Port)
     return Digit >= QLatin1Char('0') && Digit <= QLatin1Char('9') ? Digit.unicode() - '0' : 0;
 }
 
-QString SettingsIncompleteMessage(bool DllReplaced, bool BookChanged, bool SettingsFileExists)
+QString SettingsIncompleteMessage(bool DllReplaced, bool BookChanged, bool SettingsFileExists,
+                                  const QString& LibraryName)
 {
     if (DllReplaced)
-        return QStringLiteral("VxComm3.dllが差し替えられました  \r\n環境設定に入ります  ");
+        return LibraryName + QStringLiteral("が差し替えられました  \r\n環境設定に入ります  ");
     if (BookChanged)
         return QStringLiteral("登録名簿として指定中のFernbookに変更または不備がありました  \r\n環境設定に入ります  ");
     if (SettingsFileExists)
@@ -114,12 +115,15 @@ bool TMainStartup::RunCreation()
     if (const TStartupSettings S = Host.Settings(); S.SettingsIncomplete) {
         // Without the settings dialog in the program there is nothing to enter: the start goes on
         // with the values the reader fell back to.
-        const QString Text = SettingsIncompleteMessage(S.DllReplaced, BookChanged, S.SettingsFileExists);
+        const QString Text =
+            SettingsIncompleteMessage(S.DllReplaced, BookChanged, S.SettingsFileExists, S.DeviceLibraryName);
         if (const std::optional<int> Result = Host.ShowEnvironment(Text)) {
             // Only "設定(&S)" goes on: Cancel, and a dialog ended from outside, end the program.
             if (*Result != ModalOk || ProgramEnding)
                 return Terminate();
             Host.SelectKind(Host.Settings().Adapter);
+            // The user has seen the replaced library's message and confirmed the settings for it.
+            Host.KeepDeviceVersion();
         }
     }
     if (const TStartupSettings S = Host.Settings(); S.RingSound && !Host.LoadRingStream(S.WaveFile))
@@ -127,6 +131,7 @@ bool TMainStartup::RunCreation()
     if (ProgramEnding || !OpenLineWithRetry() || ProgramEnding)
         return Terminate();
     Host.SetSettingsIncomplete(false);
+    Host.KeepDeviceVersion();
     Host.CreateDataModule();
     Host.EnableGetHistory(Host.SelectedKindHistoryCount() != 0);
     Host.LoadLibraries();

@@ -21,6 +21,7 @@ struct TStartupSettings
 {
     bool SettingsIncomplete = false;
     bool DllReplaced = false;
+    QString DeviceLibraryName; // the file name of the device library in use
     bool DataPathDefaulted = false;
     bool SettingsFileExists = false;
     bool AdapterExtend = false;
@@ -73,6 +74,8 @@ public:
     virtual std::optional<int> ShowEnvironment(const QString& Message, TMsgKind Kind = TMsgKind::Information) = 0;
     // False when the file could not be read; the ring is then silent.
     virtual bool LoadRingStream(const QString& FileName) = 0;
+    // Writes VERSION/DLL when the file does not hold the library's version yet.
+    virtual void KeepDeviceVersion() = 0;
     [[nodiscard]] virtual bool SerialLibraryInUse() const = 0;
     virtual void SetLinePort(int Kind, int Port) = 0;
     virtual int OpenLine() = 0;
@@ -117,7 +120,9 @@ inline constexpr int NoRegistAnswer = -1;
 [[nodiscard]] int PortNumberFromText(const QString& Port);
 
 // The one message shown before the settings dialog when the settings are incomplete.
-[[nodiscard]] QString SettingsIncompleteMessage(bool DllReplaced, bool BookChanged, bool SettingsFileExists);
+// A replaced library is named by its file, the one the program loads.
+[[nodiscard]] QString SettingsIncompleteMessage(bool DllReplaced, bool BookChanged, bool SettingsFileExists,
+                                                const QString& LibraryName);
 [[nodiscard]] QString PortBusyMessage(const QString& Port);
 [[nodiscard]] QString UsbDriverMessage(const QString& AdapterName);
 

@@ -25,7 +25,8 @@ const char* const AlreadyRunningMessage = "既に「Tolvane１６」は起動し
 int RunVxRelvo16(int& argc, char** argv)
 {
     QApplication App(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VxRelvo16"));
+    // The name a StatusNotifier panel shows for the tray item, as the user knows the program.
+    QApplication::setApplicationName(ProductName);
     QApplication::setOrganizationName(QStringLiteral("Pelmar"));
     // The program lives in the notification area: a hidden menu window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

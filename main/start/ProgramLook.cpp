@@ -1,6 +1,7 @@
 #include "main/start/ProgramLook.h"
 
 #include "main/start/MainIcons.h"
+#include "platform/ui/ButtonEnter.h"
 #include "platform/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ void SetUpProgramLook()
     // Without Qt's translation the English texts remain; the program works as before.
     (void)InstallJapaneseUi();
     QGuiApplication::setWindowIcon(ProgramIcon());
+    InstallButtonEnter();
 }
 
 namespace {

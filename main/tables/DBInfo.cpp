@@ -2,6 +2,7 @@
 
 #include "main/common/ProductInfo.h"
 #include "main/tables/HisInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
@@ -207,11 +208,13 @@ bool TDMVxRelvo16::CountedOpen(TTable* Table, int& Count, const TTableDef& Def, 
         const auto* TableError = dynamic_cast<const EDatabaseError*>(&Error);
         FLastOpenBusy = TableError && TableError->Busy();
         FLastOpenCode = TableError ? TableError->Code() : 0;
+        // The box says why, in the program's words: the engine's are for the log above.
+        const QString Text = TableError ? FailText + QStringLiteral("\r\n") + TableErrorText(*TableError) : FailText;
         if (QuietOnFailure) {
-            if (!FQuietFailures.contains(FailText))
-                FQuietFailures.append(FailText);
+            if (!FQuietFailures.contains(Text))
+                FQuietFailures.append(Text);
         } else if (!(FLastOpenBusy && QuietWhenBusy)) {
-            (void)CoreMessageBox(FailText, ProductName, MB_OK | MB_ICONSTOP);
+            (void)CoreMessageBox(Text, ProductName, MB_OK | MB_ICONSTOP);
         }
         return false;
     }

@@ -189,29 +189,25 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
     QTimer Deadline;
     Deadline.setSingleShot(true);
     bool TimedOut = false;
-    qint64 Received = 0;
+    TReplyBody Body(Limit, Sink);
     const auto GiveUp = [Reply](bool& Flag) {
         Flag = true;
         Reply->abort();
     };
     const auto ReadPieces = [&] {
-        while (!Response.TooLong && !Response.SinkFailed && Reply->bytesAvailable() > 0) {
-            const QByteArray Piece = Reply->read(std::min<qint64>(PieceSize, Limit + 1 - Received));
+        while (Body.Reading() && Reply->bytesAvailable() > 0) {
+            const QByteArray Piece = Reply->read(Body.Room(PieceSize));
             if (Piece.isEmpty())
                 break;
-            Received += Piece.size();
-            if (!Sink(Piece))
-                GiveUp(Response.SinkFailed);
-            else if (Received > Limit)
-                GiveUp(Response.TooLong);
+            if (!Body.Take(Piece))
+                Reply->abort();
         }
     };
     connect(Reply, &QNetworkReply::metaDataChanged, &Loop, [&] {
-        // A body announced longer than the limit is not fetched at all.
         bool Known = false;
         const qint64 Length = Reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&Known);
-        if (Known && Length > Limit)
-            GiveUp(Response.TooLong);
+        if (Known && !Body.Announced(Length))
+            Reply->abort();
     });
     connect(Reply, &QNetworkReply::readyRead, &Loop, ReadPieces);
     connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
@@ -221,6 +217,8 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
         Loop.exec(QEventLoop::ExcludeUserInputEvents);
     Deadline.stop();
     ReadPieces();
+    Response.TooLong = Body.TooLong();
+    Response.SinkFailed = Body.SinkFailed();
     Response.Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl Answered = Reply->url();
     if (TimedOut) {

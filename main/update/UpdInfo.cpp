@@ -1,7 +1,7 @@
 #include "main/update/UpdInfo.h"
 
-#include "platform/text/Cp932.h"
 #include "platform/sys/SafeWrite.h"
+#include "platform/text/Cp932.h"
 
 #include <QFile>
 #include <QStringList>
@@ -321,4 +321,23 @@ bool WriteUpdateInfoFile(const QString& UpdateFolder, const QString& ExeName, co
 bool WriteRunAppLog(const QString& UpdateFolder, int Code)
 {
     return WriteWhole(UpdateFolder + QStringLiteral("runapp.log"), QByteArray::number(Code) + '\n');
+}
+
+bool TReplyBody::Take(const QByteArray& Piece)
+{
+    if (!Reading())
+        return false;
+    FReceived += Piece.size();
+    if (!FSink(Piece))
+        FSinkFailed = true;
+    else if (FReceived > FLimit)
+        FTooLong = true;
+    return Reading();
+}
+
+bool TReplyBody::Announced(qint64 Length)
+{
+    if (Length > FLimit)
+        FTooLong = true;
+    return Reading();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 // What the update check knows without the network: the server's answer and its check, versions,
@@ -112,6 +113,36 @@ using TFileVersion = std::array<int, 4>;
 // again at every check). LocalTime is the local file's last write, invalid when the file is missing.
 [[nodiscard]] bool IsNewerFile(const TUpdateFileInfo& File, const std::optional<TFileVersion>& LocalVersion,
                                const QDateTime& LocalTime);
+
+// The body of a reply as it comes over the line, handed piece by piece to a receiver (which answers
+// false to give up), up to Limit bytes and one more: a body announced or found longer than Limit is
+// known as such without being held, and no compressed body can unfold behind the limit.
+class TReplyBody
+{
+public:
+    TReplyBody(qint64 Limit, std::function<bool(const QByteArray&)> Sink) : FLimit(Limit), FSink(std::move(Sink)) {}
+
+    // Whether more is to be read, and at most how much of it next.
+    [[nodiscard]] bool Reading() const { return !FTooLong && !FSinkFailed; }
+    [[nodiscard]] qint64 Room(qint64 Piece) const
+    {
+        return std::max<qint64>(0, std::min(Piece, FLimit + 1 - FReceived));
+    }
+    // A piece read, handed on; false once reading is to stop.
+    bool Take(const QByteArray& Piece);
+    // The length the reply announces; false when it is beyond the limit, and nothing is fetched then.
+    bool Announced(qint64 Length);
+
+    [[nodiscard]] bool TooLong() const { return FTooLong; }
+    [[nodiscard]] bool SinkFailed() const { return FSinkFailed; }
+
+private:
+    qint64 FLimit;
+    std::function<bool(const QByteArray&)> FSink;
+    qint64 FReceived = 0;
+    bool FTooLong = false;
+    bool FSinkFailed = false;
+};
 
 // The hand-over files in the update folder (UpdateFolder with its trailing "/"). updateinfo.dat is not
 // written when a value for it holds a control character.

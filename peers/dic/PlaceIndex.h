@@ -174,6 +174,37 @@ inline TPlaceCity ReadCity(Statement& Row)
     return City;
 }
 
+// The municipalities of an open dictionary; the index takes the connection over.
+inline std::unique_ptr<TPlaceIndex> ReadPlaceIndex(sqlite3* Db)
+{
+    auto Index = std::make_unique<TPlaceIndex>();
+    Index->Db = Db;
+    std::map<long long, size_t> At;
+    // Grown one by one, the list would touch about twice its memory, and fresh pages cost more
+    // than the rows.
+    Statement Count(Db, "SELECT count(*) FROM city");
+    if (Count.Step())
+        Index->Cities.reserve(static_cast<size_t>(Count.ColumnInt(0)));
+    Statement Cities(
+        Db, (std::string("SELECT ") + CityColumns + " FROM city c LEFT JOIN pref p ON p.Id = c.Pref ORDER BY c.Id")
+                .c_str());
+    while (Cities.Step()) {
+        TPlaceCity City = ReadCity(Cities);
+        At[City.Id] = Index->Cities.size();
+        Index->Cities.push_back(std::move(City));
+    }
+    Statement Areas(Db, "SELECT Name, City FROM area ORDER BY Seq");
+    while (Areas.Ok() && Areas.Step()) {
+        auto Found = At.find(Areas.ColumnInt(1));
+        if (Found != At.end())
+            Index->Areas[Areas.ColumnText(0)].push_back(Found->second);
+    }
+    Statement Prefs(Db, "SELECT Name FROM pref ORDER BY length(Name) DESC");
+    while (Prefs.Step())
+        Index->Prefectures.push_back(Prefs.ColumnText(0));
+    return Index;
+}
+
 inline const TPlaceIndex* LoadPlaceIndex(const char* DicFolder)
 {
     static std::mutex Lock;
@@ -186,36 +217,9 @@ inline const TPlaceIndex* LoadPlaceIndex(const char* DicFolder)
     sqlite3* Db = OpenMapped(DicFolder);
     if (!Db)
         return nullptr;
-    auto Index = std::make_unique<TPlaceIndex>();
-    std::map<long long, size_t> At;
-    {
-        // Grown one by one, the list would touch about twice its memory, and fresh pages cost more
-        // than the rows.
-        Statement Count(Db, "SELECT count(*) FROM city");
-        if (Count.Step())
-            Index->Cities.reserve(static_cast<size_t>(Count.ColumnInt(0)));
-        Statement Cities(
-            Db, (std::string("SELECT ") + CityColumns + " FROM city c LEFT JOIN pref p ON p.Id = c.Pref ORDER BY c.Id")
-                    .c_str());
-        while (Cities.Step()) {
-            TPlaceCity City = ReadCity(Cities);
-            At[City.Id] = Index->Cities.size();
-            Index->Cities.push_back(std::move(City));
-        }
-        Statement Areas(Db, "SELECT Name, City FROM area ORDER BY Seq");
-        while (Areas.Ok() && Areas.Step()) {
-            auto Found = At.find(Areas.ColumnInt(1));
-            if (Found != At.end())
-                Index->Areas[Areas.ColumnText(0)].push_back(Found->second);
-        }
-        Statement Prefs(Db, "SELECT Name FROM pref ORDER BY length(Name) DESC");
-        while (Prefs.Step())
-            Index->Prefectures.push_back(Prefs.ColumnText(0));
-    }
-    Index->Db = Db;
-    const TPlaceIndex* Result = Index.get();
-    Loaded[Key] = std::move(Index);
-    return Result;
+    std::unique_ptr<TPlaceIndex>& Index = Loaded[Key];
+    Index = ReadPlaceIndex(Db);
+    return Index.get();
 }
 
 // A municipality's towns and offices, in code order, read from the file the first time they are asked for.

@@ -27,19 +27,20 @@ namespace vxcomm {
 
 inline std::string Trimmed(std::string Text)
 {
-    const auto First = Text.find_first_not_of(" \t\r\n");
+    const auto First = Text.find_first_not_of(" \t\n\v\f\r");
     if (First == std::string::npos)
         return {};
-    const auto Last = Text.find_last_not_of(" \t\r\n");
+    const auto Last = Text.find_last_not_of(" \t\n\v\f\r");
     return Text.substr(First, Last - First + 1);
 }
 
-// $XDG_DATA_HOME (or ~/.local/share) + "Pelmar/VxRelvo16/", as the program finds it.
+// $XDG_DATA_HOME (or ~/.local/share when it is unset, empty or relative) + "Pelmar/VxRelvo16/", as
+// the program finds it.
 inline std::string SettingsFolder()
 {
     const char* DataHome = std::getenv("XDG_DATA_HOME");
     std::string Folder = DataHome != nullptr ? Trimmed(DataHome) : std::string();
-    if (Folder.empty()) {
+    if (Folder.empty() || Folder.front() != '/') {
         const char* Home = std::getenv("HOME");
         if (Home == nullptr || *Home == 0) {
             const passwd* Entry = getpwuid(getuid());

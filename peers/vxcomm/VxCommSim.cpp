@@ -4,6 +4,7 @@
 // real adapter's ring or fault would give. Built twice: VxComm3.so (VXCOMM_IP 0) and
 // VxComm3ip.so (VXCOMM_IP 1).
 
+#include "ControlServe.h"
 #include "ControlSocket.h"
 #include "VxCommApi.h"
 #include "platform/sys/FileVersionNote.h"
@@ -86,13 +87,6 @@ const TKindInfo* FindKind(std::int32_t Kind)
     return nullptr;
 }
 
-// Copies Text into a fixed field, NUL-padded; a long text is cut at the field's width.
-template <std::size_t N> void SetField(char (&Field)[N], const std::string& Text)
-{
-    std::memset(Field, 0, N);
-    std::memcpy(Field, Text.data(), std::min(N, Text.size()));
-}
-
 class TLine
 {
 public:
@@ -152,8 +146,8 @@ public:
 
     void RecordDial(std::int32_t Line, const char* Number)
     {
-        std::lock_guard Guard(FDataLock);
-        FDialed.emplace_back(Line, Number != nullptr ? Number : "");
+        std::lock_guard Guard(FState.Lock);
+        FState.Dialed.emplace_back(Line, Number != nullptr ? Number : "");
     }
 
     std::int32_t CopyHistory(std::int32_t Kind, std::int32_t* Count, TDeviceHistoryEntry* Buffer)
@@ -165,15 +159,16 @@ public:
             *Count = 0;
             return 0;
         }
-        std::lock_guard Guard(FDataLock);
+        std::lock_guard Guard(FState.Lock);
         const std::int32_t Room = Buffer != nullptr ? std::max(*Count, 0) : 0;
         // The adapter's memory holds its newest HistoryCount calls.
-        const std::size_t Kept = std::min<std::size_t>(FHistory.size(), static_cast<std::size_t>(Info->HistoryCount));
-        const std::size_t First = FHistory.size() - Kept;
+        const std::size_t Kept =
+            std::min<std::size_t>(FState.History.size(), static_cast<std::size_t>(Info->HistoryCount));
+        const std::size_t First = FState.History.size() - Kept;
         const std::int32_t Copied =
             static_cast<std::int32_t>(std::min<std::size_t>(Kept, static_cast<std::size_t>(Room)));
         for (std::int32_t I = 0; I < Copied; ++I)
-            Buffer[I] = FHistory[First + static_cast<std::size_t>(I)];
+            Buffer[I] = FState.History[First + static_cast<std::size_t>(I)];
         *Count = Copied;
         return 0;
     }
@@ -227,40 +222,10 @@ private:
                 continue;
             timeval Timeout{5, 0};
             setsockopt(Connection, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
-            Serve(Connection);
+            vxcomm::Serve(Connection, FState, [this](std::uint32_t Msg, std::int32_t Code, const std::string& Text) {
+                return Notify(Msg, Code, Text);
+            });
             close(Connection);
-        }
-    }
-
-    static bool ReadRequestLine(int Connection, std::string& Pending, std::string& Line)
-    {
-        for (;;) {
-            const auto End = Pending.find('\n');
-            if (End != std::string::npos) {
-                Line = Pending.substr(0, End);
-                Pending.erase(0, End + 1);
-                if (!Line.empty() && Line.back() == '\r')
-                    Line.pop_back();
-                return true;
-            }
-            char Chunk[4096];
-            const ssize_t Got = recv(Connection, Chunk, sizeof(Chunk), 0);
-            if (Got <= 0)
-                return false;
-            Pending.append(Chunk, static_cast<std::size_t>(Got));
-            if (Pending.size() > (1u << 20))
-                return false;
-        }
-    }
-
-    static void Reply(int Connection, const std::string& Text)
-    {
-        std::size_t Sent = 0;
-        while (Sent < Text.size()) {
-            const ssize_t Done = send(Connection, Text.data() + Sent, Text.size() - Sent, MSG_NOSIGNAL);
-            if (Done <= 0)
-                return;
-            Sent += static_cast<std::size_t>(Done);
         }
     }
 
@@ -271,71 +236,7 @@ private:
         return FWindow->Send(FWindow->Context, Msg, 0, reinterpret_cast<std::intptr_t>(&Record));
     }
 
-    void Serve(int Connection)
-    {
-        std::string Pending;
-        std::string Request;
-        if (!ReadRequestLine(Connection, Pending, Request))
-            return;
-        if (Request.rfind("CALL ", 0) == 0 || Request == "CALL") {
-            // The host answers a call it could not keep on disk with a value other than 0.
-            const bool Kept = Notify(VxCommMsgCall, 0, Request.size() > 5 ? Request.substr(5) : std::string()) == 0;
-            Reply(Connection, Kept ? "OK\n" : "HELD\n");
-        } else if (Request.rfind("ERROR ", 0) == 0) {
-            const std::string Rest = Request.substr(6);
-            const auto Space = Rest.find(' ');
-            const std::string CodeText = Rest.substr(0, Space);
-            char* End = nullptr;
-            const long Code = std::strtol(CodeText.c_str(), &End, 10);
-            if (CodeText.empty() || *End != 0) {
-                Reply(Connection, "ERR the error code is not a number\n");
-                return;
-            }
-            Notify(VxCommMsgError, static_cast<std::int32_t>(Code),
-                   Space == std::string::npos ? std::string() : Rest.substr(Space + 1));
-            Reply(Connection, "OK\n");
-        } else if (Request == "HISTORY") {
-            std::vector<TDeviceHistoryEntry> Entries;
-            std::string Line;
-            for (;;) {
-                if (!ReadRequestLine(Connection, Pending, Line)) {
-                    Reply(Connection, "ERR the history ended without END\n");
-                    return;
-                }
-                if (Line == "END")
-                    break;
-                const auto Comma1 = Line.find(',');
-                const auto Comma2 = Comma1 == std::string::npos ? Comma1 : Line.find(',', Comma1 + 1);
-                if (Comma2 == std::string::npos) {
-                    Reply(Connection, "ERR a history line is not number,date,time\n");
-                    return;
-                }
-                TDeviceHistoryEntry Entry{};
-                SetField(Entry.Number, Line.substr(0, Comma1));
-                SetField(Entry.Date, Line.substr(Comma1 + 1, Comma2 - Comma1 - 1));
-                SetField(Entry.Time, Line.substr(Comma2 + 1));
-                Entries.push_back(Entry);
-            }
-            {
-                std::lock_guard Guard(FDataLock);
-                FHistory = std::move(Entries);
-                Reply(Connection, "OK " + std::to_string(FHistory.size()) + "\n");
-            }
-        } else if (Request == "DIALED") {
-            std::string Answer;
-            {
-                std::lock_guard Guard(FDataLock);
-                for (const auto& [Line, Number] : FDialed)
-                    Answer += std::to_string(Line) + " " + Number + "\n";
-            }
-            Reply(Connection, Answer + "END\n");
-        } else {
-            Reply(Connection, "ERR unknown request\n");
-        }
-    }
-
     std::mutex FOpenLock;
-    std::mutex FDataLock;
     std::thread FReader;
     int FListen = -1;
     int FWake[2] = {-1, -1};
@@ -343,8 +244,7 @@ private:
     TWindowHandle* FWindow = nullptr;
     std::int32_t FPort = 0;
     std::int32_t FKind = 0;
-    std::vector<TDeviceHistoryEntry> FHistory;
-    std::vector<std::pair<std::int32_t, std::string>> FDialed;
+    vxcomm::TControlState FState;
 };
 
 TLine TheLine;
@@ -374,7 +274,7 @@ VXCOMM_EXPORT void GetKinds2(std::uint8_t /*Option*/, std::int32_t* Count, TAdap
         const TKindInfo& Info = KindTable[I];
         TAdapterKind& Out = Buffer[I];
         std::memset(&Out, 0, sizeof(Out));
-        SetField(Out.Name, Utf8ToCp932(Info.Name).substr(0, sizeof(Out.Name) - 1));
+        vxcomm::SetField(Out.Name, Utf8ToCp932(Info.Name).substr(0, sizeof(Out.Name) - 1));
         Out.Kind = Info.Kind;
         Out.HistoryCount = Info.HistoryCount;
         Out.DialPorts = Info.DialPorts;

@@ -206,7 +206,8 @@ public:
     void Last();
     void Next();
     void Prior();
-    // Moves up to Distance records (negative: backwards); answers how many it moved.
+    // Moves up to Distance records (negative: backwards); answers the signed count of records moved,
+    // negative backwards (MoveBy(-5) near the start answers -2 when two records lay before), 0 when none.
     int MoveBy(int Distance);
     // While on, the single steps of MoveBy (Next, Prior) read the rows that follow in the walk's
     // direction a batch at a time, one query and one read transaction a batch instead of one a
@@ -355,6 +356,8 @@ public:
 
 private:
     friend class TField;
+    // The read-only query (TableQuery.h) reads through the connection, never the cursor.
+    friend struct TTableImplAccess;
     // The cursor, the record buffers, the indexes, the statements and the connection (TableImpl.h):
     // kept out of this header, so that a change inside the engine rebuilds the engine alone.
     struct TImpl;

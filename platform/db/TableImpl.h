@@ -261,3 +261,10 @@ private:
     TImpl& FTable;
     bool FStarted = false;
 };
+
+// The engine's parts beside the table object (the read-only query) reach its state through this.
+struct TTableImplAccess
+{
+    using TImpl = TTable::TImpl;
+    static TImpl& Of(TTable& Table) { return *Table.FImpl; }
+};

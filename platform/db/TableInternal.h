@@ -128,6 +128,11 @@ inline QVariant ColumnValue(sqlite3_stmt* Statement, int Column, TFieldType Type
     }
 }
 
+// A text column carries its collation itself, so that SQLite seeks its indexes on plain
+// comparisons (an explicit COLLATE in a comparison keeps the planner off the index): the folding
+// one when a case-insensitive index covers the column, else plain CP932 order.
+[[nodiscard]] bool ColumnFolds(const TTableDef& Def, const QString& FieldName);
+
 // The statements the engine makes a table's file with, from its definition alone (TableSchema.cpp).
 // Schema, when given, names the attached database an index goes into.
 QString IndexColumnSql(const TTableDef& Def, const TFieldDef& Field, bool CaseInsensitive);
@@ -195,11 +200,11 @@ public:
     TRawDb(const QString& Path, int Flags)
     {
         InitializeSqlite();
-        if (sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db, Flags, nullptr) != SQLITE_OK) {
+        if (const int Rc = sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db, Flags, nullptr); Rc != SQLITE_OK) {
             const QString Message = QString::fromUtf8(sqlite3_errmsg(Db));
             sqlite3_close_v2(Db);
             Db = nullptr;
-            throw EDatabaseError(QStringLiteral("Cannot open %1: %2").arg(Path, Message));
+            throw EDatabaseError(QStringLiteral("Cannot open table %1: %2").arg(Path, Message), Rc);
         }
         try {
             SecureConnection(Db);
@@ -221,14 +226,21 @@ public:
         if (sqlite3_exec(Db, Sql.toUtf8().constData(), nullptr, nullptr, &Error) != SQLITE_OK) {
             const QString Message = QString::fromUtf8(Error ? Error : sqlite3_errmsg(Db));
             sqlite3_free(Error);
-            throw EDatabaseError(Message);
+            Fail(Message);
         }
     }
     void Close()
     {
         if (Db && sqlite3_close_v2(Db) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(Db)));
+            Fail(QString::fromUtf8(sqlite3_errmsg(Db)));
         Db = nullptr;
+    }
+    // The engine's words and code, with the file they are about.
+    [[noreturn]] void Fail(const QString& Message) const
+    {
+        const char* File = sqlite3_db_filename(Db, "main");
+        throw EDatabaseError(Message + QStringLiteral(" (table %1)").arg(QString::fromUtf8(File ? File : "")),
+                             sqlite3_extended_errcode(Db));
     }
     sqlite3* Db = nullptr;
 };

@@ -19,7 +19,9 @@ void CopyDatabase(sqlite3* Source, const QString& SourceName, const QString& Des
         TRawDb Dest(CreateOwnerOnlyFile(Temporary), SQLITE_OPEN_READWRITE);
         sqlite3_backup* Backup = sqlite3_backup_init(Dest.Db, "main", Source, "main");
         if (!Backup)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(Dest.Db)));
+            throw EDatabaseError(
+                QStringLiteral("%1 (table %2)").arg(QString::fromUtf8(sqlite3_errmsg(Dest.Db)), DestFile),
+                sqlite3_errcode(Dest.Db));
         const QDeadlineTimer Deadline(Patience);
         int Rc;
         do {
@@ -36,7 +38,7 @@ void CopyDatabase(sqlite3* Source, const QString& SourceName, const QString& Des
                                      .arg(Patience));
         if (Rc != SQLITE_DONE)
             throw EDatabaseError(
-                QStringLiteral("Cannot copy to %1: %2").arg(DestFile, QString::fromUtf8(sqlite3_errstr(Rc))));
+                QStringLiteral("Cannot copy to table %1: %2").arg(DestFile, QString::fromUtf8(sqlite3_errstr(Rc))), Rc);
         Dest.Close();
         PutTableFileInPlace(Temporary, DestFile);
     } catch (...) {

@@ -27,19 +27,6 @@ QString TypeSql(TFieldType Type)
     }
 }
 
-// A text column carries its collation itself, so that SQLite seeks its indexes on plain
-// comparisons (an explicit COLLATE in a comparison keeps the planner off the index): the folding
-// one when a case-insensitive index covers the column, else plain CP932 order.
-bool ColumnFolds(const TTableDef& Def, const QString& FieldName)
-{
-    for (const TIndexDef& Index : Def.Indexes)
-        if (Index.CaseInsensitive)
-            for (const QString& Name : Index.FieldList())
-                if (Name.compare(FieldName, Qt::CaseInsensitive) == 0)
-                    return true;
-    return false;
-}
-
 QString CollationSql(bool Fold)
 {
     return QStringLiteral(" COLLATE ") + QString::fromLatin1(Fold ? Cp932CiCollationName : Cp932CollationName);
@@ -89,6 +76,16 @@ bool HasAutoInc(const TTableDef& Def)
     for (const TFieldDef& Field : Def.Fields)
         if (Field.Type == TFieldType::AutoInc)
             return true;
+    return false;
+}
+
+bool ColumnFolds(const TTableDef& Def, const QString& FieldName)
+{
+    for (const TIndexDef& Index : Def.Indexes)
+        if (Index.CaseInsensitive)
+            for (const QString& Name : Index.FieldList())
+                if (Name.compare(FieldName, Qt::CaseInsensitive) == 0)
+                    return true;
     return false;
 }
 

@@ -151,6 +151,8 @@ TLResult TMessageTarget::Send(std::uint32_t Msg, TWParam WParam, TLParam LParam)
 {
     if (QThread::currentThread() == thread())
         return HandleMessage(Msg, WParam, LParam);
+    if (TLResult Result = 0; FSenderThreadHandler && FSenderThreadHandler(Msg, WParam, LParam, Result))
+        return Result;
     TPendingSend Pending{this, thread(), Msg, WParam, LParam};
     {
         std::lock_guard Guard(QueueLock);

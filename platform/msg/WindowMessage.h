@@ -65,6 +65,13 @@ public:
 
     [[nodiscard]] TWindowHandle* Handle() { return &FHandle; }
 
+    // Messages the target takes on the sender's own thread, without waiting for its thread: the
+    // handler answers true when it took the message, with Result for the sender; false lets the
+    // message go the usual way. It must be safe on any thread, and is set before the handle is given out.
+    using TSenderThreadHandler =
+        std::function<bool(std::uint32_t Msg, TWParam WParam, TLParam LParam, TLResult& Result)>;
+    void SetSenderThreadHandler(TSenderThreadHandler Handler) { FSenderThreadHandler = std::move(Handler); }
+
     TLResult Send(std::uint32_t Msg, TWParam WParam = 0, TLParam LParam = 0);
     void Post(std::uint32_t Msg, TWParam WParam = 0, TLParam LParam = 0);
 
@@ -77,5 +84,6 @@ private:
     static std::intptr_t SendProc(void* Context, std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam);
 
     THandler FHandler;
+    TSenderThreadHandler FSenderThreadHandler;
     TWindowHandle FHandle;
 };

@@ -33,7 +33,7 @@ struct TElfBytes
     }
 };
 
-QByteArray ReadAt(QFile& File, quint64 Offset, quint64 Size)
+QByteArray ReadAt(QIODevice& File, quint64 Offset, quint64 Size)
 {
     if (Offset > static_cast<quint64>(File.size()) || Size > static_cast<quint64>(File.size()) - Offset ||
         !File.seek(static_cast<qint64>(Offset)))
@@ -72,6 +72,13 @@ std::optional<std::array<int, 4>> ReadFileVersion(const QString& Path)
 {
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ReadFileVersion(File);
+}
+
+std::optional<std::array<int, 4>> ReadFileVersion(QIODevice& File)
+{
+    if (!File.seek(0))
         return std::nullopt;
     const QByteArray Header = File.read(64);
     if (Header.size() < 52 || !Header.startsWith("\x7f"

@@ -28,8 +28,15 @@ QString GetProgramFolder()
 
 QString GetCommonAppDataFolder()
 {
-    QString Folder = qEnvironmentVariable("XDG_DATA_HOME").trimmed();
-    if (Folder.isEmpty())
+    // Blanks at either end go, and a relative folder is ignored, as the base-directory rules say; the
+    // adapter library reads the variable by the same rule (ControlSocket.h) and must find the same folder.
+    static const QString Blanks = QStringLiteral(" \t\n\v\f\r");
+    QString Folder = qEnvironmentVariable("XDG_DATA_HOME");
+    while (!Folder.isEmpty() && Blanks.contains(Folder.front()))
+        Folder.remove(0, 1);
+    while (!Folder.isEmpty() && Blanks.contains(Folder.back()))
+        Folder.chop(1);
+    if (!Folder.startsWith(QLatin1Char('/')))
         Folder = QDir::homePath() + QStringLiteral("/.local/share");
     return IncludeTrailingDelimiter(Folder);
 }

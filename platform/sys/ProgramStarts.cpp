@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <dirent.h>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -16,31 +17,18 @@ std::optional<qint64> BootTime()
     if (!Uptime.open(QIODevice::ReadOnly))
         return std::nullopt;
     const qint64 Now = QDateTime::currentMSecsSinceEpoch();
-    bool Ok = false;
-    const double Seconds = Uptime.readLine().split(' ').value(0).toDouble(&Ok);
-    if (!Ok)
+    const std::optional<double> Seconds = UptimeSeconds(Uptime.readLine());
+    if (!Seconds)
         return std::nullopt;
-    return Now - qint64(Seconds * 1000);
+    return Now - qint64(*Seconds * 1000);
 }
 
-// The start of a process in clock ticks after boot: field 22 of /proc/<pid>/stat, counted after the
-// command's closing parenthesis, since the command itself may hold spaces and parentheses.
 std::optional<qint64> StartTicks(const QString& Pid)
 {
     QFile Stat(QStringLiteral("/proc/") + Pid + QStringLiteral("/stat"));
     if (!Stat.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray Text = Stat.readAll();
-    const qsizetype End = Text.lastIndexOf(')');
-    if (End < 0)
-        return std::nullopt;
-    const QList<QByteArray> Fields = Text.mid(End + 2).split(' ');
-    // After the command come state (field 3) .. starttime (field 22).
-    if (Fields.size() < 20)
-        return std::nullopt;
-    bool Ok = false;
-    const qint64 Ticks = Fields[19].toLongLong(&Ok);
-    return Ok ? std::optional<qint64>(Ticks) : std::nullopt;
+    return StatStartTicks(Stat.readAll());
 }
 
 // Whether the process holds a file open whose path lies inside Folder (a canonical path).
@@ -66,6 +54,33 @@ bool HoldsFileIn(const QString& Pid, const QString& Folder)
 }
 
 } // namespace
+
+std::optional<double> UptimeSeconds(const QByteArray& Uptime)
+{
+    bool Ok = false;
+    const double Seconds = Uptime.split(' ').value(0).toDouble(&Ok);
+    // Up to a thousand years: anything else is no time since boot, nor a number of milliseconds.
+    if (!Ok || !(Seconds >= 0 && Seconds < 1000.0 * 366 * 86400))
+        return std::nullopt;
+    return Seconds;
+}
+
+std::optional<qint64> StatStartTicks(const QByteArray& Stat)
+{
+    const qsizetype End = Stat.lastIndexOf(')');
+    if (End < 0)
+        return std::nullopt;
+    const QList<QByteArray> Fields = Stat.mid(End + 2).split(' ');
+    // After the command come state (field 3) .. starttime (field 22).
+    if (Fields.size() < 20)
+        return std::nullopt;
+    bool Ok = false;
+    const qint64 Ticks = Fields[19].toLongLong(&Ok);
+    // A count the reckoning into milliseconds could not hold is no start.
+    if (!Ok || Ticks < 0 || Ticks > std::numeric_limits<qint64>::max() / 1000)
+        return std::nullopt;
+    return Ticks;
+}
 
 std::optional<QDateTime> EarliestProgramStart(const QStringList& Names, const QString& InFolder)
 {

@@ -11,3 +11,9 @@
 // With InFolder given, only the processes that hold a file of that folder open count: a program
 // working on another data folder owns nothing here.
 [[nodiscard]] std::optional<QDateTime> EarliestProgramStart(const QStringList& Names, const QString& InFolder = {});
+
+// The seconds since boot that a line of /proc/uptime starts with; none when it holds no such time.
+[[nodiscard]] std::optional<double> UptimeSeconds(const QByteArray& Uptime);
+// The start of a process in clock ticks after boot, field 22 of its /proc/<pid>/stat, counted after the
+// command's closing parenthesis, since the command itself may hold spaces and parentheses.
+[[nodiscard]] std::optional<qint64> StatStartTicks(const QByteArray& Stat);

@@ -68,8 +68,7 @@ int OpenLockFile(const QString& Name)
         errno = ENOENT;
         return -1;
     }
-    return open(QFile::encodeName(Path).constData(),
-                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 // The claim is a write lock of the open file itself over the whole file, beside the flock. Unlike the
@@ -163,15 +162,22 @@ void TSingleInstance::OnNewConnection()
     while (QLocalSocket* Socket = Server->nextPendingConnection()) {
         connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
         connect(Socket, &QLocalSocket::readyRead, this, [this, Socket] {
-            // Only a well-formed request counts; anything else on the socket is dropped.
-            if (Socket->bytesAvailable() < ActivateRequest.size())
+            const TActivationRequest Request = ReadActivationRequest(Socket->peek(ActivateRequest.size()));
+            if (Request == TActivationRequest::Incomplete)
                 return;
-            const QByteArray Request = Socket->read(ActivateRequest.size());
             Socket->disconnectFromServer();
-            if (Request == ActivateRequest)
+            if (Request == TActivationRequest::Activate)
                 emit ActivationRequested();
         });
     }
+}
+
+TSingleInstance::TActivationRequest TSingleInstance::ReadActivationRequest(const QByteArray& Received)
+{
+    if (Received.startsWith(ActivateRequest))
+        return TActivationRequest::Activate;
+    // A connection whose bytes can no longer become the request is dropped at once, not held open.
+    return ActivateRequest.startsWith(Received) ? TActivationRequest::Incomplete : TActivationRequest::Refused;
 }
 
 bool TSingleInstance::IsHeldElsewhere(const QString& Name)

@@ -6,8 +6,9 @@
 class QLocalServer;
 
 // One running copy per name. The copy that holds a lock file called Name locked (an flock and a lock
-// of the open file, which others can test without taking it) is "the running program"; it also listens on a local socket of the same name, through which a later start asks it
-// to come to the front. The lock goes with the process: a crash never leaves a stale claim behind.
+// of the open file, which others can test without taking it) is "the running program"; it also listens on a local
+// socket of the same name, through which a later start asks it to come to the front. The lock goes with the process: a
+// crash never leaves a stale claim behind.
 //
 // Both live in $XDG_RUNTIME_DIR when it is the user's own folder and closed to others; otherwise in a
 // folder of our own, made 0700, under the user's data folder (Pelmar/locks). Never in a shared
@@ -39,6 +40,16 @@ public:
     [[nodiscard]] static bool IsHeldElsewhere(const QString& Name);
     // Asks the holder to bring its window to the front; false when nobody listens.
     static bool RequestActivation(const QString& Name, int TimeoutMs = 2000);
+
+    // What the bytes a later start sent so far ask for: only the well-formed request activates; anything
+    // else is dropped.
+    enum class TActivationRequest
+    {
+        Incomplete,
+        Activate,
+        Refused
+    };
+    [[nodiscard]] static TActivationRequest ReadActivationRequest(const QByteArray& Received);
 
     [[nodiscard]] static QString LockFilePath(const QString& Name);
     [[nodiscard]] static QString ServerPath(const QString& Name);

@@ -16,9 +16,33 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QWidget>
 
 namespace {
+
+class TCutCheck : public QObject
+{
+public:
+    TCutCheck(QWidget* Control, std::function<QStringList()> Check) : QObject(Control), Check(std::move(Check))
+    {
+        setObjectName(Name);
+    }
+    static TCutCheck* Of(const QWidget* Control)
+    {
+        return dynamic_cast<TCutCheck*>(Control->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly));
+    }
+
+    static inline const QString Name = QStringLiteral("vxCutCheck");
+    std::function<QStringList()> Check;
+};
+
+// The arrow a tool bar shows for the buttons it has no room for.
+bool IsToolBarExtension(const QWidget* Control)
+{
+    return Control->objectName() == QLatin1String("qt_toolbar_ext_button") &&
+           qobject_cast<const QToolBar*>(Control->parentWidget()) != nullptr;
+}
 
 // Whether Control's text is wider (or taller) than the room the control gives it.
 bool TextCut(const QWidget* Control)
@@ -62,12 +86,25 @@ bool TextCut(const QWidget* Control)
 QStringList CutTexts(const QWidget* Window)
 {
     QStringList Cut;
-    for (const QWidget* Child : Window->findChildren<QWidget*>())
-        if (Child->isVisibleTo(Window) && TextCut(Child))
+    for (const QWidget* Child : Window->findChildren<QWidget*>()) {
+        if (!Child->isVisibleTo(Window))
+            continue;
+        if (IsToolBarExtension(Child))
+            Cut << Child->parentWidget()->objectName();
+        else if (TextCut(Child))
             Cut << (Child->objectName().isEmpty() ? QString::fromLatin1(Child->metaObject()->className()) +
                                                         QStringLiteral(" ") + Child->property("text").toString()
                                                   : Child->objectName());
+        if (const TCutCheck* Own = TCutCheck::Of(Child))
+            Cut << Own->Check();
+    }
     return Cut;
+}
+
+void SetCutCheck(QWidget* Control, std::function<QStringList()> Check)
+{
+    delete TCutCheck::Of(Control);
+    new TCutCheck(Control, std::move(Check));
 }
 
 void LogWindowState(const QWidget* Window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -15,5 +16,10 @@ class QWidget;
 void LogWindowState(const QWidget* Window);
 
 // The labels, edits, check boxes, radio buttons and push buttons of Window whose text is wider than the
-// control (a label that wraps: taller), by name, or by class and text where they have none.
+// control (a label that wraps: taller), by name, or by class and text where they have none; a tool bar
+// that hides buttons behind its extension arrow; and what the controls' own checks (SetCutCheck) answer.
 [[nodiscard]] QStringList CutTexts(const QWidget* Window);
+
+// A control that draws its own texts (the cells of an owner-drawn list) tells through Check what of it is
+// cut now; CutTexts asks it while the control is shown. The check lives as long as Control.
+void SetCutCheck(QWidget* Control, std::function<QStringList()> Check);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -79,6 +80,8 @@ void Apply(QWidget* Window, const QJsonObject& Answer)
             qWarning("Window answer names no control %s in %s", qPrintable(Focus), qPrintable(Window->objectName()));
         }
     }
+    if (const int Hold = Answer.value(QStringLiteral("hold")).toInt(); Hold > 0)
+        QThread::msleep(static_cast<unsigned long>(Hold));
     if (Answer.value(QStringLiteral("log")).toBool())
         LogWindowState(Window);
     const QString Click = Answer.value(QStringLiteral("click")).toString();

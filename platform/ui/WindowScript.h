@@ -15,7 +15,8 @@ class QWidget;
 // combo boxes (the item with that text) and lists (true selects every line); "click" then clicks
 // the named button, or chooses the named menu command. "focus" puts the focus into the named
 // control (the caret at the end of an edit), as a click would, for a test that then types with
-// real keys; "log": true appends the window's state to VX_WINDOW_LOG once the line was applied. A test may append
+// real keys; "log": true appends the window's state to VX_WINDOW_LOG once the line was applied; "hold": n
+// keeps the window's thread busy for n ms first, as a long step of the program would. A test may append
 // lines while the program runs: an open window looks at the file ten times a second. Without the
 // variable nothing answers, and the window waits for a person as it always does.
 // A window that logs its state itself each time it is filled passes LogOnShow false.

@@ -3,6 +3,7 @@
 // spool at the start. The real program on the simulated adapter; every call vxcall acknowledged
 // (exit 0) must be in RecvHis.DB exactly once afterwards, with its digits and a ring time within its
 // vxcall, and the table must be sound.
+#include "main/common/CommonText.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
@@ -16,8 +17,10 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -83,12 +86,57 @@ void ExpectRowsAre(const QList<TRow>& Rows, const QList<TRing>& Rings, const QLi
     }
 }
 
+// Starts the program and rings a first call into a history that takes it; its ring in Rings.
+void StartWithAWrittenCall(TProgramHarness& Program, QList<TRing>& Rings)
+{
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    Rings.append(RingTimed(Program, QStringLiteral("0300000001")));
+    ASSERT_EQ(Rings.last().Exit, 0);
+    ASSERT_TRUE(Program.WaitForRows(1));
+}
+
 int BoxCount(TProgramHarness& Program, const QString& Text)
 {
     int Count = 0;
     for (const QJsonObject& Box : Program.Boxes())
         Count += Box.value(QStringLiteral("text")).toString() == Text ? 1 : 0;
     return Count;
+}
+
+// The boxes with a stop icon: what went wrong, as opposed to what was done about it.
+int StopBoxCount(TProgramHarness& Program)
+{
+    int Count = 0;
+    for (const QJsonObject& Box : Program.Boxes())
+        Count += Box.value(QStringLiteral("icon")).toString() == QStringLiteral("Stop") ? 1 : 0;
+    return Count;
+}
+
+// Every box so far, for the message of a failed count.
+std::string BoxTexts(TProgramHarness& Program)
+{
+    std::string Texts;
+    for (const QJsonObject& Box : Program.Boxes())
+        Texts += "\n" + Box.value(QStringLiteral("text")).toString().toStdString();
+    return Texts;
+}
+
+// The boxes that speak the table engine's English ("Cannot write: database or disk is full (table
+// ...)", "Index '...' not found in table ..."); the names of files and folders in them do not count.
+QStringList EngineWordsInBoxes(TProgramHarness& Program)
+{
+    static const QRegularExpression Named(QStringLiteral("「[^」]*」|\\S*[/.]\\S*"));
+    static const QRegularExpression Engine(
+        QStringLiteral("\\b(cannot|database|disk|full|table|index|not|found|open|write|read|error|failed|locked|"
+                       "busy|constraint|sqlite|corrupt|malformed|denied|unable|such|file|the|is|in)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList English;
+    for (const QJsonObject& Box : Program.Boxes()) {
+        const QString Text = Box.value(QStringLiteral("text")).toString();
+        if (QString(Text).remove(Named).contains(Engine))
+            English << Text;
+    }
+    return English;
 }
 
 bool WaitUntil(const std::function<bool()>& Done, int Limit = TProgramHarness::Patience)
@@ -150,10 +198,8 @@ TEST(CallFaultsE2ETest, CallsOnAFullDiskAreKeptAndWrittenOnceThereIsRoomAgain)
     TSmallDisk Disk(Program.DataFolder(), 2048);
     if (!Disk.Mounted)
         GTEST_SKIP() << NoSmallDisk(Disk);
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_EQ(Rings[0].Exit, 0);
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
 
     Disk.Fill();
     for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
@@ -170,11 +216,93 @@ TEST(CallFaultsE2ETest, CallsOnAFullDiskAreKeptAndWrittenOnceThereIsRoomAgain)
     ASSERT_TRUE(Program.WaitForBox(WaitingCallsWrittenText(3)));
     ExpectRowsAre(HistoryRows(Program), Rings);
     EXPECT_EQ(BoxCount(Program, Full), 1);
-    EXPECT_EQ(BoxCount(Program, RecvHisOpenError), 0);
+    EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
     EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
     EXPECT_EQ(QFileInfo(Program.DataFolder() + TCallSpool::FileName).size(), 0);
+    EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
     ASSERT_TRUE(Program.Terminate());
     EXPECT_EQ(Program.ExitCode(), 0);
+}
+
+// The disk fills while the incoming-call window shows a caller, both pop-ups on. The window's
+// automatic save waits with the calls, without a box of its own and without locking the window; once
+// there is room it is written, the window follows every call, and each new caller it showed joins
+// the directory.
+TEST(CallFaultsE2ETest, AFullDiskWithThePopUpsOnFreezesNeitherTheWindowNorTheDirectory)
+{
+    TProgramHarness Program;
+    TSmallDisk Disk(Program.DataFolder(), 2048);
+    if (!Disk.Mounted)
+        GTEST_SKIP() << NoSmallDisk(Disk);
+    for (const char* Key : {"HisListPopup", "RecvViewPopup"})
+        Program.SetSetting(QStringLiteral("OPERATION"), QString::fromLatin1(Key), QStringLiteral("1"));
+    for (const char* Key : {"AutoAdd", "NewDataView"})
+        Program.SetSetting(QStringLiteral("RECEIVE HISTORY"), QString::fromLatin1(Key), QStringLiteral("1"));
+    auto Fills = [&] { return Program.WindowFills(QStringLiteral("ReceiveView")); };
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
+    ASSERT_TRUE(Program.WaitForRows(1));
+    ASSERT_TRUE(WaitUntil([&] { return Fills().size() == 1; }));
+
+    Disk.Fill();
+    Rings.append(RingTimed(Program, QStringLiteral("0311111111")));
+    EXPECT_EQ(Rings.last().Exit, 0);
+    ASSERT_TRUE(Program.WaitForBox(HistoryFaultText(THistoryFault::DiskFull)));
+    Disk.Free();
+    ASSERT_TRUE(Program.WaitForRows(2));
+    for (int I = 1; I <= 8; ++I) {
+        Rings.append(RingTimed(Program, QStringLiteral("03200000%1").arg(I, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(Program.WaitForRows(static_cast<int>(Rings.size())));
+        ASSERT_TRUE(WaitUntil([&] { return Fills().size() == Rings.size(); })) << I;
+    }
+    ExpectRowsAre(HistoryRows(Program), Rings);
+
+    // The window showed every call in turn and was never locked.
+    const QList<QJsonObject> Shown = Fills();
+    ASSERT_EQ(Shown.size(), Rings.size());
+    for (qsizetype I = 0; I < Shown.size(); ++I) {
+        const QJsonObject Fields = Shown[I].value(QStringLiteral("fields")).toObject();
+        EXPECT_EQ(DigitsOnly(Fields.value(QStringLiteral("edtTel1")).toString()), Rings[I].Number) << I;
+        EXPECT_EQ(Fields.value(QStringLiteral("btnLockUnlock")).toString(), QStringLiteral("ロック(&L)")) << I;
+    }
+    // Every caller the window showed before the next call joined the directory, the one of the
+    // full disk too.
+    QStringList Added = Program.Rows(QStringLiteral("SELECT SchTel1 FROM Meibo ORDER BY RecNo"), MeiboFileName);
+    QStringList Expected;
+    for (qsizetype I = 0; I + 1 < Rings.size(); ++I)
+        Expected << Rings[I].Number;
+    EXPECT_EQ(Added, Expected);
+    EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
+    EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
+    EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
+    ASSERT_TRUE(Program.Terminate());
+}
+
+// A history whose definition lost the entry of its date index: the list, reloaded by every call,
+// says so once, in Japanese, and the calls are written all the same.
+TEST(CallFaultsE2ETest, AHistoryThatLostAnIndexEntryIsToldOnceInJapanese)
+{
+    TProgramHarness Program;
+    Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("HisListPopup"), QStringLiteral("1"));
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    ASSERT_EQ(Program.Ring(QStringLiteral("0300000001")), 0);
+    ASSERT_TRUE(Program.WaitForRows(1));
+    ASSERT_TRUE(Program.Terminate());
+    (void)Program.Rows(QStringLiteral("DELETE FROM _meta WHERE Kind = 'index' AND Name = 'RecvDateTime'"));
+    ASSERT_EQ(Program.Rows(QStringLiteral("SELECT count(*) FROM _meta WHERE Name = 'RecvDateTime'")),
+              QStringList{QStringLiteral("1")}); // the field's entry stays
+
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    for (const char* Number : {"0311111111", "0322222222", "0333333333"})
+        ASSERT_EQ(Program.Ring(QString::fromLatin1(Number)), 0) << Number;
+    ASSERT_TRUE(Program.WaitForRows(4));
+    QThread::msleep(500);
+    int Told = 0;
+    for (const QJsonObject& Box : Program.Boxes())
+        Told += Box.value(QStringLiteral("text")).toString().contains(QStringLiteral("インデックス「RecvDateTime」"));
+    EXPECT_EQ(Told, 1);
+    EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
+    ASSERT_TRUE(Program.Terminate());
 }
 
 TEST(CallFaultsE2ETest, ADiskFullBeforeTheFirstStartSaysSoOnceAndLosesNoCall)
@@ -191,30 +319,31 @@ TEST(CallFaultsE2ETest, ADiskFullBeforeTheFirstStartSaysSoOnceAndLosesNoCall)
         // Not even the spool can take it: the adapter hears that the program holds it in memory only.
         EXPECT_EQ(Rings.last().Exit, 3) << Number;
     }
-    ASSERT_TRUE(Program.WaitForBox(HistoryFaultText(THistoryFault::DiskFull)));
+    // One box, the spool's: why, and that the calls are in memory only; none that says they are kept.
+    const auto SpoolBoxes = [&] {
+        int Count = 0;
+        for (const QJsonObject& Box : Program.Boxes())
+            Count += Box.value(QStringLiteral("text")).toString().contains(TCallSpool::FileName) ? 1 : 0;
+        return Count;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return SpoolBoxes() == 1; }));
     // Long enough for the calls to be tried again on the timer.
     QThread::msleep(6000);
-    int SpoolBoxes = 0;
-    for (const QJsonObject& Box : Program.Boxes())
-        SpoolBoxes += Box.value(QStringLiteral("text")).toString().contains(TCallSpool::FileName) ? 1 : 0;
-    EXPECT_EQ(SpoolBoxes, 1);
-    // The start may say once that the history or the directory could not be made; the calls never
-    // say it again, however often they are tried.
-    EXPECT_LE(BoxCount(Program, RecvHisOpenError), 1);
-    EXPECT_LE(BoxCount(Program, MeiboOpenError), 1);
+    EXPECT_EQ(SpoolBoxes(), 1);
+    EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
 
     Disk.Free();
     ASSERT_TRUE(Program.WaitForRows(2));
     ExpectRowsAre(HistoryRows(Program), Rings);
-    EXPECT_EQ(BoxCount(Program, HistoryFaultText(THistoryFault::DiskFull)), 1);
-    EXPECT_LE(BoxCount(Program, RecvHisOpenError), 1);
-    EXPECT_LE(BoxCount(Program, MeiboOpenError), 1);
+    EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
+    EXPECT_EQ(BoxCount(Program, HistoryFaultText(THistoryFault::DiskFull)), 0);
     EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
 
     // Once there is room, calls are kept on disk again.
     Rings.append(RingTimed(Program, QStringLiteral("0333333333")));
     EXPECT_EQ(Rings.last().Exit, 0);
     ASSERT_TRUE(Program.WaitForRows(3));
+    EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
     ASSERT_TRUE(Program.Terminate());
 }
 
@@ -222,10 +351,8 @@ TEST(CallFaultsE2ETest, ADataFolderMadeReadOnlyKeepsEveryCallUntilItIsWritableAg
 {
     TProgramHarness Program;
     Program.WithoutPermissionOverride();
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_EQ(Rings[0].Exit, 0);
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
 
     // As a backup tool that puts back the permissions it saved.
     const QString Folder = Program.DataFolder();
@@ -242,8 +369,9 @@ TEST(CallFaultsE2ETest, ADataFolderMadeReadOnlyKeepsEveryCallUntilItIsWritableAg
     ASSERT_TRUE(Program.WaitForRows(4));
     ExpectRowsAre(HistoryRows(Program), Rings);
     EXPECT_EQ(BoxCount(Program, NoPermission), 1);
-    EXPECT_EQ(BoxCount(Program, RecvHisOpenError), 0);
+    EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
     EXPECT_EQ(HistoryIntegrityProblems(Folder), QStringList());
+    EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
     ASSERT_TRUE(Program.Terminate());
     EXPECT_EQ(Program.ExitCode(), 0);
 }
@@ -292,9 +420,8 @@ TEST(CallFaultsE2ETest, ACallRingsAtTheClocksTimeAfterTheClockIsSetBack)
 TEST(CallFaultsE2ETest, ASpoolLeftInAnEarlierDataFolderIsWrittenAtTheNextStart)
 {
     TProgramHarness Program;
-    ASSERT_TRUE(Program.StartAndWaitForLine());
-    QList<TRing> Rings{RingTimed(Program, QStringLiteral("0300000001"))};
-    ASSERT_TRUE(Program.WaitForRows(1));
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
     QProcess Locker;
     // Another program holds the history while two calls come.
     Locker.start(QStringLiteral("sqlite3"), {Program.DataFolder() + RecvHisFileName});
@@ -356,6 +483,116 @@ TEST(CallFaultsE2ETest, ALongSpoolAtTheStartDoesNotHoldUpANewCall)
     EXPECT_EQ(Rows[Waiting - 1].SchTel, QStringLiteral("0400000999"));
     EXPECT_EQ(Rows.last().SchTel, New.Number);
     EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
+    ASSERT_TRUE(Program.Terminate());
+}
+
+// The data folder is removed while calls ring: where the folder can be made again the calls go into
+// a spool made there; where it cannot, they are held in memory, the adapter hears so and the user is
+// told once that the folder is missing. A kill afterwards loses none of them.
+TEST(CallFaultsE2ETest, ADataFolderRemovedWhileCallsRingLosesNoCall)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool CanBeMade;
+    };
+    for (const TCase& Case : {TCase{"made again", true}, TCase{"cannot be made", false}}) {
+        SCOPED_TRACE(Case.Name);
+        TProgramHarness Program;
+        Program.WithoutPermissionOverride();
+        const QString Outer = Program.TempPath(QStringLiteral("outer/"));
+        const QString Folder = Outer + QStringLiteral("tables/");
+        const QString Table = QStringLiteral("../outer/tables/") + RecvHisFileName;
+        ASSERT_TRUE(QDir().mkpath(Folder));
+        Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), Folder);
+        ASSERT_TRUE(Program.StartAndWaitForLine());
+        ASSERT_EQ(Program.Ring(QStringLiteral("0300000001")), 0);
+        ASSERT_TRUE(WaitUntil([&] { return HistoryRows(Program, Table).size() == 1; }));
+
+        ASSERT_TRUE(QDir(Folder).removeRecursively());
+        if (!Case.CanBeMade) {
+            ASSERT_TRUE(QFile::setPermissions(Outer, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        QList<TRing> Rings;
+        for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
+            Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
+            EXPECT_EQ(Rings.last().Exit, Case.CanBeMade ? 0 : 3) << Number;
+        }
+        if (!Case.CanBeMade) {
+            // One box: the spool's, naming the missing folder and the calls held in memory only.
+            const QString Missing = SpoolFaultText(Folder + TCallSpool::FileName, EACCES);
+            const bool Told = Program.WaitForBox(Missing);
+            QFile::setPermissions(Outer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            ASSERT_TRUE(Told);
+            EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
+            EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
+            // Once the folder can be made, the calls held in memory go into its spool.
+            ASSERT_TRUE(WaitUntil([&] {
+                return QFileInfo(Folder + TCallSpool::FileName).size() > 0 || HistoryRows(Program, Table).size() == 3;
+            }));
+        }
+        // Time for the rows: they must go into the history of the folder as it is now, not into the
+        // removed file.
+        QThread::msleep(1000);
+        Program.Kill();
+
+        ASSERT_TRUE(Program.StartAndWaitForLine());
+        ASSERT_TRUE(WaitUntil([&] { return HistoryRows(Program, Table).size() == 3; }));
+        ExpectRowsAre(HistoryRows(Program, Table), Rings);
+        EXPECT_EQ(HistoryIntegrityProblems(Folder), QStringList());
+        ASSERT_TRUE(Program.Terminate());
+    }
+}
+
+// A history whose list of indexes lost the ring time's: calls that waited in the spool during a lock
+// and a kill are written at the next start, not given up.
+TEST(CallFaultsE2ETest, CallsThatWaitedAreWrittenIntoAHistoryWithADamagedIndexList)
+{
+    TProgramHarness Program;
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+    ASSERT_TRUE(Program.Terminate());
+    sqlite3* Other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Program.DataFolder() + RecvHisFileName).constData(), &Other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Other, "DELETE FROM _meta WHERE Kind = 'index' AND Name = 'RecvDateTime'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(Other), 1);
+
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    sqlite3_busy_timeout(Other, 10000);
+    ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* Number : {"0311111111", "0322222222"}) {
+        Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
+        EXPECT_EQ(Rings.last().Exit, 0) << Number;
+    }
+    Program.Kill();
+    sqlite3_exec(Other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(Other);
+
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    ASSERT_TRUE(Program.WaitForRows(3));
+    ExpectRowsAre(HistoryRows(Program), Rings);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(Program.DataFolder() + TCallSpool::FileName).size() == 0; }));
+    ASSERT_TRUE(Program.Terminate());
+}
+
+// The program busy for seconds on its UI thread (an index build, a long print): a call is answered at
+// once all the same, and written with its ring time once the program is free.
+TEST(CallFaultsE2ETest, ACallIsAnsweredAtOnceWhileTheProgramIsBusy)
+{
+    TProgramHarness Program;
+    QList<TRing> Rings;
+    ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+    Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("MainForm")}, {QStringLiteral("hold"), 5000}});
+    // The menu window looks at its script ten times a second.
+    QThread::msleep(500);
+    Rings.append(RingTimed(Program, QStringLiteral("0311111111")));
+    EXPECT_EQ(Rings.last().Exit, 0);
+    EXPECT_LT(Rings.last().End - Rings.last().Start, 200);
+    EXPECT_EQ(HistoryRows(Program).size(), 1) << "the program was not busy: the test tells nothing";
+    ASSERT_TRUE(Program.WaitForRows(2));
+    ExpectRowsAre(HistoryRows(Program), Rings);
     ASSERT_TRUE(Program.Terminate());
 }
 

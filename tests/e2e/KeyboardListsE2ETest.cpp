@@ -37,8 +37,9 @@ protected:
     }
 
     // Opens a list through the menu window's "ファイル(&F)" and its item's mnemonic Key, then, as its keys
-    // go, moves to the second line and asks for it with "照会(&I)".
-    void InquireSecondLine(const QString& Key, const QString& Title)
+    // go, moves to the second line and asks for it with "照会(&I)": Enter in the list goes to the button,
+    // which the key Ask then presses.
+    void InquireSecondLine(const QString& Key, const QString& Title, const QString& Ask)
     {
         Desktop->KeyIn(Menu, QStringLiteral("alt+f"));
         Type(Key);
@@ -46,7 +47,8 @@ protected:
         ASSERT_NE(List, 0u);
         ASSERT_TRUE(BecomesActive(List)) << "the list opened without the keyboard";
         Type(QStringLiteral("Down"));
-        Type(QStringLiteral("alt+i"));
+        Type(QStringLiteral("Return"));
+        Type(Ask);
     }
 
     // Keys to whichever window has the keyboard now, as a person types without clicking first.
@@ -105,8 +107,8 @@ protected:
     qulonglong Menu = 0;
 };
 
-// Alt+F, R opens the call-history list with its list in hand: Down moves to the older call, Alt+I
-// opens that one in the incoming-call window.
+// Alt+F, R opens the call-history list with its list in hand: Down moves to the older call, Enter to
+// "照会(&I)", and Enter there opens that call in the incoming-call window.
 TEST_F(KeyboardListsE2ETest, TheCallHistoryListOpenedByKeysTakesTheKeys)
 {
     StartWithMenuWindow();
@@ -115,7 +117,7 @@ TEST_F(KeyboardListsE2ETest, TheCallHistoryListOpenedByKeysTakesTheKeys)
     ASSERT_EQ(Program.Ring(QStringLiteral("0698765432")), 0);
     ASSERT_TRUE(Program.WaitForRows(2));
 
-    InquireSecondLine(QStringLiteral("r"), QStringLiteral("着信対応履歴一覧"));
+    InquireSecondLine(QStringLiteral("r"), QStringLiteral("着信対応履歴一覧"), QStringLiteral("Return"));
     if (HasFatalFailure())
         return;
     ASSERT_NE(Desktop->WaitForWindow(QStringLiteral("着信照会")), 0u);
@@ -124,7 +126,8 @@ TEST_F(KeyboardListsE2ETest, TheCallHistoryListOpenedByKeysTakesTheKeys)
     Desktop->Screenshot(QStringLiteral("keyboard-history-inquiry"));
 }
 
-// Alt+F, M opens the directory list, modal, with its list in hand: Down and Alt+I open the second entry.
+// Alt+F, M opens the directory list, modal, with its list in hand: Down, Enter and Space on "照会(&I)"
+// open the second entry.
 TEST_F(KeyboardListsE2ETest, TheDirectoryListOpenedByKeysTakesTheKeys)
 {
     WriteMeiboEntries(Program.DataFolder(), {{{QStringLiteral("RecNo"), 1},
@@ -136,7 +139,7 @@ TEST_F(KeyboardListsE2ETest, TheDirectoryListOpenedByKeysTakesTheKeys)
                                               {QStringLiteral("Tel1"), QStringLiteral("06-9876-5432")},
                                               {QStringLiteral("NameKanji"), QStringLiteral("鈴木　花子")}}});
     StartWithMenuWindow();
-    InquireSecondLine(QStringLiteral("m"), QStringLiteral("登録名簿一覧"));
+    InquireSecondLine(QStringLiteral("m"), QStringLiteral("登録名簿一覧"), QStringLiteral("space"));
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MeiboView")));

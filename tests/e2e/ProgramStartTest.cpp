@@ -4,6 +4,7 @@
 #include "tests/support/ProgramHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QThread>
@@ -116,6 +117,68 @@ TEST(ProgramStartTest, TerminationSignalEndsTheProgramAndSavesItsSettings)
     for (const QJsonObject& Box : Program.Boxes())
         EXPECT_NE(Box.value(QStringLiteral("buttons")).toArray().size(), 2)
             << Box.value(QStringLiteral("text")).toString().toStdString();
+}
+
+// A user's first start, and a start after the adapter's library was replaced: the settings are asked at
+// that start only; the next two go straight to the tray with nothing asked. The ring that the settings
+// offer is there to be ticked, and rings on every call.
+TEST(ProgramStartTest, TheSettingsAreAskedOnce)
+{
+    const QString DriveNote = QString::fromUtf16(u"使用可能な CD-ROM ドライブが検出できませんでした  \r\n"
+                                                 u"CD-ROM を使用した検索は利用できません  ");
+    for (const bool FirstStart : {true, false}) {
+        SCOPED_TRACE(FirstStart ? "no settings file" : "a replaced library");
+        TProgramHarness Program;
+        QString Note = QString::fromUtf16(u"VxComm3.soが差し替えられました  \r\n環境設定に入ります  ");
+        if (FirstStart) {
+            ASSERT_TRUE(QFile::remove(Program.SettingsFolder() + QStringLiteral("VxRelvo16.ini")));
+            Note = QString::fromUtf16(u"動作環境を設定するため環境設定に入ります　");
+            Program.AnswerDialog(QStringLiteral("InfoDialog"),
+                                 {{QStringLiteral("ckbInfo"), false}, {QStringLiteral("ckbUpdate"), false}},
+                                 QStringLiteral("btnOK"));
+            Program.AnswerDialog(
+                QStringLiteral("Environment"),
+                {{QStringLiteral("chkRingSound"), true}, {QStringLiteral("edtDataPath"), Program.DataFolder()}},
+                QStringLiteral("btnSet"));
+            Program.AnswerDialog(QStringLiteral("RegistDialog"), {}, QStringLiteral("btnRegistered"));
+        } else {
+            Program.SetSetting(QStringLiteral("VERSION"), QStringLiteral("DLL"), QStringLiteral("1"));
+            Program.AnswerDialog(QStringLiteral("Environment"), {}, QStringLiteral("btnSet"));
+        }
+
+        for (int Start = 1; Start <= 3; ++Start) {
+            SCOPED_TRACE(Start);
+            QFile::remove(Program.BoxLogFile());
+            QFile::remove(Program.WindowLogFile());
+            ASSERT_TRUE(Program.StartAndWaitForLine());
+            // The registration prompt is answered before a call's window can open over it.
+            QElapsedTimer Clock;
+            Clock.start();
+            while (Program.Setting(QStringLiteral("BASE"), QStringLiteral("Register")) != QStringLiteral("1") &&
+                   Clock.elapsed() < TProgramHarness::Patience)
+                QThread::msleep(50);
+            // The first call may overtake the deferred steps of the start, the second cannot: whatever they
+            // ask is logged by the time it is written.
+            for (int Call = 1; Call <= 2; ++Call) {
+                ASSERT_EQ(Program.Ring(QStringLiteral("0312345678")), 0);
+                ASSERT_TRUE(Program.WaitForRows(2 * (Start - 1) + Call));
+            }
+            QStringList Asked;
+            for (const QJsonObject& Box : Program.Boxes())
+                if (Box.value(QStringLiteral("text")).toString() != DriveNote)
+                    Asked << Box.value(QStringLiteral("text")).toString();
+            for (const char* Window : {"InfoDialog", "Environment", "RegistDialog"})
+                if (!Program.WindowFills(QLatin1String(Window)).isEmpty())
+                    Asked << QLatin1String(Window);
+            // The ring ticked with the file offered is found, read and played without a word.
+            const QStringList FirstAsked = FirstStart ? QStringList{Note, "InfoDialog", "Environment", "RegistDialog"}
+                                                      : QStringList{Note, "Environment"};
+            EXPECT_EQ(Asked, Start == 1 ? FirstAsked : QStringList());
+            ASSERT_TRUE(Program.Terminate());
+        }
+        EXPECT_EQ(Program.Setting(QStringLiteral("OPERATION"), QStringLiteral("RingSound")),
+                  FirstStart ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
 } // namespace

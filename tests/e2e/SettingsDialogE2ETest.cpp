@@ -1,4 +1,5 @@
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/XDesktop.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -92,6 +93,35 @@ TEST(SettingsDialogE2ETest, AFileThatCannotBeWrittenIsToldAndWrittenAtTheEnd)
         }
     }
     EXPECT_EQ(Failures, 1) << "the dialog's own section, closing with it, is not told twice";
+}
+
+// At start-up the dialog is left by its buttons only: it asks the window manager to grey its close (in
+// the title bar, the window menu and Alt+F4). A window manager that closes it all the same meets the
+// question of Cancel.
+TEST(SettingsDialogE2ETest, AtStartUpTheCloseEntryIsGreyed)
+{
+    if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
+        GTEST_SKIP() << Missing.toStdString();
+    TProgramHarness Program;
+    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), Program.TempPath(QStringLiteral("gone")));
+    TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
+    ASSERT_TRUE(Desktop.Start(Program, QStringLiteral("Environment")));
+    const qulonglong Dialog = Desktop.WaitForWindow(QString::fromUtf16(u"環境設定"));
+    ASSERT_NE(Dialog, 0u);
+
+    // The window manager's functions the window allows (_MOTIF_WM_HINTS: flags, functions, ...).
+    QProcess Xprop;
+    Xprop.setProcessEnvironment(Desktop.Env);
+    Xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(Dialog), QStringLiteral("_MOTIF_WM_HINTS")});
+    ASSERT_TRUE(Xprop.waitForFinished(TProgramHarness::Patience)) << Xprop.errorString().toStdString();
+    const QString Hints = QString::fromLatin1(Xprop.readAllStandardOutput()).section(QLatin1Char('='), 1);
+    const QStringList Values = Hints.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    ASSERT_GE(Values.size(), 2) << Hints.toStdString();
+    constexpr unsigned FunctionsGiven = 0x1;
+    constexpr unsigned CloseFunction = 0x20;
+    EXPECT_TRUE(Values[0].trimmed().toUInt(nullptr, 16) & FunctionsGiven) << Hints.toStdString();
+    EXPECT_FALSE(Values[1].trimmed().toUInt(nullptr, 16) & CloseFunction) << Hints.toStdString();
 }
 
 } // namespace

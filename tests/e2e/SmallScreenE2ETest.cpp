@@ -16,25 +16,60 @@ namespace {
 
 const QRect LaptopScreen(0, 0, 1366, 768);
 
-// A laptop's 1366 x 768 screen with the desktop's scale at 100, 150 or 200 %: every window opens whole
-// on the screen, whatever did not fit scrolled inside it, and no label, edit, check box or button cuts
-// its text.
-class SmallScreenE2ETest : public ::testing::TestWithParam<const char*>
+// How the desktop is set: its scale, the size of its font, and where the windows were left last time.
+struct TDesktopLook
+{
+    const char* Scale;
+    int FontPoints;   // 0: the desktop's own
+    bool NearTheEdge; // every window stored near the screen's bottom right corner
+    const char* Name;
+};
+
+// A laptop's 1366 x 768 screen with the desktop's scale at 100, 150 or 200 %, with a 12-point font, or
+// with every window stored where it would reach past the screen's edge: every window opens whole on the
+// screen, frame and all, whatever did not fit scrolled inside it, and no label, edit, check box, button,
+// tool bar or list cell cuts its text.
+class SmallScreenE2ETest : public ::testing::TestWithParam<TDesktopLook>
 {
 protected:
     void SetUp() override
     {
         if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
             GTEST_SKIP() << Missing.toStdString();
+        // Near the edge, high title bars: the frame is higher than a window may take it for before it is framed.
         Desktop = std::make_unique<TXDesktop>(Program.TempPath(QStringLiteral("desktop-ready")),
-                                              QStringLiteral("1366x768x24"));
+                                              QStringLiteral("1366x768x24"), GetParam().NearTheEdge ? 16 : 0);
         ASSERT_TRUE(Desktop->Ready);
         Desktop->Host(Program);
-        Program.Environment().insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(GetParam()));
+        Program.Environment().insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(GetParam().Scale));
+        if (GetParam().FontPoints != 0)
+            UseDesktopFont(GetParam().FontPoints);
+        if (GetParam().NearTheEdge) {
+            for (const char* Section : {"HISTORY LIST", "RECEIVE VIEW", "MEIBO LIST", "MEIBO VIEW"}) {
+                Program.SetSetting(QLatin1String(Section), QStringLiteral("Left"), QStringLiteral("1200"));
+                Program.SetSetting(QLatin1String(Section), QStringLiteral("Top"), QStringLiteral("500"));
+            }
+            Program.SetSetting(QStringLiteral("MENU VIEW"), QStringLiteral("Left"), QStringLiteral("3000"));
+            Program.SetSetting(QStringLiteral("MENU VIEW"), QStringLiteral("Top"), QStringLiteral("100"));
+        }
     }
 
-    // The window of that object name and title, shown: whole on the screen, its title bar above its client
-    // area, nothing cut; its picture taken as Shot. The window's X id, 0 when it never came.
+    // The desktop's font at Points, as a desktop's settings give it to every program.
+    void UseDesktopFont(int Points)
+    {
+        const QString Config = Program.TempPath(QStringLiteral("config"));
+        QDir().mkpath(Config);
+        QFile Globals(Config + QStringLiteral("/kdeglobals"));
+        ASSERT_TRUE(Globals.open(QIODevice::WriteOnly));
+        Globals.write(QStringLiteral("[General]\nfont=Noto Sans CJK JP,%1,-1,5,50,0,0,0,0,0\n").arg(Points).toUtf8());
+        Globals.close();
+        Program.Environment().insert(QStringLiteral("XDG_CONFIG_HOME"), Config);
+        Program.Environment().insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("kde"));
+        Program.Environment().insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    }
+
+    // The window of that object name and title, shown: whole on the screen with its frame, nothing cut; its
+    // picture taken as Shot. The window's X id, 0 when it never came.
     qulonglong Look(const QString& Name, const QString& Title, const QString& Shot)
     {
         SCOPED_TRACE(Title.toStdString());
@@ -44,8 +79,9 @@ protected:
             return 0;
         QThread::msleep(500); // the window manager frames the window
         const QRect Area = Desktop->ClientArea(Window);
-        EXPECT_TRUE(LaptopScreen.contains(Area) && Area.top() > 0)
-            << Area.x() << "," << Area.y() << " " << Area.width() << "x" << Area.height();
+        const QRect Frame = Desktop->FrameArea(Window);
+        EXPECT_TRUE(LaptopScreen.contains(Frame) && Area.top() > Frame.top())
+            << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x" << Frame.height();
         const QJsonObject State = StateNow(Name);
         const QJsonArray Cut = State.value(QStringLiteral("cut")).toArray();
         EXPECT_TRUE(Cut.isEmpty()) << QJsonDocument(Cut).toJson(QJsonDocument::Compact).toStdString();
@@ -58,7 +94,7 @@ protected:
                 .toBool()) {
             EXPECT_GE(Area.width(), LaptopScreen.width() - 40) << "a scroll bar where the screen had room";
         }
-        Desktop->Screenshot(QStringLiteral("small-screen-") + Shot + u'-' + QString::fromLatin1(GetParam()));
+        Desktop->Screenshot(QStringLiteral("small-screen-") + Shot + u'-' + QString::fromLatin1(GetParam().Name));
         return Window;
     }
 
@@ -244,10 +280,11 @@ TEST_P(SmallScreenE2ETest, TheUtilityStandsWhole)
     ASSERT_NE(Window, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, SmallScreenE2ETest, ::testing::Values("1", "1.5", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& Info) {
-                             return std::string(Info.param) == "1.5" ? std::string("OneAndAHalf")
-                                                                     : std::string("Times") + Info.param;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, SmallScreenE2ETest,
+    ::testing::Values(TDesktopLook{"1", 0, false, "Times1"}, TDesktopLook{"1.5", 0, false, "OneAndAHalf"},
+                      TDesktopLook{"2", 0, false, "Times2"}, TDesktopLook{"1", 12, false, "TwelvePoint"},
+                      TDesktopLook{"1", 0, true, "NearTheEdge"}),
+    [](const ::testing::TestParamInfo<TDesktopLook>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QDBusObjectPath>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,13 +22,18 @@ protected:
                 GTEST_SKIP() << Missing.toStdString();
         Desktop = std::make_unique<TXDesktop>(Program.TempPath(QStringLiteral("desktop-ready")));
         ASSERT_TRUE(Desktop->Ready);
-        Panel = std::make_unique<TStatusNotifierHost>();
+        Panel = std::make_unique<TStatusNotifierHost>(!PanelStartsLater());
         if (!Panel->Ready)
             GTEST_SKIP() << "a private session bus could not be started here";
         Desktop->Host(Program);
         Panel->Host(Program);
         Program.SetSetting(QStringLiteral("SCREEN VIEW"), QStringLiteral("MenuVisible"), QStringLiteral("0"));
         ASSERT_TRUE(Program.StartAndWaitForLine());
+        if (PanelStartsLater()) {
+            // Without a notification area the menu window is the way into the program.
+            ASSERT_NE(Desktop->WaitForWindow(QStringLiteral("Tolvane１６ メニュー")), 0u);
+            ASSERT_TRUE(Panel->StartWatcher());
+        }
         Item = Panel->WaitForItem();
         ASSERT_FALSE(Item.isEmpty()) << "the program registered no item with the watcher";
     }
@@ -50,6 +56,9 @@ protected:
                 return Entry.Id;
         return -1;
     }
+
+    // A panel started after the program, as when the program starts with the session before the panel.
+    [[nodiscard]] virtual bool PanelStartsLater() const { return false; }
 
     TProgramHarness Program;
     std::unique_ptr<TXDesktop> Desktop;
@@ -93,6 +102,8 @@ TEST_F(StatusNotifierTrayE2ETest, ThePanelShowsTheTrayMenu)
     EXPECT_EQ(Labels, Expected) << Labels.join(QLatin1Char('|')).toStdString();
     ASSERT_FALSE(Entries.isEmpty());
     EXPECT_TRUE(Entries.first().Enabled);
+    // Where the panel lists its items by name.
+    EXPECT_EQ(Panel->ItemProperty(Item, QStringLiteral("Title")).toString(), QStringLiteral("Tolvane１６"));
 }
 
 // The panel's click is the tray's double click: the call-history list opens on the display.
@@ -102,6 +113,26 @@ TEST_F(StatusNotifierTrayE2ETest, ThePanelsClickOpensTheCallHistoryList)
     ASSERT_TRUE(Panel->Activate(Item));
     EXPECT_NE(Desktop->WaitForWindow(QStringLiteral("着信対応履歴一覧")), 0u);
     Desktop->Screenshot(QStringLiteral("sni-activate"));
+}
+
+class StatusNotifierLatePanelE2ETest : public StatusNotifierTrayE2ETest
+{
+protected:
+    [[nodiscard]] bool PanelStartsLater() const override { return true; }
+};
+
+// The item comes into a panel started after the program, with its menu and its click; the menu window
+// shown meanwhile may now be hidden into it.
+TEST_F(StatusNotifierLatePanelE2ETest, ThePanelGetsTheItemWithItsMenuAndClick)
+{
+    ReadMenu();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(std::any_of(Entries.begin(), Entries.end(), [](const TStatusNotifierHost::TMenuEntry& Entry) {
+        return Entry.Label == QStringLiteral("メニューを非表示にする(_V)") && Entry.Enabled;
+    }));
+    ASSERT_TRUE(Panel->Activate(Item));
+    EXPECT_NE(Desktop->WaitForWindow(QStringLiteral("着信対応履歴一覧")), 0u);
 }
 
 // While a modal window is open the tray offers nothing: neither the panel's click nor an entry of the

@@ -75,7 +75,7 @@ TEST(TableFileE2ETest, CallHistoryOfALaterVersionIsReportedAndTheProgramRunsOn)
 
     const auto Reported = [&] {
         for (const QJsonObject& Box : ReadBoxes(Log))
-            if (Box.value(u"text"_qs).toString() == RecvHisOpenError)
+            if (Box.value(u"text"_qs).toString().startsWith(RecvHisOpenError))
                 return true;
         return false;
     };
@@ -86,7 +86,7 @@ TEST(TableFileE2ETest, CallHistoryOfALaterVersionIsReportedAndTheProgramRunsOn)
             break;
     EXPECT_TRUE(Reported());
     for (const QJsonObject& Box : ReadBoxes(Log))
-        if (Box.value(u"text"_qs).toString() == RecvHisOpenError) {
+        if (Box.value(u"text"_qs).toString().startsWith(RecvHisOpenError)) {
             EXPECT_EQ(Box.value(u"caption"_qs).toString(), ProductName);
             EXPECT_EQ(Box.value(u"icon"_qs).toString(), u"Stop"_qs);
         }

@@ -3,6 +3,8 @@
 // What every fuzz target shares: the property check that stops the run, a reader that takes the
 // input apart into the values a target needs, and a scratch folder that nothing outside it sees.
 
+#include "platform/ini/IniFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,12 @@ template <typename T> QString FuzzShow(const T& Value)
         return QString::number(Value);
     else
         return QStringLiteral("(value)");
+}
+
+// The input whole.
+inline QByteArray FuzzBytes(const std::uint8_t* Data, std::size_t Size)
+{
+    return QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
 }
 
 // Takes the input apart from its front: numbers, texts and the rest, never beyond its end. A
@@ -165,4 +173,12 @@ inline QByteArray ReadFuzzFile(const QString& FileName)
 {
     QFile File(FileName);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// A settings file of Bytes alone, under a name in the scratch folder that no file has.
+inline TMemIniFile FuzzIni(const QByteArray& Bytes)
+{
+    TMemIniFile Ini(FuzzScratchFolder() + QStringLiteral("absent.ini"));
+    Ini.FromBytes(Bytes);
+    return Ini;
 }

@@ -25,14 +25,6 @@ QStringList Values(const TMemIniFile& Ini)
     return All;
 }
 
-TMemIniFile Read(const QByteArray& Bytes)
-{
-    // A file that does not exist: the contents come from the bytes alone.
-    TMemIniFile Ini(FuzzScratchFolder() + QStringLiteral("absent.ini"));
-    Ini.FromBytes(Bytes);
-    return Ini;
-}
-
 QList<QByteArray> Lines(QByteArray Bytes)
 {
     if (Bytes.endsWith('\n'))
@@ -89,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::size_t Choice = qHash(File);
     const QString NewValue = DecodeSettingsText(File.right(16));
 
-    const TMemIniFile First = Read(File);
+    const TMemIniFile First = FuzzIni(File);
     const QByteArray Written = First.ToBytes();
-    const TMemIniFile Second = Read(Written);
+    const TMemIniFile Second = FuzzIni(Written);
     VX_FUZZ_CHECK_EQ(Values(Second), Values(First));
     // Until each line keeps its own bytes: a line that ends in a carriage return of its own before
     // its line break loses it on the second pass; and of byte-order marks repeated at the head the
@@ -111,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     const QString& Section = SectionNames[Choice % 4];
     const QString& Key = KeyNames[(Choice / 4) % 4];
-    TMemIniFile Changed = Read(File);
+    TMemIniFile Changed = FuzzIni(File);
     try {
         Changed.WriteString(Section, Key, NewValue);
     } catch (const std::exception&) {
         // A writer may refuse a value with a line break by raising its error; the file stays as it was.
         VX_FUZZ_CHECK(LineBreak);
     }
-    const TMemIniFile Reread = Read(Changed.ToBytes());
+    const TMemIniFile Reread = FuzzIni(Changed.ToBytes());
     if (!LineBreak)
         VX_FUZZ_CHECK_EQ(Reread.ReadString(Section, Key, QString()), NewValue.trimmed());
     for (const QString& Other : First.ReadSections()) {

@@ -5,26 +5,26 @@
 #include "FuzzSupport.h"
 #include "peers/dic/PlaceIndex.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    static int Run = 0;
-    QTemporaryDir Dir;
-    // Each input its own folder: the stand-ins keep an index per folder for the process's life.
-    const QString Folder = Dir.filePath(QString::number(++Run));
-    QDir().mkpath(Folder);
-    QFile Out(Folder + QStringLiteral("/") + QString::fromLatin1(DicStoreFileName));
-    if (!Out.open(QIODevice::WriteOnly))
+    // The file opened from memory as the stand-ins open it from disk: read-only, the same first check.
+    sqlite3* Db = nullptr;
+    auto* Copy = static_cast<unsigned char*>(sqlite3_malloc64(Size));
+    if (sqlite3_open_v2(":memory:", &Db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK || Copy == nullptr) {
+        sqlite3_free(Copy);
+        sqlite3_close(Db);
         return 0;
-    Out.write(reinterpret_cast<const char*>(Data), static_cast<qint64>(Size));
-    Out.close();
-    const QByteArray Path = QFile::encodeName(Folder);
-    const dicstore::TPlaceIndex* Index = dicstore::LoadPlaceIndex(Path.constData());
-    if (!Index)
+    }
+    std::memcpy(Copy, Data, Size);
+    const unsigned Flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
+    if (sqlite3_deserialize(Db, "main", Copy, static_cast<sqlite3_int64>(Size), static_cast<sqlite3_int64>(Size),
+                            Flags) != SQLITE_OK ||
+        sqlite3_exec(Db, "PRAGMA query_only=1; SELECT 1 FROM city LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(Db);
         return 0;
+    }
+    const std::unique_ptr<dicstore::TPlaceIndex> Owned = dicstore::ReadPlaceIndex(Db);
+    const dicstore::TPlaceIndex* Index = Owned.get();
     for (const auto& [Name, Cities] : Index->Areas)
         for (size_t At : Cities)
             VX_FUZZ_CHECK(At < Index->Cities.size());

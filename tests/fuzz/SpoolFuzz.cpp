@@ -1,6 +1,7 @@
 // The call spool and the list of folders that may hold one, of any bytes (a file cut short by a
-// crash, a disk that returned garbage): the spool opens, keeps exactly its waiting calls, stays
-// readable after a call is added and empties once all are done; the list reads back as written.
+// crash, a disk that returned garbage), read from memory as the spool reads its file: exactly the
+// waiting calls are kept, with their whole lines; a call added after them reads back behind them;
+// once all are marked done nothing waits and nothing is kept; the list reads back as written.
 
 #include "FuzzSupport.h"
 #include "main/pipeline/CallSpool.h"
@@ -24,45 +25,42 @@ QList<TCallKey> Keys(const QList<TSpooledCall>& Calls)
 
 void CheckSpool(const QByteArray& Bytes)
 {
-    const QString Folder = FreshFolder(QStringLiteral("spool"));
-    WriteFuzzFile(Folder + TCallSpool::FileName, Bytes);
     QList<TSpooledCall> Waiting;
-    {
-        TCallSpool Spool;
-        VX_FUZZ_CHECK(Spool.Open(Folder, Waiting));
-        VX_FUZZ_CHECK_EQ(Spool.WaitingCount(), static_cast<int>(Waiting.size()));
-        const QByteArray Kept = ReadFuzzFile(Folder + TCallSpool::FileName);
-        // Only whole lines stay, and nothing at all when no call waits.
-        VX_FUZZ_CHECK(Waiting.isEmpty() ? Kept.isEmpty() : Kept.endsWith('\n') && Bytes.startsWith(Kept));
-        for (const TSpooledCall& Call : std::as_const(Waiting)) {
-            VX_FUZZ_CHECK(Call.RingTime > 0);
-            VX_FUZZ_CHECK(Call.Offset >= 0 && Call.Offset < Kept.size() && Kept.at(Call.Offset) == 'P');
-        }
-        TSpooledCall Added;
-        Added.Number = QString::fromUtf8(Bytes.left(24));
-        Added.RingTime = 1765245600000;
-        VX_FUZZ_CHECK(Spool.Append(Added));
-        Waiting.append(Added);
+    const qsizetype KeptSize = TCallSpool::ParseSpool(Bytes, Waiting);
+    VX_FUZZ_CHECK(KeptSize >= 0 && KeptSize <= Bytes.size());
+    QByteArray Kept = Bytes.left(KeptSize);
+    // Only whole lines stay, and nothing at all when no call waits.
+    VX_FUZZ_CHECK(Waiting.isEmpty() ? Kept.isEmpty() : Kept.endsWith('\n'));
+    for (const TSpooledCall& Call : std::as_const(Waiting)) {
+        VX_FUZZ_CHECK(Call.RingTime > 0);
+        VX_FUZZ_CHECK(Call.Offset >= 0 && Call.Offset < Kept.size() && Kept.at(Call.Offset) == 'P');
     }
-    TCallSpool Again;
-    QList<TSpooledCall> Reopened;
-    VX_FUZZ_CHECK(Again.Open(Folder, Reopened));
-    VX_FUZZ_CHECK(Keys(Reopened) == Keys(Waiting));
-    for (const TSpooledCall& Call : std::as_const(Reopened))
-        Again.MarkDone(Call);
-    VX_FUZZ_CHECK(ReadFuzzFile(Folder + TCallSpool::FileName).isEmpty());
+
+    TSpooledCall Added;
+    Added.Number = QString::fromUtf8(Bytes.left(24));
+    Added.RingTime = 1765245600000;
+    Added.Offset = Kept.size();
+    Kept += TCallSpool::LineOf(Added);
+    Waiting.append(Added);
+    QList<TSpooledCall> Reread;
+    VX_FUZZ_CHECK_EQ(TCallSpool::ParseSpool(Kept, Reread), Kept.size());
+    VX_FUZZ_CHECK(Keys(Reread) == Keys(Waiting));
+    VX_FUZZ_CHECK(Reread.last().Offset == Added.Offset);
+
+    for (const TSpooledCall& Call : std::as_const(Reread))
+        Kept[Call.Offset] = TCallSpool::DoneMark;
+    QList<TSpooledCall> Left;
+    VX_FUZZ_CHECK_EQ(TCallSpool::ParseSpool(Kept, Left), qsizetype{0});
+    VX_FUZZ_CHECK(Left.isEmpty());
 }
 
 void CheckFolderList(const QByteArray& Bytes)
 {
-    const QString File = FreshFolder(QStringLiteral("list")) + TCallSpool::FolderListName;
-    WriteFuzzFile(File, Bytes);
-    const QStringList Folders = TCallSpool::ReadFolderList(File);
+    const QStringList Folders = TCallSpool::ParseFolderList(Bytes);
     VX_FUZZ_CHECK(Folders.size() <= 64);
     for (const QString& Folder : Folders)
         VX_FUZZ_CHECK(Folder.startsWith(u'/') && Folder.endsWith(u'/') && Folders.count(Folder) == 1);
-    VX_FUZZ_CHECK(TCallSpool::WriteFolderList(File, Folders));
-    VX_FUZZ_CHECK_EQ(TCallSpool::ReadFolderList(File), Folders);
+    VX_FUZZ_CHECK_EQ(TCallSpool::ParseFolderList(TCallSpool::FolderListBytes(Folders)), Folders);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The name edits and the closed fields of the real program under a real Japanese input method
-// (Mozc through fcitx5), typed into with real keys and clicks. Run through tests/support/ime-session.
+// (Mozc through fcitx5 or IBus), typed into with real keys and clicks. Run through
+// tests/support/ime-session, once for each framework.
 #include "tests/support/ImeDesktop.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +73,24 @@ protected:
         EXPECT_EQ(Field(Now, QStringLiteral("nmedtNameKana")), Kana) << Case;
     }
 
+    // A name longer than the field: the given name's kanji no longer fit, and the reading keeps only
+    // what stayed.
+    void TypeNameTooLong(const QString& Window)
+    {
+        StartName(Window);
+        ASSERT_TRUE(Type(QStringLiteral("watanabe")));
+        ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return"), QStringLiteral("space")}));
+        ASSERT_TRUE(Type(QStringLiteral("sayuri")));
+        ASSERT_TRUE(Keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(Type(QStringLiteral("tarou")));
+        ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return")}));
+        Screenshot(QStringLiteral("ime-name-too-long-") + Window); // the note under the edit
+        const QJsonObject Now = Fields(Program, Window);
+        const QString Kanji = Field(Now, QStringLiteral("nmedtNameKanji"));
+        EXPECT_TRUE(Kanji.size() == 6 && Kanji.endsWith(QStringLiteral("　さゆり"))) << Kanji.toStdString();
+        EXPECT_EQ(Field(Now, QStringLiteral("nmedtNameKana")), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"));
+    }
+
     // Where the pop-up shows the Column-th name of its first row, once it showed.
     QPoint PopupName(qsizetype Shown, int Column)
     {
@@ -99,6 +119,7 @@ TEST_F(NameInputImeTest, NumbersAndMailTakePlainLettersWithTheInputMethodOn)
     ASSERT_TRUE(Type(QStringLiteral("tanaka")));
     ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return")}));
     ExpectName(RecvView, QStringLiteral("田中"), QStringLiteral("ﾀﾅｶ"), "a name after the closed fields");
+    TypeNameTooLong(RecvView);
 }
 
 TEST_F(NameInputImeTest, TheRecordWindowAndTheSearchDialogKeepNumbersClosedToo)
@@ -119,6 +140,7 @@ TEST_F(NameInputImeTest, TheRecordWindowAndTheSearchDialogKeepNumbersClosedToo)
     Screenshot(QStringLiteral("ime-meiboview-composition"));
     ASSERT_TRUE(Keys({QStringLiteral("Return")}));
     ExpectName(MeiboView, QStringLiteral("さとう"), QStringLiteral("ｻﾄｳ"), "record window");
+    TypeNameTooLong(MeiboView);
 
     Program.AnswerDialog(MeiboView, {}, QStringLiteral("btnCancel"));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MeiboList")));
@@ -182,11 +204,44 @@ TEST_F(NameInputImeTest, ReadingsFollowWhatWasCommitted)
         {QStringLiteral("space"), QStringLiteral("ctrl+Down"), QStringLiteral("Escape"), QStringLiteral("Return")}));
     ExpectName(RecvView, QStringLiteral("佐藤はなこ"), QStringLiteral("ｻﾄｳﾊﾅｺ"), "pieces");
 
-    // A prediction: the framework reports no reading through Qt, so the reading stays as typed.
+    // A prediction: the framework reports no reading through Qt; the name dictionary knows the rest.
     StartName(RecvView);
     ASSERT_TRUE(Type(QStringLiteral("takaha")));
     ASSERT_TRUE(Keys({QStringLiteral("Tab"), QStringLiteral("Return")}));
-    ExpectName(RecvView, QStringLiteral("高橋"), QStringLiteral("ﾀｶﾊ"), "prediction");
+    ExpectName(RecvView, QStringLiteral("高橋"), QStringLiteral("ﾀｶﾊｼ"), "prediction");
+
+    // Re-converted, a committed name keeps its reading: a whole name, and a part and the whole of
+    // family and given name.
+    struct TReConversion
+    {
+        QStringList Typing;
+        QStringList Selecting;
+        QString Kana;
+    };
+    const TReConversion ReConversions[] = {
+        {{QStringLiteral("satou"), QStringLiteral("space Return")},
+         {QStringLiteral("shift+Home")},
+         QStringLiteral("ｻﾄｳ")},
+        {{QStringLiteral("End space"), QStringLiteral("hanako"), QStringLiteral("space Return")},
+         {QStringLiteral("Home"), QStringLiteral("shift+Right"), QStringLiteral("shift+Right")},
+         QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
+        {{}, {QStringLiteral("Home"), QStringLiteral("shift+End")}, QStringLiteral("ｻﾄｳ ﾊﾅｺ")},
+    };
+    StartName(RecvView);
+    for (const TReConversion& Case : ReConversions) {
+        for (const QString& Step : Case.Typing) {
+            // A word of small letters is typed; anything else names keys.
+            const bool Word = std::all_of(Step.begin(), Step.end(), [](QChar C) { return C >= u'a' && C <= u'z'; });
+            ASSERT_TRUE(Word ? Type(Step) : Keys(Step.split(u' ')));
+        }
+        const QString Before = Field(Fields(Program, RecvView), QStringLiteral("nmedtNameKanji"));
+        ASSERT_TRUE(Keys(Case.Selecting));
+        ASSERT_TRUE(Keys({QStringLiteral("Henkan"), QStringLiteral("space"), QStringLiteral("Return")}));
+        const QJsonObject Now = Fields(Program, RecvView);
+        const std::string Name = Case.Selecting.join(u' ').toStdString() + " of " + Before.toStdString();
+        EXPECT_NE(Field(Now, QStringLiteral("nmedtNameKanji")), QString()) << Name;
+        EXPECT_EQ(Field(Now, QStringLiteral("nmedtNameKana")), Case.Kana) << Name;
+    }
 
     // Katakana by F7 closes the pop-up; the name keeps its reading.
     StartName(RecvView);

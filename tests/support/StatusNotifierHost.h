@@ -27,7 +27,8 @@ class TStatusNotifierHost
 public:
     static constexpr const char* WatcherName = "org.kde.StatusNotifierWatcher";
 
-    TStatusNotifierHost()
+    // Without WatcherNow the bus runs without a panel until StartWatcher.
+    explicit TStatusNotifierHost(bool WatcherNow = true)
     {
         Daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -39,8 +40,13 @@ public:
             return;
         Thread.start();
         Watcher.moveToThread(&Thread);
-        Ready = Bus->registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &Watcher) &&
-                Bus->registerService(QLatin1String(WatcherName));
+        Ready = !WatcherNow || StartWatcher();
+    }
+    // The panel starts: its watcher comes onto the bus and reports its host.
+    bool StartWatcher()
+    {
+        return Bus->registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &Watcher) &&
+               Bus->registerService(QLatin1String(WatcherName));
     }
     ~TStatusNotifierHost()
     {

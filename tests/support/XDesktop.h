@@ -4,10 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPoint>
-#include <QRect>
 #include <QHash>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -17,8 +17,10 @@
 class TXDesktop
 {
 public:
-    // Screen is Xvfb's screen, width x height x depth.
-    explicit TXDesktop(const QString& ReadyFile, const QString& Screen = QStringLiteral("1280x1024x24"))
+    // Screen is Xvfb's screen, width x height x depth. TitlePoints, when given, is the size of the title
+    // bars' font: a desktop whose frames are higher than most.
+    explicit TXDesktop(const QString& ReadyFile, const QString& Screen = QStringLiteral("1280x1024x24"),
+                       int TitlePoints = 0)
     {
         Server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -29,7 +31,22 @@ public:
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("DISPLAY"), Display);
         Manager.setProcessEnvironment(Env);
-        Manager.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ReadyFile});
+        QStringList Arguments{QStringLiteral("--startup"), QStringLiteral("touch ") + ReadyFile};
+        if (TitlePoints > 0) {
+            const QString Config = ReadyFile + QStringLiteral("-rc.xml");
+            QFile File(Config);
+            if (!File.open(QIODevice::WriteOnly))
+                return;
+            File.write(QStringLiteral("<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme>"
+                                      "<font place=\"ActiveWindow\"><name>sans</name><size>%1</size></font>"
+                                      "<font place=\"InactiveWindow\"><name>sans</name><size>%1</size></font>"
+                                      "</theme></openbox_config>\n")
+                           .arg(TitlePoints)
+                           .toUtf8());
+            File.close();
+            Arguments << QStringLiteral("--config-file") << Config;
+        }
+        Manager.start(QStringLiteral("openbox"), Arguments);
         QElapsedTimer Clock;
         Clock.start();
         while (!QFile::exists(ReadyFile) && Clock.elapsed() < TProgramHarness::Patience)
@@ -52,9 +69,10 @@ public:
     // Why the desktop cannot be had on this machine; empty when it can.
     [[nodiscard]] static QString Missing(bool WithInput = false, bool WithWindowInfo = false)
     {
-        for (const char* Tool : {"Xvfb", "openbox", "xdotool", "xwininfo"})
+        for (const char* Tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
             if ((WithInput || QLatin1String(Tool) != QLatin1String("xdotool")) &&
-                (WithWindowInfo || QLatin1String(Tool) != QLatin1String("xwininfo")) &&
+                (WithWindowInfo ||
+                 (QLatin1String(Tool) != QLatin1String("xwininfo") && QLatin1String(Tool) != QLatin1String("xprop"))) &&
                 QStandardPaths::findExecutable(QLatin1String(Tool)).isEmpty())
                 return QStringLiteral("%1 is installed by scripts/bootstrap").arg(QLatin1String(Tool));
         return {};
@@ -164,8 +182,28 @@ public:
             if (Colon > 0)
                 Values.insert(Line.left(Colon).trimmed(), Line.mid(Colon + 1).trimmed().toInt());
         }
-        return {Values.value(QStringLiteral("Absolute upper-left X")), Values.value(QStringLiteral("Absolute upper-left Y")),
-                Values.value(QStringLiteral("Width")), Values.value(QStringLiteral("Height"))};
+        return {Values.value(QStringLiteral("Absolute upper-left X")),
+                Values.value(QStringLiteral("Absolute upper-left Y")), Values.value(QStringLiteral("Width")),
+                Values.value(QStringLiteral("Height"))};
+    }
+
+    // The window with the window manager's frame around it, as the person sees it: its own area widened by
+    // the frame's extents that the window manager announces (none while it announces none).
+    [[nodiscard]] QRect FrameArea(qulonglong Window) const
+    {
+        QProcess Property;
+        Property.setProcessEnvironment(Env);
+        Property.start(QStringLiteral("xprop"),
+                       {QStringLiteral("-id"), QString::number(Window), QStringLiteral("_NET_FRAME_EXTENTS")});
+        Property.waitForFinished(TProgramHarness::Patience);
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QString Answer = QString::fromUtf8(Property.readAllStandardOutput());
+        const QStringList Extents = Answer.mid(Answer.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
+        const QRect Area = ClientArea(Window);
+        if (Extents.size() != 4)
+            return Area;
+        return Area.adjusted(-Extents[0].trimmed().toInt(), -Extents[2].trimmed().toInt(), Extents[1].trimmed().toInt(),
+                             Extents[3].trimmed().toInt());
     }
 
     // With VX_SCREENSHOT_DIR set, the whole screen as a person sees it, saved there as Name.png.
@@ -179,6 +217,15 @@ public:
         Import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                 Folder + QLatin1Char('/') + Name + QStringLiteral(".png")});
         Import.waitForFinished(TProgramHarness::Patience);
+    }
+
+    // Once the desktop is ready, starts Program on it and waits until the window of that object name shows.
+    [[nodiscard]] bool Start(TProgramHarness& Program, const QString& Window) const
+    {
+        if (!Ready)
+            return false;
+        Host(Program);
+        return Program.Start() && Program.WaitForWindow(Window);
     }
 
     QProcess Server;

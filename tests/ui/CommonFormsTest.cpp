@@ -254,8 +254,19 @@ TEST(CommonFormsTest, ScaleByDpiRoundsHalfUp)
         double Ppi;
         int Expected;
     } Cases[] = {
-        {100, true, 96, 100}, {100, false, 96, 100}, {100, true, 120, 125}, {125, false, 120, 100},
-        {3, true, 144, 5},    {1, true, 144, 2},     {5, false, 144, 3},    {0, true, 144, 0},
+        {100, true, 96, 100},
+        {100, false, 96, 100},
+        {100, true, 120, 125},
+        {125, false, 120, 100},
+        {3, true, 144, 5},
+        {1, true, 144, 2},
+        {5, false, 144, 3},
+        {0, true, 144, 0},
+        // Left of the primary screen as right of it; a damaged file's value ends far beyond any screen.
+        {-40, true, 144, -60},
+        {-3, true, 144, -4},
+        {2147483647, true, 192, MaxScreenCoordinate},
+        {-2147483647 - 1, false, 72, -MaxScreenCoordinate},
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(ScaleByDpiAt(Case.Value, Case.ToScreen, Case.Ppi), Case.Expected)

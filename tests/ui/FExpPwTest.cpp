@@ -2,6 +2,7 @@
 
 #include "main/settings/Settings.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowLog.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -58,7 +59,8 @@ TEST_F(FExpPwTest, ShowsItsTextsMaskedAndWhole)
     for (QLineEdit* Edit : {Dialog.medtPassword1, Dialog.medtPassword2}) {
         EXPECT_EQ(Edit->echoMode(), QLineEdit::Password);
         EXPECT_EQ(Edit->maxLength(), 16);
-        EXPECT_FALSE(Edit->testAttribute(Qt::WA_InputMethodEnabled));
+        // A password echo clears the attribute by itself; what counts is what the field answers the input method.
+        EXPECT_FALSE(TakesInputMethod(Edit));
     }
     EXPECT_FALSE(Dialog.chkSavePassword->isChecked());
     Dialog.medtPassword1->setText(QStringLiteral("Abc12345"));

@@ -410,7 +410,8 @@ TEST_F(MeiboListTest, APageStepWithoutTheTableKeepsThePage)
         });
         List.bbtnPageNext->click();
         SetCoreMessageBox({});
-        EXPECT_EQ(Boxes.Texts(), QStringList{MeiboOpenError});
+        ASSERT_EQ(Boxes.Texts().size(), 1);
+        EXPECT_TRUE(Boxes.Texts()[0].startsWith(MeiboOpenError + QStringLiteral("\r\n「Meibo.DB」")));
     }
     EXPECT_EQ(List.lbxAddMeibo->count(), 200);
     EXPECT_EQ(List.LineCells(0).join(u'|'), FirstLine);

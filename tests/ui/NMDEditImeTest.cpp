@@ -7,10 +7,12 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
 using TAttributes = QList<QInputMethodEvent::Attribute>;
 
 // A pre-edit as the frameworks mark one under conversion: the segment in the highlight colours.
@@ -55,6 +57,12 @@ struct TNames
     {
         Send(&Kanji, QString(), Text, Marks);
         QApplication::processEvents();
+    }
+
+    void Expect(const QString& KanjiText, const QString& KanaText, const char* Case) const
+    {
+        EXPECT_EQ(Kanji.text(), KanjiText) << Case;
+        EXPECT_EQ(Kana.text(), KanaText) << Case;
     }
 
     QStringList Needs;
@@ -156,25 +164,128 @@ TEST(NMDEditImeTest, AConversionCommittedInPiecesGivesEachPieceItsOwnKana)
         for (const QString& Shown : Case.RestPreEdits)
             Names.PreEdit(Shown, Shown == QStringLiteral("花子") ? Converted(Shown) : TAttributes{});
         Names.Commit(Case.RestResult);
-        EXPECT_EQ(Names.Kanji.text(), Case.Kanji) << Case.Name;
-        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+        Names.Expect(Case.Kanji, Case.Kana, Case.Name);
     }
 }
 
-TEST(NMDEditImeTest, APredictedNameTakesTheReadingTheInputMethodReports)
+TEST(NMDEditImeTest, APredictedNameTakesTheReadingTheInputMethodOrTheNameDictionaryGives)
 {
-    TNames Names;
-    Names.PreEdit(QStringLiteral("たかは"));
-    Names.PreEdit(QStringLiteral("高橋"), Converted(QStringLiteral("高橋")));
-    Names.Commit(QStringLiteral("高橋"), {{QInputMethodEvent::Ruby, 0, 2, QStringLiteral("たかはし")}});
-    EXPECT_EQ(Names.Kana.text(), QStringLiteral("ﾀｶﾊｼ"));
+    struct TCase
+    {
+        const char* Name;
+        QString Ruby;       // the reading the input method reports with the result
+        QString Dictionary; // what the name dictionary answers for 高橋 after ﾀｶﾊ
+        QString Kana;
+    };
+    const TCase Cases[] = {
+        {"reported", u"たかはし"_s, QString(), u"ﾀｶﾊｼ"_s},
+        {"the dictionary's one reading", QString(), u"ﾀｶﾊｼ"_s, u"ﾀｶﾊｼ"_s},
+        {"none or several: as typed", QString(), QString(), u"ﾀｶﾊ"_s},
+        {"not what was typed", QString(), u"ｺｳｷｮｳ"_s, u"ﾀｶﾊ"_s},
+    };
+    for (const TCase& Case : Cases) {
+        SetNameReadingLookup([&Case](const QString& Name, const QString& Typed) {
+            return Name == u"高橋"_s && Typed == u"ﾀｶﾊ"_s ? Case.Dictionary : QString();
+        });
+        TNames Names;
+        Names.PreEdit(u"たかは"_s);
+        Names.PreEdit(u"高橋"_s, Converted(u"高橋"_s));
+        TAttributes Marks;
+        if (!Case.Ruby.isEmpty())
+            Marks = {{QInputMethodEvent::Ruby, 0, 2, Case.Ruby}};
+        Names.Commit(u"高橋"_s, Marks);
+        EXPECT_EQ(Names.Kana.text(), Case.Kana) << Case.Name;
+    }
+    SetNameReadingLookup(nullptr);
+}
 
-    // Without one the reading stays as typed.
-    TNames Plain;
-    Plain.PreEdit(QStringLiteral("たかは"));
-    Plain.PreEdit(QStringLiteral("高橋"), Converted(QStringLiteral("高橋")));
-    Plain.Commit(QStringLiteral("高橋"));
-    EXPECT_EQ(Plain.Kana.text(), QStringLiteral("ﾀｶﾊ"));
+// Mozc re-converts the selection by showing it again as a conversion, and the edit drops the
+// selected text as that pre-edit begins; some input methods delete the text themselves first.
+TEST(NMDEditImeTest, ReConvertingCommittedTextKeepsItsReading)
+{
+    struct TCase
+    {
+        const char* Name;
+        int From, Length;     // the selection re-converted
+        bool DeletedFirst;    // the input method deletes the text before it shows the pre-edit
+        QStringList PreEdits; // what the re-conversion shows, the first one converted
+        QString Result;
+        QString Kanji, Kana;
+    };
+    const TCase Cases[] = {
+        {"the whole name",
+         0,
+         5,
+         false,
+         {u"砂糖　花子"_s, u"佐藤　花子"_s},
+         u"佐藤　花子"_s,
+         u"佐藤　花子"_s,
+         u"ｻﾄｳ ﾊﾅｺ"_s},
+        {"deleted, then shown", 0, 5, true, {u"佐藤　花子"_s}, u"佐藤　花子"_s, u"佐藤　花子"_s, u"ｻﾄｳ ﾊﾅｺ"_s},
+        {"a part", 0, 2, false, {u"砂糖"_s, u"佐藤"_s}, u"佐藤"_s, u"佐藤　花子"_s, u"ｻﾄｳ ﾊﾅｺ"_s},
+        {"given up", 0, 5, false, {u"砂糖　花子"_s}, QString(), QString(), QString()},
+        {"the whole spelled out anew",
+         0,
+         5,
+         false,
+         {u"砂糖　花子"_s, u"かとうはなこ"_s},
+         u"加藤花子"_s,
+         u"加藤花子"_s,
+         u"ｶﾄｳﾊﾅｺ"_s},
+    };
+    for (const TCase& Case : Cases) {
+        TNames Names;
+        Names.Kanji.setText(u"砂糖　花子"_s);
+        Names.Kana.setText(u"ｻﾄｳ ﾊﾅｺ"_s);
+        Names.Kanji.setSelection(Case.From, Case.Length);
+        if (Case.DeletedFirst) {
+            Names.Kanji.setCursorPosition(Case.From + Case.Length);
+            QInputMethodEvent Deletion;
+            Deletion.setCommitString(QString(), -Case.Length, Case.Length);
+            QApplication::sendEvent(&Names.Kanji, &Deletion);
+        }
+        for (const QString& Shown : Case.PreEdits)
+            Names.PreEdit(Shown, Shown.front().unicode() >= 0x4E00 ? Converted(Shown) : TAttributes{}); // kanji
+        Names.Commit(Case.Result);
+        Names.Expect(Case.Kanji, Case.Kana, Case.Name);
+    }
+}
+
+// A result that does not fit the kanji edit's width keeps what fits where its reading is known, the
+// reading in step with it, and the user is told what was left out.
+TEST(NMDEditImeTest, AResultCutAtTheWidthKeepsTheReadingOfWhatStayed)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Before, BeforeKana; // in the edits already
+        QString Typed, Result;
+        QString Kanji, Kana, Dropped;
+    };
+    const TCase Cases[] = {
+        {"a kanji run is not split", u"渡辺　さゆり"_s, u"ﾜﾀﾅﾍﾞ ｻﾕﾘ"_s, u"たろう"_s, u"太郎"_s, u"渡辺　さゆり"_s,
+         u"ﾜﾀﾅﾍﾞ ｻﾕﾘ"_s, u"太郎"_s},
+        {"kana are cut one by one", u"渡辺　さゆり"_s, u"ﾜﾀﾅﾍﾞ ｻﾕﾘ"_s, u"たろう"_s, u"たろう"_s, u"渡辺　さゆりた"_s,
+         u"ﾜﾀﾅﾍﾞ ｻﾕﾘﾀ"_s, u"ろう"_s},
+        {"kana before kanji in one result", u"渡辺　"_s, u"ﾜﾀﾅﾍﾞ "_s, u"さゆりたろう"_s, u"さゆり太郎"_s,
+         u"渡辺　さゆり"_s, u"ﾜﾀﾅﾍﾞ ｻﾕﾘ"_s, u"太郎"_s},
+        {"nothing of a long name fits", QString(), QString(), u"じゅげむじゅげむごこうのすりきれ"_s,
+         u"寿限無寿限無五劫擦切"_s, QString(), QString(), u"寿限無寿限無五劫擦切"_s},
+    };
+    for (const TCase& Case : Cases) {
+        TNames Names;
+        SetByteLimit(&Names.Kanji, 15);
+        Names.Kanji.setText(Case.Before);
+        Names.Kana.setText(Case.BeforeKana);
+        Names.Kanji.setCursorPosition(static_cast<int>(Case.Before.size()));
+        Names.PreEdit(Case.Typed);
+        Names.PreEdit(Case.Result, Converted(Case.Result));
+        Names.Commit(Case.Result);
+        Names.Expect(Case.Kanji, Case.Kana, Case.Name);
+        EXPECT_TRUE(QToolTip::text().contains(u"「"_s + Case.Dropped + u"」"_s))
+            << Case.Name << ": " << QToolTip::text().toStdString();
+        QToolTip::hideText();
+    }
 }
 
 TEST(NMDEditImeTest, TheOwnerClosesItsListOnceTheCompositionIsConverted)

@@ -11,8 +11,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +57,40 @@ TEST(PrintingTest, ThePdfPrinterIsAlwaysThereAndTestsReplaceTheList)
     EXPECT_EQ(Printers().size(), System.size());
 }
 
+namespace {
+
+// What a dialog shows in words on its buttons, group boxes and tabs.
+QStringList ShownTexts(const QWidget& Dialog)
+{
+    QStringList Texts;
+    for (const QAbstractButton* Button : Dialog.findChildren<QAbstractButton*>())
+        Texts << Button->text();
+    for (const QGroupBox* Box : Dialog.findChildren<QGroupBox*>())
+        Texts << Box->title();
+    for (const QTabWidget* Tabs : Dialog.findChildren<QTabWidget*>())
+        for (int Tab = 0; Tab < Tabs->count(); ++Tab)
+            Texts << Tabs->tabText(Tab);
+    return Texts;
+}
+
+} // namespace
+
+// Qt's own dialogs speak Japanese also where Qt's catalogue lacks the words: here the kind of a folder
+// in the file dialog's list; the print dialog's words are read with its place, below.
+TEST(PrintingTest, QtsFileListNamesAFolderInJapanese)
+{
+    ASSERT_TRUE(InstallJapaneseUi());
+    QTemporaryDir Dir;
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("sub")));
+    QFileSystemModel Files;
+    Files.setRootPath(Dir.path());
+    const QString Sub = Dir.filePath(QStringLiteral("sub"));
+    // The model learns of the folder from a thread of its own.
+    for (int Wait = 0; Wait < 50 && Files.type(Files.index(Sub)).isEmpty(); ++Wait)
+        QTest::qWait(100);
+    EXPECT_EQ(Files.type(Files.index(Sub)), QStringLiteral("フォルダ"));
+}
+
 TEST(PrintingTest, TheSetUpDialogIsScriptedAndPlacedInsideTheWorkArea)
 {
     {
@@ -71,20 +109,31 @@ TEST(PrintingTest, TheSetUpDialogIsScriptedAndPlacedInsideTheWorkArea)
     Owner.show();
     (void)QTest::qWaitForWindowExposed(&Owner);
     QPoint Shown;
-    QString Caption;
-    QTimer::singleShot(200, [&Shown, &Caption] {
+    QStringList Texts;
+    QTimer::singleShot(200, [&Shown, &Texts] {
         if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             Shown = Dialog->frameGeometry().topLeft();
             SaveScreenshot(*Dialog, QStringLiteral("PrintSetup"));
-            for (const QAbstractButton* Button : Dialog->findChildren<QAbstractButton*>())
-                Caption += Button->text() + QLatin1Char('|');
+            Texts << ShownTexts(*Dialog);
+            // The printer's properties come up over it, with tabs of their own.
+            QTimer::singleShot(200, [&Texts] {
+                if (auto* Properties = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    Texts << ShownTexts(*Properties);
+                    Properties->reject();
+                }
+            });
+            if (auto* Button = Dialog->findChild<QAbstractButton*>(QStringLiteral("properties")))
+                Button->click();
             Dialog->reject();
         }
     });
     TPrintJob Job(QStringLiteral("PDF"));
     EXPECT_FALSE(Job.SetupDialog(&Owner));
     EXPECT_EQ(Shown, Owner.frameGeometry().topLeft() + QPoint(15, 15));
-    EXPECT_TRUE(Caption.contains(QStringLiteral("キャンセル"))) << Caption.toStdString();
+    for (const char* Japanese : {"キャンセル", "ページ指定", "両面印刷", "長辺綴じ", "詳細設定"})
+        EXPECT_TRUE(Texts.contains(QString::fromUtf8(Japanese))) << Japanese << ": " << Texts.join(u'|').toStdString();
+    for (const char* English : {"Pages", "Advanced", "Double Sided Printing", "Off", "Long side binding"})
+        EXPECT_FALSE(Texts.contains(QLatin1String(English))) << English;
 
     const QRect Work(0, 0, 1280, 1000);
     EXPECT_EQ(PlaceInside({115, 215}, {400, 300}, Work), QPoint(115, 215));

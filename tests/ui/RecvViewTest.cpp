@@ -1,6 +1,7 @@
 #include "calls/RecvView.h"
 
 #include "calls/HisList.h"
+#include "calls/RecvSaveLater.h"
 #include "main/controls/NMDEdit.h"
 #include "main/controls/SortListView.h"
 #include "main/identify/AppSub.h"
@@ -242,11 +243,23 @@ TEST_F(RecvViewTest, RefusalsAndFailuresKeepTheWindowAndTheInput)
     EXPECT_TRUE(Boxes.Texts().last().startsWith(MsgMeiboWriteFailed));
     EXPECT_FALSE(View->RefillGuard());
 
-    // A silent save that fails locks the window, so the next call does not replace the input.
-    View->SaveBeforeRefill();
-    EXPECT_TRUE(View->RefillGuard());
-    EXPECT_EQ(View->btnLockUnlock->text(), QStringLiteral("アンロック(&L)"));
+    // The automatic save that fails before the next call is written says nothing and never locks the
+    // window; once the history took that call it is tried again, told once, and kept for later.
+    const QStringList Told = Boxes.Texts();
+    View->SaveBeforeRefill(false);
+    EXPECT_FALSE(View->RefillGuard());
+    EXPECT_EQ(View->btnLockUnlock->text(), QStringLiteral("ロック(&L)"));
+    EXPECT_TRUE(View->SaveDue());
+    EXPECT_EQ(Boxes.Texts(), Told);
+    const int Kept = LaterSaves.Count();
+    View->SaveBeforeRefill(true);
+    View->SaveBeforeRefill(true);
+    EXPECT_FALSE(View->SaveDue());
+    EXPECT_EQ(LaterSaves.Count(), Kept + 2);
+    ASSERT_EQ(Boxes.Texts().size(), Told.size() + 1);
+    EXPECT_TRUE(Boxes.Texts().last().contains(MsgMeiboWriteFailed.trimmed()));
     EXPECT_EQ(View->edtCorpKanji->text(), QStringLiteral("株式会社"));
+    LaterSaves = TLaterSaves(); // kept for this test's tables only
 }
 
 TEST_F(RecvViewTest, ExchangedNumbersAndAnUnchangedCallerSaveWithoutQuestions)

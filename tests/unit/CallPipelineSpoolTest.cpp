@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -148,7 +150,9 @@ TEST_F(CallPipelineSpoolTest, CallsLeftByTheLastRunAreWrittenFirstWithTheirRingT
         TCallSpool Earlier;
         QList<TSpooledCall> Left;
         ASSERT_TRUE(Earlier.Open(Folder, Left));
-        for (const auto& [Number, Offset] : {std::pair{"0311111111", 0}, std::pair{"0322222222", 1500}}) {
+        // A blank number waits for no row, but its line is done with all the same.
+        for (const auto& [Number, Offset] :
+             {std::pair{"0311111111", 0}, std::pair{" ", 700}, std::pair{"0322222222", 1500}}) {
             TSpooledCall Call;
             Call.Number = QString::fromLatin1(Number);
             Call.RingTime = Rang + Offset;
@@ -312,6 +316,36 @@ TEST_F(CallPipelineSpoolTest, ACallTheSpoolCannotTakeIsAnsweredAsHeldAndKeptInIt
     EXPECT_TRUE(
         Shown[0].startsWith(u"着信データを一時保存するファイル「/dev/null/spool/RecvQueue.spool」に書き込めません"_qs))
         << Shown[0].toStdString();
+    EXPECT_TRUE(Waiting().isEmpty());
+}
+
+// The device library's thread takes its calls while the UI thread writes rows: each is on disk and
+// answered without the UI thread, and the rows keep the order of the rings.
+TEST_F(CallPipelineSpoolTest, CallsTakenOnTheLibrarysThreadAreKeptWhileTheUIThreadWrites)
+{
+    Pipeline.Links.Now = [] { return QDateTime::currentDateTime(); };
+    // Until the UI thread has named the spool's folder, the call goes its way.
+    TLResult Result = -1;
+    EXPECT_FALSE(Pipeline.TakeOnAnyThread(WM_DEVICE_CALL, 0, Result));
+    Ring("0300000000");
+    constexpr int Calls = 40;
+    std::atomic<int> Taken = 0;
+    std::thread Library([&] {
+        for (int I = 0; I < Calls; ++I) {
+            const QByteArray Number = QByteArray("031") + QByteArray::number(1000000 + I);
+            const TDeviceNotify Note{0, static_cast<std::int32_t>(Number.size()), Number.constData()};
+            TLResult Answer = -1;
+            Taken += Pipeline.TakeOnAnyThread(WM_DEVICE_CALL, reinterpret_cast<TLParam>(&Note), Answer) && Answer == 0;
+            QThread::msleep(I % 3);
+        }
+    });
+    const bool Written = RunUntil([&] { return Rows().size() == Calls + 1; });
+    Library.join();
+    ASSERT_TRUE(Written);
+    EXPECT_EQ(Taken, Calls);
+    const QStringList All = Rows();
+    for (int I = 0; I < Calls; ++I)
+        EXPECT_TRUE(All[I + 1].startsWith(u"031"_qs + QString::number(1000000 + I) + u'|')) << I;
     EXPECT_TRUE(Waiting().isEmpty());
 }
 

@@ -244,7 +244,9 @@ TEST_F(CallPipelineTest, TheRowIsWrittenBeforeTheExtensionAndThePopUps)
     EXPECT_EQ(Steps, (QStringList{u"ext 1"_qs, u"reload"_qs, u"list"_qs}));
     ASSERT_EQ(Rows().size(), 1);
     EXPECT_EQ(Rows()[0].Tel, u"03-1234-5678"_qs);
-    EXPECT_EQ(Shown, QStringList{u"Meibo.DB is damaged"_qs});
+    // Said in Japanese, naming the table; the engine's words are for the log.
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(u"「Meibo.DB」"_qs)) << Shown[0].toStdString();
 }
 
 // When nobody will see a call pop up, the tray marks it; the ring plays when it is switched on.

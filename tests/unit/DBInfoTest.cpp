@@ -206,7 +206,10 @@ TEST_F(DBInfoTest, AFailedOpenIsReportedEveryTimeAndKeepsTheCountBalanced)
             EXPECT_FALSE(First.Opened());
             EXPECT_FALSE(Second.Opened()); // not "already open": the table is not active
         }
-        EXPECT_EQ(Shown, (QStringList{Case.Message, Case.Message}));
+        // Each says why, in Japanese, after the failure itself.
+        ASSERT_EQ(Shown.size(), 2);
+        EXPECT_EQ(Shown[0], Shown[1]);
+        EXPECT_TRUE(Shown[0].startsWith(Case.Message + QStringLiteral("\r\n「"))) << Shown[0].toStdString();
     }
     EXPECT_EQ(Module->RecvHisOpenCount(), 0);
     EXPECT_EQ(Module->MeiboOpenCount(), 0);

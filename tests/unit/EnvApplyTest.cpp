@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +173,19 @@ TEST(EnvApplyTest, WavesThePlayerTakes)
     EXPECT_FALSE(ParseWave(Wave(1, 16, false), Format));
     EXPECT_FALSE(ParseWave(QByteArray("RIFF\0\0\0\0WAVE", 12), Format));
     EXPECT_FALSE(PlayWaveAsync("not a wave"));
+
+    // The ring the settings offer by default, beside the program: about two seconds of 16-bit sound.
+    QFile Ring(QStringLiteral(VX_BIN_DIR "/Ringin.wav"));
+    ASSERT_TRUE(Ring.open(QIODevice::ReadOnly));
+    const QByteArray Shipped = Ring.readAll();
+    ASSERT_TRUE(ParseWave(Shipped, Format));
+    EXPECT_EQ(Format.BitsPerSample, 16);
+    EXPECT_NEAR(double(Format.DataSize) / (Format.SampleRate * Format.Channels * 2), 2.0, 0.5);
+    qint16 Loudest = 0;
+    for (qsizetype At = Format.DataOffset; At + 1 < Format.DataOffset + Format.DataSize; At += 2)
+        Loudest = std::max(Loudest, qFromLittleEndian<qint16>(Shipped.constData() + At));
+    EXPECT_GT(Loudest, 8000) << "a ring that is heard";
+
     // With or without a sound card: it starts, and stopping returns at once.
     EXPECT_TRUE(PlayWaveAsync(Wave(1, 16)));
     StopWave();

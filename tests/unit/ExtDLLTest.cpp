@@ -2,6 +2,7 @@
 
 #include "main/common/CallerRec.h"
 #include "main/settings/Settings.h"
+#include "tests/support/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,12 @@ TEST_F(ExtDLLTest, TheSampleWritesEachCallAndAFailingCallAddsOneLogLineToWhatWas
     // The sample cannot write where calls.txt is a folder: it answers 0, and the log keeps its old lines.
     ASSERT_TRUE(QFile::remove(Settings.filePath(u"calls.txt"_qs)));
     ASSERT_TRUE(QDir(Settings.path()).mkdir(u"calls.txt"_qs));
+    {
+        // A new log is the owner's alone, whatever the umask.
+        const TUmask Open(0);
+        EXPECT_EQ(CallExtDll(Record), 0);
+        EXPECT_EQ(ModeOf(Settings.filePath(ExtDllLogFileName)), 0600);
+    }
     {
         QFile Log(Settings.filePath(ExtDllLogFileName));
         ASSERT_TRUE(Log.open(QIODevice::WriteOnly));

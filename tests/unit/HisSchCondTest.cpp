@@ -1,11 +1,12 @@
 #include "calls/HisSchCond.h"
 
 #include "main/common/CommonText.h"
-#include "platform/db/Collation.h"
+#include "platform/db/Table.h"
+#include "tests/unit/HisTableFixture.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -110,41 +111,34 @@ TEST(HisSchCondTest, CutsAndTrims)
     EXPECT_EQ(TrimBlanks(QStringLiteral("\t 青木　 \r\n")), QStringLiteral("青木　"));
 }
 
-// The SQL form must select exactly the rows the row test passes: the list counts and walks with
-// the one and the tests state the other.
-TEST(HisSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
+// The query's conditions must select exactly the rows the row test passes: the list counts and walks
+// with the one and the tests state the other.
+TEST(HisSchCondTest, QueryConditionsSelectWhatTheRowTestPasses)
 {
-    sqlite3* Db = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &Db), SQLITE_OK);
-    RegisterCp932Collations(Db); // as every connection of the engine has them
-    sqlite3_exec(Db,
-                 "CREATE TABLE RecvHis (RecvDateTime REAL, RecvWeek INTEGER, SchTel TEXT, CorpKana TEXT, "
-                 "CorpKanji TEXT, NameKana TEXT, NameKanji TEXT)",
-                 nullptr, nullptr, nullptr);
     const QStringList Tels{"0312345678", " 0312 ", "0667778888", "", "P", "09011112222"};
     const QStringList Kana{"ｱｵｲ", "ｱｵｷ ", "ｶﾜｲ", "", " ｱｵ", "aoi"};
     const QStringList Kanji{"青井商事", "青木", "河井", "", "　青", "AOI", "梅田１～３", "梅田１〜３", "∥", "‖"};
     QRandomGenerator Random(42);
     QList<THistoryRowKeys> Rows;
-    sqlite3_stmt* Insert = nullptr;
-    sqlite3_prepare_v2(Db, "INSERT INTO RecvHis VALUES (?,?,?,?,?,?,?)", -1, &Insert, nullptr);
+    QTemporaryDir Dir;
+    THisFixtureData Data(Dir.path() + u'/');
+    TTable& Table = Data.Table();
     for (int I = 0; I < 400; ++I) {
         THistoryRowKeys R = Row(45000 + Random.bounded(6) + Random.bounded(100) / 100.0, Random.bounded(9),
                                 Tels[Random.bounded(Tels.size())], Kana[Random.bounded(Kana.size())],
                                 Kanji[Random.bounded(Kanji.size())], Kana[Random.bounded(Kana.size())],
                                 Kanji[Random.bounded(Kanji.size())]);
         Rows << R;
-        sqlite3_bind_double(Insert, 1, R.RecvDateTime);
-        sqlite3_bind_int(Insert, 2, R.RecvWeek);
         const QString Texts[] = {R.SchTel, R.CorpKana, R.CorpKanji, R.NameKana, R.NameKanji};
-        for (int T = 0; T < 5; ++T) {
-            const QByteArray Utf8 = Texts[T].toUtf8();
-            sqlite3_bind_text(Insert, 3 + T, Utf8.constData(), static_cast<int>(Utf8.size()), SQLITE_TRANSIENT);
-        }
-        sqlite3_step(Insert);
-        sqlite3_reset(Insert);
+        Table.Append();
+        Table.FieldByName(QStringLiteral("RecNo")).SetAsInteger(I);
+        Table.FieldByName(QStringLiteral("RecvDateTime")).SetAsFloat(R.RecvDateTime);
+        Table.FieldByName(QStringLiteral("RecvWeek")).SetAsInteger(R.RecvWeek);
+        const char* const Columns[] = {"SchTel", "CorpKana", "CorpKanji", "NameKana", "NameKanji"};
+        for (int T = 0; T < 5; ++T)
+            Table.FieldByName(QLatin1String(Columns[T])).SetAsString(Texts[T]);
+        Table.Post();
     }
-    sqlite3_finalize(Insert);
 
     int Checked = 0;
     for (int I = 0; I < 300; ++I) {
@@ -168,35 +162,18 @@ TEST(HisSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
         for (int D = 1; D <= 7; ++D)
             W.Days[D] = Random.bounded(2) == 1;
 
-        const THistorySqlFilter Filter = HistoryFilterSql(C, W);
-        const QByteArray Sql = ("SELECT rowid FROM RecvHis" +
-                                (Filter.Where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Filter.Where) +
-                                QStringLiteral(" ORDER BY rowid"))
-                                   .toUtf8();
-        sqlite3_stmt* Select = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(Db, Sql.constData(), -1, &Select, nullptr), SQLITE_OK) << Sql.constData();
-        for (int P = 0; P < Filter.Params.size(); ++P) {
-            const QVariant& V = Filter.Params[P];
-            if (V.typeId() == QMetaType::Double)
-                sqlite3_bind_double(Select, P + 1, V.toDouble());
-            else if (V.typeId() == QMetaType::LongLong)
-                sqlite3_bind_int64(Select, P + 1, V.toLongLong());
-            else {
-                const QByteArray Utf8 = V.toString().toUtf8();
-                sqlite3_bind_text(Select, P + 1, Utf8.constData(), static_cast<int>(Utf8.size()), SQLITE_TRANSIENT);
-            }
-        }
-        QList<int> FromSql;
-        while (sqlite3_step(Select) == SQLITE_ROW)
-            FromSql << sqlite3_column_int(Select, 0) - 1;
-        sqlite3_finalize(Select);
         QList<int> FromTest;
         for (int R = 0; R < Rows.size(); ++R)
             if (HistoryRowMatches(C, W, Rows[R]))
                 FromTest << R;
-        ASSERT_EQ(FromSql, FromTest) << Sql.constData();
+        TTableQuery Query;
+        Query.Fields = {QStringLiteral("RecNo")};
+        Query.Where = HistoryQueryConditions(C, W);
+        QList<int> FromQuery;
+        for (const TQueryRow& Found : SelectRows(Table, Query))
+            FromQuery << Found.Values[0].toInt();
+        ASSERT_EQ(FromQuery, FromTest);
         Checked += FromTest.size();
     }
     EXPECT_GT(Checked, 1000); // the cases are not all empty
-    sqlite3_close(Db);
 }

@@ -91,6 +91,7 @@ public:
         Steps << QStringLiteral("LoadRing");
         return RingReadable;
     }
+    void KeepDeviceVersion() override { Steps << QStringLiteral("KeepDeviceVersion"); }
     bool SerialLibraryInUse() const override { return SerialInUse; }
     void SetLinePort(int Kind, int Port) override { Steps << QStringLiteral("SetLinePort %1 %2").arg(Kind).arg(Port); }
     int OpenLine() override { return NextOpen(QStringLiteral("Open")); }
@@ -178,11 +179,10 @@ TEST_F(MainStartupTest, CompleteCreationRunsEveryStepInOrder)
     Host.HistoryCount = 50;
     ASSERT_TRUE(Startup.RunCreation());
     const QStringList Expected = {
-        "CreateManual", "WaitForSplash",      "ReadIPPBX",          "CreateDeviceWrapper",
-        "ReadSettings", "AskStartupPassword", "ShowInfoDialog",     "LoadKinds",
-        "SelectKind 5", "CheckFbAdrsBook",    "LoadRing",           "SetLinePort 5 3",
-        "Open",         "CreateDataModule",   "EnableGetHistory 1", "LoadLibraries",
-        "ShowTrayIcon", "ArrangeMenuWindow",  "PostAfterStartup",
+        "CreateManual",       "WaitForSplash",   "ReadIPPBX",    "CreateDeviceWrapper", "ReadSettings",
+        "AskStartupPassword", "ShowInfoDialog",  "LoadKinds",    "SelectKind 5",        "CheckFbAdrsBook",
+        "LoadRing",           "SetLinePort 5 3", "Open",         "KeepDeviceVersion",   "CreateDataModule",
+        "EnableGetHistory 1", "LoadLibraries",   "ShowTrayIcon", "ArrangeMenuWindow",   "PostAfterStartup",
     };
     EXPECT_EQ(Host.Steps, Expected);
     EXPECT_TRUE(Host.Messages.isEmpty());
@@ -241,19 +241,23 @@ TEST_F(MainStartupTest, IncompleteSettingsMessageIsChosenByCause)
         bool DllReplaced;
         bool BookChanged;
         bool FileExists;
+        QString Library;
         QString Text;
     };
     const QList<TCase> Cases = {
-        {true, true, true, "VxComm3.dllが差し替えられました  \r\n環境設定に入ります  "},
-        {false, true, true, "登録名簿として指定中のFernbookに変更または不備がありました  \r\n環境設定に入ります  "},
-        {false, false, true, "環境情報に変更がありました  \r\n環境設定に入ります  "},
-        {false, false, false, "動作環境を設定するため環境設定に入ります　"},
+        {true, true, true, "VxComm3.so", "VxComm3.soが差し替えられました  \r\n環境設定に入ります  "},
+        {true, false, false, "VxComm3ip.so", "VxComm3ip.soが差し替えられました  \r\n環境設定に入ります  "},
+        {false, true, true, "VxComm3.so",
+         "登録名簿として指定中のFernbookに変更または不備がありました  \r\n環境設定に入ります  "},
+        {false, false, true, "VxComm3.so", "環境情報に変更がありました  \r\n環境設定に入ります  "},
+        {false, false, false, "VxComm3.so", "動作環境を設定するため環境設定に入ります　"},
     };
     for (const TCase& Case : Cases) {
         TRecordingHost H;
         H.S.Adapter = 0;
         H.S.SettingsIncomplete = !Case.BookChanged;
         H.S.DllReplaced = Case.DllReplaced;
+        H.S.DeviceLibraryName = Case.Library;
         H.S.SettingsFileExists = Case.FileExists;
         H.S.UseFbAdrs = true;
         H.BookChangedAnswer = Case.BookChanged;
@@ -261,8 +265,11 @@ TEST_F(MainStartupTest, IncompleteSettingsMessageIsChosenByCause)
         TMainStartup S(H);
         EXPECT_TRUE(S.RunCreation());
         EXPECT_EQ(H.Messages, QStringList{Msg(TMsgKind::Information, Case.Text)});
-        // After the dialog the adapter is selected anew; the settings are complete again at the end.
-        EXPECT_EQ(H.Steps.indexOf("Environment") + 1, H.Steps.lastIndexOf("SelectKind 0"));
+        // After the dialog the adapter is selected anew and the version the user confirmed is kept, so
+        // that its message is not shown again; the settings are complete again at the end.
+        const qsizetype Dialog = H.Steps.indexOf("Environment");
+        EXPECT_EQ(Dialog + 1, H.Steps.lastIndexOf("SelectKind 0"));
+        EXPECT_EQ(H.Steps.value(Dialog + 2), "KeepDeviceVersion");
         EXPECT_FALSE(H.S.SettingsIncomplete);
     }
 }

@@ -178,7 +178,8 @@ TEST(MeiboSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
         for (int R = 0; R < Rows.size(); ++R)
             if (MeiboRowMatches(C, Rows[R]))
                 FromTest << R;
-        ASSERT_EQ(FromSql, FromTest) << MeiboFilterSql(C).Where.toStdString();
+        ASSERT_EQ(FromSql, FromTest);
+        ASSERT_EQ(CountRows(Table, MeiboQueryConditions(C)), FromTest.size()) << "the query's conditions";
         Checked += FromTest.size();
     }
     EXPECT_GT(Checked, 5000);       // the cases are not all empty

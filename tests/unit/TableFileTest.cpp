@@ -1,6 +1,7 @@
 // The table file as other programs and versions meet it: files it cannot read, the connection it
 // opens, copies while others hold the file, exclusive use and who may read the file.
 #include "platform/db/Table.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Folders.h"
 #include "tests/support/FileModes.h"
 
@@ -115,6 +116,8 @@ TEST_F(TableFileTest, FilesThisVersionCannotReadAreRefusedWhole)
         } catch (const EDatabaseError& Error) {
             EXPECT_TRUE(Error.Message().contains(Case.Said)) << Error.Message().toStdString();
             EXPECT_TRUE(Error.Message().contains(File())) << Error.Message().toStdString();
+            // A user hears of it in Japanese, with the file's name only.
+            EXPECT_TRUE(TableErrorText(Error).startsWith(QStringLiteral("「Notes.DB」"))) << Case.Damage;
         }
         EXPECT_FALSE(Table.Active());
         EXPECT_EQ(Table.State(), TDataSetState::Inactive);
@@ -123,6 +126,13 @@ TEST_F(TableFileTest, FilesThisVersionCannotReadAreRefusedWhole)
     // The same object opens a sound file afterwards.
     Table.CreateTable(NotesDef());
     Table.Open();
+    // An index the definition lost is named, with the repair that brings it back.
+    try {
+        Table.SetIndexName(QStringLiteral("Lost"));
+        ADD_FAILURE() << "no index Lost";
+    } catch (const EDatabaseError& Error) {
+        EXPECT_TRUE(TableErrorText(Error).startsWith(QStringLiteral("「Notes.DB」のインデックス「Lost」")));
+    }
     EXPECT_EQ(Table.Definition(), NotesDef());
 }
 

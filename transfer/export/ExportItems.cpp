@@ -306,27 +306,6 @@ TRecordCopy::TShape TRecordCopy::TShape::Of(TTable& Table)
     return Shape;
 }
 
-TRecordCopy TRecordCopy::Current(const TShape& Shape, TTable& Table)
-{
-    QVariantList Values;
-    Values.reserve(Table.FieldCount());
-    for (int I = 0; I < Table.FieldCount(); ++I) {
-        const TField& Field = Table.Fields(I);
-        switch (Field.DataType()) {
-        case TFieldType::String:
-        case TFieldType::Memo:
-            Values << Field.AsString();
-            break;
-        case TFieldType::DateTime:
-            Values << Field.AsFloat();
-            break;
-        default:
-            Values << qint64(Field.AsInteger());
-        }
-    }
-    return {Shape, std::move(Values)};
-}
-
 QString TRecordCopy::Text(const QString& Field) const
 {
     const int I = FShape->Index.value(Field, -1);

@@ -79,10 +79,8 @@ public:
         QList<TFieldType> Types;
         [[nodiscard]] static TShape Of(TTable& Table);
     };
-    // Values in field order, as TTable::LookupRecords answers them.
+    // Values in field order, as TTable::LookupRecords and SelectRows with no fields named answer them.
     TRecordCopy(const TShape& Shape, QVariantList Values) : FShape(&Shape), FValues(std::move(Values)) {}
-    // The table's current record.
-    [[nodiscard]] static TRecordCopy Current(const TShape& Shape, TTable& Table);
     [[nodiscard]] QString Text(const QString& Field) const override;
     [[nodiscard]] double DateTime(const QString& Field) const override;
 

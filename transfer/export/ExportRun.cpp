@@ -1,8 +1,8 @@
 #include "transfer/export/ExportRun.h"
 
-#include "calls/HisPager.h"
 #include "directory/list/MeiboPager.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
@@ -14,31 +14,35 @@ namespace {
 int FailAfterLines = -1;
 constexpr qsizetype FlushBytes = 64 * 1024;
 
+// The rows one query of the walk reads.
+constexpr int WalkBatch = 256;
+
 // Walks the matching records in list order (the history newest first, the directory forwards in
-// its order) and hands each to Visit, which answers false to stop.
+// its order), a batch a query, behind the last row of the batch before, and hands the values of
+// each (every field, in the table's order) to Visit, which answers false to stop. The table's
+// cursor stays where it stood: the list window that started the export goes on from it.
 template <typename TVisit> void WalkListOrder(const TExportSource& Source, TVisit&& Visit)
 {
-    TTable& Table = *Source.Table;
-    std::optional<THistoryFilterUse> HistoryFilter;
-    std::optional<TMeiboFilterUse> MeiboFilter;
-    const bool Forward = Source.Source == ExportSourceMeibo;
-    if (Forward) {
-        Table.SetIndexName(TMeiboPager::IndexOf(Source.SortIndex));
-        MeiboFilter.emplace(Table, Source.MeiboCondition);
-        Table.First();
+    TTableQuery Query;
+    if (Source.Source == ExportSourceMeibo) {
+        Query.Index = TMeiboPager::IndexOf(Source.SortIndex);
+        Query.Where = MeiboQueryConditions(Source.MeiboCondition);
     } else {
         TWeekdayButtons Weekdays;
         Weekdays.AllWeek = true;
-        Table.SetIndexName(QStringLiteral("RecvDateTime"));
-        HistoryFilter.emplace(Table, Source.HistoryCondition, Weekdays);
-        Table.Last();
+        Query.Index = QStringLiteral("RecvDateTime");
+        Query.Descending = true;
+        Query.Where = HistoryQueryConditions(Source.HistoryCondition, Weekdays);
     }
-    if (Table.IsEmpty())
-        return;
-    // Nothing of this program writes to the table while the export walks it: its rows are read a
-    // batch at a time.
-    const TTableReadAhead ReadAhead(Table);
-    while (Visit() && Table.MoveBy(Forward ? 1 : -1) != 0) {
+    Query.Limit = WalkBatch;
+    for (;;) {
+        std::vector<TQueryRow> Rows = SelectRows(*Source.Table, Query);
+        for (TQueryRow& Row : Rows)
+            if (!Visit(std::move(Row.Values)))
+                return;
+        if (static_cast<int>(Rows.size()) < WalkBatch)
+            return;
+        Query.After = std::move(Rows.back().Key);
     }
 }
 
@@ -48,14 +52,14 @@ template <typename TVisit> void WalkListOrder(const TExportSource& Source, TVisi
 class TLineWriter
 {
 public:
-    TLineWriter(TExportTextFile& File, const TExportSource& Source) : FFile(File), FSource(Source)
+    TLineWriter(TExportTextFile& File, const TExportSource& Source)
+        : FFile(File), FSource(Source), FShape(TRecordCopy::TShape::Of(*Source.Table))
     {
         if (Source.Source != ExportSourceHistory || !Source.Meibo)
             return;
         FLookup.emplace(*Source.Meibo);
         for (const TExportLayoutEntry& Entry : Source.Layout)
-            if (ReadsCallerEntry(Entry.ItemIndex) && !FShape)
-                FShape = TRecordCopy::TShape::Of(*Source.Table);
+            FWindowed = FWindowed || ReadsCallerEntry(Entry.ItemIndex);
     }
 
     bool Header()
@@ -70,12 +74,13 @@ public:
         });
     }
 
-    // The current row of the table.
-    bool Record()
+    // A row's values, every field in the table's order.
+    bool Record(QVariantList Values)
     {
-        if (!FShape)
-            return Write(TTableFieldValues(*FSource.Table));
-        FWindow.push_back(TRecordCopy::Current(*FShape, *FSource.Table));
+        TRecordCopy Row(FShape, std::move(Values));
+        if (!FWindowed)
+            return Write(Row);
+        FWindow.push_back(std::move(Row));
         return FWindow.size() < CallerWindow || Finish();
     }
 
@@ -125,8 +130,9 @@ private:
     }
     TExportTextFile& FFile;
     const TExportSource& FSource;
+    TRecordCopy::TShape FShape;
     std::optional<TCallerEntryLookup> FLookup;
-    std::optional<TRecordCopy::TShape> FShape;
+    bool FWindowed = false;
     std::vector<TRecordCopy> FWindow;
 };
 
@@ -183,11 +189,14 @@ TExportResult ExportSelected(TExportTextFile& File, const TExportSource& Source,
     TLineWriter Writer(File, Source);
     if (!Writer.Header())
         return Writer.Result;
-    TTable& Table = *Source.Table;
-    Table.SetIndexName(QString());
-    for (int RecNo : RecNos)
-        if (Table.FindKey({RecNo}) && !Writer.Record())
+    for (int RecNo : RecNos) {
+        TTableQuery Query;
+        Query.Where = {{{QStringLiteral("RecNo"), TQueryOp::Equal, RecNo}}};
+        Query.Limit = 1;
+        std::vector<TQueryRow> Rows = SelectRows(*Source.Table, Query);
+        if (!Rows.empty() && !Writer.Record(std::move(Rows.front().Values)))
             return Writer.Result;
+    }
     (void)Writer.Finish();
     return Writer.Result;
 }
@@ -198,11 +207,11 @@ TExportResult ExportRange(TExportTextFile& File, const TExportSource& Source, in
     if (!Writer.Header())
         return Writer.Result;
     int Position = 0;
-    WalkListOrder(Source, [&] {
+    WalkListOrder(Source, [&](QVariantList Values) {
         ++Position;
         if (Position < Start)
             return true;
-        return Writer.Record() && Position < End;
+        return Writer.Record(std::move(Values)) && Position < End;
     });
     if (!Writer.Result.Failed)
         (void)Writer.Finish();
@@ -213,7 +222,7 @@ TExportResult ExportAll(TExportTextFile& File, const TExportSource& Source)
 {
     TLineWriter Writer(File, Source);
     if (Writer.Header()) {
-        WalkListOrder(Source, [&] { return Writer.Record(); });
+        WalkListOrder(Source, [&](QVariantList Values) { return Writer.Record(std::move(Values)); });
         if (!Writer.Result.Failed)
             (void)Writer.Finish();
     }

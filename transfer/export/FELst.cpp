@@ -9,6 +9,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowScript.h"
@@ -120,6 +121,7 @@ TFileExportList::TFileExportList(QWidget* Owner, int Source, const TListWindowKi
     } else {
         for (const char* Caption : HistoryCaptions)
             Look.Captions << QString::fromUtf8(Caption);
+        Look.WholeTexts = CallTimeWholeTexts();
         Look.Captions << Settings.SelectItem1 << Settings.SelectItem2 << Settings.SelectItem3;
     }
     Look.DefaultWidths = DefaultWidths();
@@ -215,7 +217,7 @@ void TFileExportList::LoadSettings()
 {
     TMemIniFile Ini(SettingsFileName());
     LoadWindowBounds(this, Ini, FSection, Source() == ExportSourceMeibo ? 780 : 750, 380);
-    LoadHeaderWidths(myhcList, Ini, FSection, DefaultWidths());
+    LoadHeaderWidths(myhcList, Ini, FSection, Frame.DefaultWidths());
     // A target whose file has gone since is not offered again.
     const auto Existing = [&](const QString& Key) {
         const QString Path = Ini.ReadString(FSection, Key, QString());
@@ -315,7 +317,7 @@ void TFileExportList::LoadPage(int Mode, int Page)
             else
                 Model.Pages().TotalRows = 0;
         } catch (const Exception& Error) {
-            Message(Error.Message(), MB_OK | MB_ICONSTOP);
+            Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "main/settings/OwnedFiles.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SysError.h"
 #include "platform/ui/FilePrompt.h"
@@ -73,7 +74,7 @@ bool TFileExportList::WriteFile(TExportTextFile& File, int& Written)
         TWaitCursor Wait;
         Done = WriteRecords(File, Written) && File.Commit();
     } catch (const Exception& Error) {
-        Message(Error.Message(), MB_OK | MB_ICONSTOP);
+        Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
         return false;
     }
     // What an append wrote stays; a new or overwritten file keeps what it held before. A table that

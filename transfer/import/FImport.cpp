@@ -9,6 +9,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/FilePrompt.h"
 #include "platform/ui/WindowScript.h"
@@ -466,8 +467,7 @@ std::optional<TImportCounts> TFileImport::RunInBatches(TImportRun& Run)
         MarkImportUnfinished(Run.DataPath, Run.Options.Dest, false);
         FRunning = false;
         QApplication::restoreOverrideCursor();
-        const auto* Known = dynamic_cast<const Exception*>(&Error);
-        Inform(this, Known ? Known->Message() : QString::fromUtf8(Error.what()), MB_OK | MB_ICONSTOP);
+        Inform(this, UserErrorText(Error), MB_OK | MB_ICONSTOP);
         return std::nullopt;
     }
     FRunning = false;

@@ -10,7 +10,11 @@ const QString Section = QStringLiteral("FILE IMPORT");
 
 TFileImportSettings ReadFileImportSettings(const QString& IniFile)
 {
-    const TMemIniFile Ini(IniFile);
+    return ReadFileImportSettings(TMemIniFile(IniFile));
+}
+
+TFileImportSettings ReadFileImportSettings(const TMemIniFile& Ini)
+{
     TFileImportSettings Value;
     Value.ImportDest =
         Ini.ReadInteger(Section, QStringLiteral("ImportDest"), 0) == 1 ? TImportDest::Meibo : TImportDest::RecvHis;

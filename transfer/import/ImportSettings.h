@@ -20,4 +20,5 @@ struct TFileImportSettings
 
 // A file that no longer exists is forgotten; a destination other than 0 or 1 is the history.
 [[nodiscard]] TFileImportSettings ReadFileImportSettings(const QString& IniFile);
+[[nodiscard]] TFileImportSettings ReadFileImportSettings(const TMemIniFile& Ini);
 void WriteFileImportSettings(TMemIniFile& Ini, const TFileImportSettings& Value);

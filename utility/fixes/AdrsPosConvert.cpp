@@ -5,6 +5,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/text/Cp932.h"
 #include "utility/fixes/AdrsConvLibs.h"
@@ -221,7 +222,7 @@ bool RunConvertAdrsPos(const TFixProgress& Progress)
                     Search = std::make_unique<TPosSearch>(ProgramPath, ProgramPath + QStringLiteral("Dic/"));
                     Converted = WalkDirectory(*MeiboTable, *Search, Folder, Progress);
                 } catch (const Exception& Error) {
-                    Failure = Error.Message();
+                    Failure = UserErrorText(Error);
                 }
                 Search.reset();
             }

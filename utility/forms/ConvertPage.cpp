@@ -3,6 +3,7 @@
 
 #include "main/common/CommonForms.h"
 #include "main/common/ProductInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/ClosedInput.h"
@@ -281,7 +282,7 @@ void TMainForm::bbtnConvertClick()
             Done = true;
         } catch (const EConvertAborted&) {
         } catch (const Exception& Error) {
-            Inform(Error.Message(), MB_OK | MB_ICONSTOP);
+            Inform(UserErrorText(Error), MB_OK | MB_ICONSTOP);
         }
     }
     if (!Done)

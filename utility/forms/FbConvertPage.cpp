@@ -8,6 +8,7 @@
 #include "main/identify/FbEditions.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/sys/Folders.h"
 #include "utility/fernbook/FbArea.h"
@@ -331,7 +332,7 @@ void TMainForm::bbtnFbConvertClick()
                 pgbarFbConvert->setValue(Position);
             });
         } catch (const std::exception& Error) {
-            (void)FbBox(QString::fromUtf8(Error.what()), MB_OK | MB_ICONERROR);
+            (void)FbBox(UserErrorText(Error), MB_OK | MB_ICONERROR);
         }
     }
     (void)FbBox(

@@ -5,6 +5,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 #include "utility/convert/Convert.h"
@@ -119,7 +120,7 @@ void SilentConversionOffer()
             Done = true;
         } catch (const EConvertAborted&) {
         } catch (const Exception& Error) {
-            Tell(Error.Message(), MB_OK | MB_ICONSTOP);
+            Tell(UserErrorText(Error), MB_OK | MB_ICONSTOP);
         }
     }
     DataPath = Was;

@@ -2,12 +2,13 @@
 
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/SafeWrite.h"
 #include "utility/start/UtilFolders.h"
 #include "utility/start/UtilityRunning.h"
 #include "utility/tables/TableSafety.h"
-#include "platform/sys/Folders.h"
-#include "platform/sys/SafeWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -221,7 +222,7 @@ TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
             try {
                 (void)TableObject(Module, Table)->RegenerateIndexes();
             } catch (const EDatabaseError& Error) {
-                (void)CoreMessageBox(Error.Message(), ProductName, ErrorBox);
+                (void)CoreMessageBox(UserErrorText(Error), ProductName, ErrorBox);
                 Result = TRepairResult::CheckFailed;
             }
         }

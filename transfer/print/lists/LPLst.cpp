@@ -4,6 +4,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/TableErrorText.h"
 #include "platform/print/Printing.h"
 #include "platform/sys/Exceptions.h"
 #include "transfer/print/ListPrt.h"
@@ -184,7 +185,7 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
             }
         }
     } catch (const Exception& Error) {
-        return Fail(Error.Message());
+        return Fail(UserErrorText(Error));
     }
     if (!Job.End())
         return Fail();

@@ -44,7 +44,8 @@ void TListPrintPreview::SetScreenDpiForTests(double Dpi)
     ScreenDpiForTests = Dpi;
 }
 
-TListPrintPreview::TListPrintPreview(const TListPrintModel& Model, QWidget* Owner) : QDialog(Owner), FLive(Model), FShownModel(Model.Snapshot())
+TListPrintPreview::TListPrintPreview(const TListPrintModel& Model, QWidget* Owner)
+    : QDialog(Owner), FLive(Model), FShownModel(Model.Snapshot())
 {
     setObjectName(QStringLiteral("ListPrintPreview"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
@@ -133,9 +134,12 @@ TListPrintPreview::TListPrintPreview(const TListPrintModel& Model, QWidget* Owne
         StatusPanels[I]->setObjectName(QStringLiteral("StatusPanel%1").arg(I + 1));
     }
     StatusPanels[1]->setText(QStringLiteral("  表示： 100%"));
-    StatusPanels[1]->setFixedWidth(ScaleByDpi(90, true));
     StatusPanels[1]->setFrameShape(QFrame::Panel);
     StatusPanels[1]->setFrameShadow(QFrame::Sunken);
+    // Any zoom's text in the desktop's font, however large.
+    const int ZoomText = WidestDigitsAdvance(QStringLiteral("  表示： 000%"), StatusPanels[1]->fontMetrics()) +
+                         2 * StatusPanels[1]->frameWidth() + 2 * StatusPanels[1]->margin();
+    StatusPanels[1]->setFixedWidth(std::max(ScaleByDpi(90, true), ZoomText));
     stbarInfo->addWidget(StatusPanels[0], 1);
     stbarInfo->addWidget(StatusPanels[1]);
     stbarInfo->addWidget(StatusPanels[2]);

@@ -1,0 +1,300 @@
+#include "platform/db/TableQuery.h"
+
+#include "platform/db/TableImpl.h"
+
+using namespace TableInternal;
+
+namespace {
+
+using TImpl = TTableImplAccess::TImpl;
+
+// A statement of the query's own, finalized when the query is done with it: nothing of the cursor's
+// cache of statements is reset or rebound under it.
+class TOwnStatement
+{
+public:
+    TOwnStatement(const TImpl& Table, const QString& Sql) : FTable(Table)
+    {
+        const QByteArray Utf8 = Sql.toUtf8();
+        if (PrepareV2(Table.FDb, Utf8.constData(), static_cast<int>(Utf8.size()), &FStatement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(FStatement);
+            Table.Fail(QStringLiteral("Cannot prepare \"%1\"").arg(Sql));
+        }
+    }
+    ~TOwnStatement()
+    {
+        CountSteps(FStatement);
+        sqlite3_finalize(FStatement);
+    }
+    TOwnStatement(const TOwnStatement&) = delete;
+    TOwnStatement& operator=(const TOwnStatement&) = delete;
+    [[nodiscard]] sqlite3_stmt* operator*() const { return FStatement; }
+    // Steps to the next row; false at the end.
+    bool NextRow()
+    {
+        const int Rc = Step(FStatement);
+        if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
+            FTable.Fail(QStringLiteral("Cannot read"));
+        return Rc == SQLITE_ROW;
+    }
+
+private:
+    const TImpl& FTable;
+    sqlite3_stmt* FStatement = nullptr;
+};
+
+[[noreturn]] void Refuse(const TImpl& Table, const QString& What)
+{
+    throw EDatabaseError(What + QStringLiteral(" (table %1)").arg(Table.FileName()));
+}
+
+int FieldOf(const TImpl& Table, const QString& Name)
+{
+    const int Field = Table.FFieldIndex.value(Name.toLower(), -1);
+    if (Field < 0)
+        Refuse(Table, QStringLiteral("Field '%1' not found").arg(Name));
+    return Field;
+}
+
+// A bound value as the field's type stores it; text is not cut, so that a bound past the field's
+// width still compares as given.
+QVariant StoredBound(const TImpl& Table, const TFieldDef& Field, const QVariant& Value)
+{
+    bool Ok = Value.isValid();
+    QVariant Result;
+    switch (Field.Type) {
+    case TFieldType::String:
+    case TFieldType::Memo:
+        Ok = Ok && Value.canConvert<QString>();
+        Result = Value.toString();
+        break;
+    case TFieldType::DateTime:
+        if (Value.typeId() == QMetaType::QDateTime)
+            Result = DateTimeToDays(Value.toDateTime());
+        else
+            Result = Ok ? Value.toDouble(&Ok) : 0.0;
+        break;
+    case TFieldType::Boolean:
+        Result = qint64(Value.toBool() ? 1 : 0);
+        break;
+    default:
+        if (Value.typeId() == QMetaType::Double)
+            Result = Value.toDouble();
+        else
+            Result = Ok ? Value.toLongLong(&Ok) : qint64(0);
+        break;
+    }
+    if (!Ok)
+        Refuse(Table, QStringLiteral("The value '%1' does not fit the field %2").arg(Value.toString(), Field.Name));
+    return Result;
+}
+
+struct TCompiled
+{
+    QString Sql; // empty: every row
+    QVariantList Binds;
+};
+
+QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, QVariantList& Binds)
+{
+    if (Condition.Op == TQueryOp::Contains) {
+        QStringList Columns;
+        for (const QString& Name : Condition.Field.split(u';', Qt::SkipEmptyParts)) {
+            const TFieldDef& Field = Table.FDef.Fields[FieldOf(Table, Name)];
+            if (!IsText(Field.Type))
+                Refuse(Table, QStringLiteral("Field %1 holds no text").arg(Field.Name));
+            Columns << Quote(Field.Name);
+        }
+        if (Columns.isEmpty())
+            Refuse(Table, QStringLiteral("No field to search"));
+        Binds << Condition.Value.toString();
+        return QStringLiteral("%1(?, %2)").arg(QLatin1String(Cp932SearchContainsFunctionName), Columns.join(u", "));
+    }
+    const TFieldDef& Field = Table.FDef.Fields[FieldOf(Table, Condition.Field)];
+    const QString Column = Quote(Field.Name);
+    switch (Condition.Op) {
+    case TQueryOp::Begins:
+        if (!IsText(Field.Type))
+            Refuse(Table, QStringLiteral("Field %1 holds no text").arg(Field.Name));
+        Binds << Condition.Value.toString();
+        return QStringLiteral("%1(%2, ?)").arg(QLatin1String(Cp932SearchBeginsFunctionName), Column);
+    case TQueryOp::In: {
+        if (Condition.Value.typeId() != QMetaType::QVariantList)
+            Refuse(Table, QStringLiteral("In needs a list of values for field %1").arg(Field.Name));
+        const QVariantList Values = Condition.Value.toList();
+        if (Values.isEmpty())
+            return QStringLiteral("0");
+        for (const QVariant& Value : Values)
+            Binds << StoredBound(Table, Field, Value);
+        return Column + QStringLiteral(" IN (") + QStringList(Values.size(), QStringLiteral("?")).join(u", ") + u')';
+    }
+    default:
+        break;
+    }
+    static const char* const Operators[] = {" = ?", " < ?", " <= ?", " > ?", " >= ?"};
+    Binds << StoredBound(Table, Field, Condition.Value);
+    return Column + QLatin1String(Operators[static_cast<int>(Condition.Op)]);
+}
+
+TCompiled Compile(const TImpl& Table, const TQueryConditions& Where)
+{
+    TCompiled Result;
+    QStringList Groups;
+    for (const QList<TQueryCondition>& Group : Where) {
+        QStringList Any;
+        for (const TQueryCondition& Condition : Group)
+            Any << ConditionSql(Table, Condition, Result.Binds);
+        Groups << (Any.isEmpty() ? QStringLiteral("0") : u'(' + Any.join(QStringLiteral(" OR ")) + u')');
+    }
+    Result.Sql = Groups.join(QStringLiteral(" AND "));
+    return Result;
+}
+
+// Whether every row behind Key in the order meets Condition, a bound of the order's leading field
+// that the key itself meets. Such a bound is left out behind a key: SQLite seeks on one bound of a
+// column only, and given the condition's and the key's it may take the condition's and read again
+// from it up to the key at every batch, which makes a walk in batches quadratic in its length.
+bool ImpliedBehind(const TImpl& Table, const TImpl::TIndexInfo& Index, bool Descending, const TQueryKey& Key,
+                   const TQueryCondition& Condition)
+{
+    const int Leading = Index.FieldIndexes.isEmpty() ? Table.FPrimaryField : Index.FieldIndexes[0];
+    if (Key.isEmpty() || Leading < 0)
+        return false;
+    const TFieldDef& Field = Table.FDef.Fields[Leading];
+    // The index must sort the field as the condition compares it.
+    if (Condition.Field.compare(Field.Name, Qt::CaseInsensitive) != 0 ||
+        (!Index.FieldIndexes.isEmpty() && Index.Columns[0] != Quote(Field.Name)))
+        return false;
+    const bool Lower = Condition.Op == TQueryOp::Greater || Condition.Op == TQueryOp::GreaterOrEqual;
+    const bool Upper = Condition.Op == TQueryOp::Less || Condition.Op == TQueryOp::LessOrEqual;
+    if (!(Descending ? Upper : Lower))
+        return false;
+    const QVariant Bound = StoredBound(Table, Field, Condition.Value);
+    int Order = 0;
+    if (IsText(Field.Type)) {
+        Order = CompareCp932(Key[0].toString(), Bound.toString(), ColumnFolds(Table.FDef, Field.Name));
+    } else {
+        const double A = Key[0].toDouble();
+        const double B = Bound.toDouble();
+        Order = A < B ? -1 : (A > B ? 1 : 0);
+    }
+    switch (Condition.Op) {
+    case TQueryOp::Greater:
+        return Order > 0;
+    case TQueryOp::GreaterOrEqual:
+        return Order >= 0;
+    case TQueryOp::Less:
+        return Order < 0;
+    default:
+        return Order <= 0;
+    }
+}
+
+const TImpl::TIndexInfo& IndexOf(const TImpl& Table, const QString& Name)
+{
+    for (const TImpl::TIndexInfo& Index : Table.FIndexes)
+        if (Index.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return Index;
+    Refuse(Table, QStringLiteral("Index '%1' not found").arg(Name));
+}
+
+} // namespace
+
+std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
+{
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
+    const TImpl::TIndexInfo& Index = IndexOf(Impl, Query.Index);
+    QList<int> Fields;
+    if (Query.Fields.isEmpty())
+        for (int I = 0; I < Impl.FDef.Fields.size(); ++I)
+            Fields << I;
+    for (const QString& Name : Query.Fields)
+        Fields << FieldOf(Impl, Name);
+    const int KeySize = static_cast<int>(Index.Columns.size()); // the index's fields and the row id
+    if (!Query.After.isEmpty() && Query.After.size() != KeySize)
+        Refuse(Impl, QStringLiteral("A key of index '%1' has %2 values").arg(Index.Name).arg(KeySize));
+    TQueryConditions Kept;
+    for (const QList<TQueryCondition>& Group : Query.Where)
+        if (Group.size() != 1 || !ImpliedBehind(Impl, Index, Query.Descending, Query.After, Group.first()))
+            Kept << Group;
+    const TCompiled Where = Compile(Impl, Kept);
+
+    QStringList Select = Index.Columns;
+    QStringList Order;
+    for (const QString& Column : Index.Columns)
+        Order << (Query.Descending ? Column + QStringLiteral(" DESC") : Column);
+    for (int Field : Fields)
+        Select << Quote(Impl.FDef.Fields[Field].Name);
+    const QString Head =
+        QStringLiteral("SELECT ") + Select.join(u", ") + QStringLiteral(" FROM ") + Quote(Impl.SqlTableName());
+    const QString Tail = QStringLiteral(" ORDER BY ") + Order.join(u", ") + QStringLiteral(" LIMIT ?");
+
+    std::vector<TQueryRow> Rows;
+    const auto Wanted = [&Query, &Rows] {
+        return Query.Limit > 0 ? static_cast<qint64>(Query.Limit) - static_cast<qint64>(Rows.size()) : qint64(-1);
+    };
+    TImpl::TReadTransaction Transaction(Impl);
+    // Behind a key, one query per level of it, so that SQLite seeks each time (as the cursor's walk
+    // does): first the rows that share every leading value with the key and follow it in the last,
+    // then those sharing one value fewer, down to those that follow it in the first.
+    const QVariantList& Key = Query.After;
+    for (int Level = Key.isEmpty() ? 0 : KeySize - 1; Level >= 0 && Wanted() != 0; --Level) {
+        QStringList Conditions;
+        QVariantList Binds;
+        if (!Where.Sql.isEmpty()) {
+            Conditions << Where.Sql;
+            Binds << Where.Binds;
+        }
+        if (!Key.isEmpty()) {
+            for (int I = 0; I < Level; ++I) {
+                Conditions << Index.Columns[I] + QStringLiteral(" = ?");
+                Binds << Key[I];
+            }
+            Conditions << Index.Columns[Level] + (Query.Descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+            Binds << Key[Level];
+        }
+        Binds << Wanted();
+        TOwnStatement Statement(
+            Impl,
+            Head + (Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(u" AND ")) + Tail);
+        Impl.Bind(*Statement, Binds);
+        while (Statement.NextRow()) {
+            TQueryRow Row;
+            Row.Key.reserve(KeySize);
+            for (int I = 0; I < KeySize - 1; ++I)
+                Row.Key << ColumnValue(*Statement, I, Impl.FDef.Fields[Index.FieldIndexes[I]].Type);
+            Row.Key << qint64(sqlite3_column_int64(*Statement, KeySize - 1));
+            Row.Values.reserve(Fields.size());
+            for (int I = 0; I < Fields.size(); ++I)
+                Row.Values << ColumnValue(*Statement, KeySize + I, Impl.FDef.Fields[Fields[I]].Type);
+            Rows.push_back(std::move(Row));
+        }
+    }
+    return Rows;
+}
+
+int CountRows(TTable& Table, const TQueryConditions& Where)
+{
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
+    const TCompiled Compiled = Compile(Impl, Where);
+    TOwnStatement Statement(Impl, QStringLiteral("SELECT count(*) FROM ") + Quote(Impl.SqlTableName()) +
+                                      (Compiled.Sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Compiled.Sql));
+    Impl.Bind(*Statement, Compiled.Binds);
+    if (!Statement.NextRow())
+        Impl.Fail(QStringLiteral("Cannot count"));
+    return sqlite3_column_int(*Statement, 0);
+}
+
+void SetFilterConditions(TTable& Table, const TQueryConditions& Where)
+{
+    if (Where.isEmpty()) {
+        Table.SetFilter({});
+        return;
+    }
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
+    const TCompiled Compiled = Compile(Impl, Where);
+    Table.SetFilter({}, Compiled.Sql, Compiled.Binds);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class TTable;
+
+// A read-only ordered query of an open table: named fields, in the order of one of its indexes,
+// under typed conditions, on statements of its own in one read transaction. It leaves the table's
+// cursor alone (current record, index, range, filter, read-ahead), so a reader never sets and
+// restores what another reader of the same table object relies on, and it sees the rows as the file
+// holds them (a record in Edit or Append is not posted by it). Names are checked against the
+// table's definition; no text of a caller becomes SQL. Its statements count in TableCounters as the
+// cursor's do.
+
+enum class TQueryOp
+{
+    Equal, // text compares in CP932 order, ASCII case folded where a case-insensitive index covers the field
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    In,       // Value is a QVariantList; the field equals one of its values
+    Begins,   // the field as a search reads it (see Cp932SearchBeginsFunctionName) begins with Value
+    Contains, // Value occurs in the fields, each read as Begins reads it, joined; Field names them "A;B"
+};
+
+struct TQueryCondition
+{
+    QString Field;
+    TQueryOp Op = TQueryOp::Equal;
+    QVariant Value; // as the field's type holds it: text, number, days or QDateTime, bool
+};
+
+// A row passes when every group holds; a group holds when any of its conditions does, so an empty
+// group holds for no row. No group at all: every row passes.
+using TQueryConditions = QList<QList<TQueryCondition>>;
+
+// Where a row stands in a query's order: the values of the order's index fields, then its row id.
+using TQueryKey = QVariantList;
+
+struct TTableQuery
+{
+    QStringList Fields; // answered in this order; empty: every field in the table's order
+    QString Index;      // the order: this index's fields ("" the primary index), ties by row id
+    bool Descending = false;
+    TQueryConditions Where;
+    TQueryKey After; // only the rows that follow this key in the order; empty: from the first
+    int Limit = 0;   // at most so many rows; 0: all
+};
+
+struct TQueryRow
+{
+    QVariantList Values; // of the query's fields, as the table keeps them (text, days, integers)
+    TQueryKey Key;       // the After of a query that goes on behind this row
+};
+
+// The rows that pass, in order. Throws EDatabaseError when the table is not open, a field or index
+// is not the table's, a value does not fit its field, or SQLite fails.
+[[nodiscard]] std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query);
+// The rows that pass Where.
+[[nodiscard]] int CountRows(TTable& Table, const TQueryConditions& Where);
+// Where as the cursor's filter (TTable::SetFilter with no predicate), for a walk of the cursor that
+// must meet the same rows as a query; an empty Where takes the filter off.
+void SetFilterConditions(TTable& Table, const TQueryConditions& Where);
