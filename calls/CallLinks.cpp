@@ -6,9 +6,12 @@
 
 void LinkCallPipelineToHistoryList(TCallPipelineLinks& Links)
 {
+    // The call road starts each call here.
     Links.ShowToday = [] {
-        if (HistoryList)
-            HistoryList->ShowToday();
+        if (!HistoryList)
+            return;
+        HistoryList->ShowToday();
+        HistoryList->DeferReloadsInPlace();
     };
     Links.HistoryListShowing = [] { return HistoryList && HistoryList->isVisible(); };
     Links.ReloadHistoryList = [] {

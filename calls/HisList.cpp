@@ -27,9 +27,11 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 // The call-history list: its controls and settings, loading and paging, keys and header. Its
 // commands are in HisListCommands.cpp.
@@ -277,6 +279,18 @@ QStringList THistoryList::LineCells(int Index) const
     return PagedLines::LineCells(lbxRecvHis, Index);
 }
 
+void THistoryList::DeferReloadsInPlace()
+{
+    if (FDeferReloads)
+        return;
+    FDeferReloads = true;
+    QTimer::singleShot(0, this, [this] {
+        FDeferReloads = false;
+        if (std::exchange(FReloadDeferred, false))
+            LoadPage(0, 0);
+    });
+}
+
 void THistoryList::TellLoadFailure(const QString& Text)
 {
     if (Text == FLoadFailure)
@@ -289,6 +303,11 @@ void THistoryList::LoadPage(int Mode, int Page)
 {
     if (Loading || !DMVxRelvo16)
         return;
+    if (FDeferReloads && Mode == 0 && Page == 0) {
+        FReloadDeferred = true;
+        return;
+    }
+    FReloadDeferred = false;
     TFlagGuard Guard(Loading);
     // What the user had selected, to select it again after a reload in place.
     const TLineSelection Memory = Frame.SelectionBeforeLoad(Mode, Page);

@@ -55,6 +55,11 @@ public:
     // Mode 0 reload (Page 0 keeps the page and the selection, n > 0 shows page n), 1 previous
     // (newer) page, 2 next (older) page; modes 1 and 2 are called with Page 1.
     void LoadPage(int Mode, int Page);
+    // A call is being written: the incoming-call window's save of the call before reloads the page in
+    // place just before the call road reloads it with the new call. Until the event loop's next turn
+    // a reload in place waits for that turn, and is dropped when another load came first (a call
+    // that could not be written reloads nothing, and the save still shows).
+    void DeferReloadsInPlace();
     // The list takes the focus, or its cancel button when the page is empty.
     void FocusListOrCancel();
     // Whether the current row of the history table passes the conditions and weekday buttons.
@@ -153,6 +158,8 @@ private:
     QList<int> FRowRecNos;
     bool Loading = false;
     bool Busy = false;
+    bool FDeferReloads = false;
+    bool FReloadDeferred = false;
     int FShownCallRecNo = -1;
     // What the last failed load told: a table that fails every load is told once, until a load works.
     QString FLoadFailure;

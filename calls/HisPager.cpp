@@ -105,13 +105,39 @@ void MoveBehindNewest(TTable& Table, int Behind)
     Table.MoveBy(-(Target - AtHigh));
 }
 
+namespace {
+
+// Digits of Value, Width of them with leading zeros, into Out; answers the place after them. A list
+// page formats two of these texts a row, where QDate::toString and QString::arg cost more than the
+// row's reading.
+char16_t* PutDigits(char16_t* Out, qint64 Value, int Width)
+{
+    for (int I = Width - 1; I >= 0; --I) {
+        Out[I] = static_cast<char16_t>(u'0' + Value % 10);
+        Value /= 10;
+    }
+    return Out + Width;
+}
+
+} // namespace
+
 QString HistoryDateText(double Days)
 {
     if (Days == 0)
         return {};
     const qint64 Stamp = StampOf(Days);
     const qint64 Day = Stamp >= 0 ? Stamp / MSecsPerDay : -((-Stamp + MSecsPerDay - 1) / MSecsPerDay);
-    return QDate(1899, 12, 30).addDays(Day).toString(QStringLiteral("yyyy/MM/dd"));
+    const QDate Date = QDate(1899, 12, 30).addDays(Day);
+    if (Date.year() < 1 || Date.year() > 9999)
+        return Date.toString(QStringLiteral("yyyy/MM/dd"));
+    QString Text(10, Qt::Uninitialized);
+    char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
+    Out = PutDigits(Out, Date.year(), 4);
+    *Out++ = u'/';
+    Out = PutDigits(Out, Date.month(), 2);
+    *Out++ = u'/';
+    PutDigits(Out, Date.day(), 2);
+    return Text;
 }
 
 QString HistoryTimeText(double Days)
@@ -121,10 +147,14 @@ QString HistoryTimeText(double Days)
     const qint64 Stamp = StampOf(Days);
     const qint64 InDay = ((Stamp % MSecsPerDay) + MSecsPerDay) % MSecsPerDay;
     const qint64 Seconds = InDay / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(Seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(Seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
+    QString Text(8, Qt::Uninitialized);
+    char16_t* Out = reinterpret_cast<char16_t*>(Text.data());
+    Out = PutDigits(Out, Seconds / 3600, 2);
+    *Out++ = u':';
+    Out = PutDigits(Out, Seconds / 60 % 60, 2);
+    *Out++ = u':';
+    PutDigits(Out, Seconds % 60, 2);
+    return Text;
 }
 
 THistoryRowKeys CurrentRowKeys(TTable& Table)

@@ -15,9 +15,15 @@ int RecNoOf(TTable& Table)
 
 QString TListLine::Text() const
 {
-    QString Result;
+    qsizetype Size = 0;
     for (const QString& Cell : Cells)
-        Result += Cell + u'\t';
+        Size += Cell.size() + 1;
+    QString Result;
+    Result.reserve(Size);
+    for (const QString& Cell : Cells) {
+        Result += Cell;
+        Result += u'\t';
+    }
     return Result;
 }
 

@@ -8,8 +8,10 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/SafeWrite.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtDebug>
 
 TDMVxRelvo16* DMVxRelvo16 = nullptr;
@@ -220,12 +222,71 @@ bool TDMVxRelvo16::CountedOpen(TTable* Table, int& Count, const TTableDef& Def, 
     }
 }
 
-void TDMVxRelvo16::CountedClose(TTable* Table, int& Count)
+namespace {
+
+// What a close and the next open would have left: no edit, no transaction, no range, the first row
+// of the chosen order. A table that cannot even be put back is closed.
+void RestAsOpened(TTable& Table)
+{
+    try {
+        if (Table.State() == TDataSetState::Edit || Table.State() == TDataSetState::Insert)
+            Table.Cancel();
+        if (Table.InTransaction())
+            Table.Rollback();
+        if (Table.RangeActive())
+            Table.CancelRange();
+        Table.First();
+    } catch (const std::exception& Error) {
+        qWarning().noquote() << "Table kept open:" << Error.what();
+        Table.Close();
+    }
+}
+
+} // namespace
+
+void TDMVxRelvo16::CountedClose(TTable* Table, int& Count) const
 {
     if (Count > 0)
         --Count;
-    if (Count == 0 && Table && Table->Active())
+    if (Count != 0 || !Table || !Table->Active())
+        return;
+    if (FKeepOpen > 0)
+        RestAsOpened(*Table);
+    else
         Table->Close();
+}
+
+void TDMVxRelvo16::BeginKeepOpen()
+{
+    ++FKeepOpen;
+    if (FIdleClose)
+        FIdleClose->stop();
+}
+
+void TDMVxRelvo16::EndKeepOpen()
+{
+    if (FKeepOpen == 0 || --FKeepOpen > 0)
+        return;
+    if (!QCoreApplication::instance()) {
+        CloseIdleTables();
+        return;
+    }
+    if (!FIdleClose) {
+        FIdleClose = std::make_unique<QTimer>();
+        FIdleClose->setSingleShot(true);
+        QObject::connect(FIdleClose.get(), &QTimer::timeout, [this] { CloseIdleTables(); });
+    }
+    FIdleClose->start(KeptOpenGrace);
+}
+
+void TDMVxRelvo16::CloseIdleTables()
+{
+    if (FKeepOpen > 0)
+        return;
+    if (FRecvHisOpenCount == 0 && FRecvHis && FRecvHis->Active())
+        FRecvHis->Close();
+    if (FMeiboOpenCount == 0 && FMeibo && FMeibo->Active())
+        FMeibo->Close();
 }
 
 bool TDMVxRelvo16::OpenRecvHis()

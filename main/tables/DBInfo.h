@@ -11,6 +11,7 @@
 #include <utility>
 
 class THistoryData;
+class QTimer;
 
 // The program's master password: every table the program creates carries it, and the session
 // holds it for the life of the data module.
@@ -109,9 +110,19 @@ public:
     [[nodiscard]] int RecvHisOpenCount() const { return FRecvHisOpenCount; }
     [[nodiscard]] int MeiboOpenCount() const { return FMeiboOpenCount; }
 
+    // Between these (nested, see TKeepTablesOpen) a table whose last use ends stays open, its cursor
+    // put back as an open leaves it: the steps of one call each open the history and the directory,
+    // and an open reads the file's schema and definition anew and prepares every statement again.
+    // After the last end the tables idle open for KeptOpenGrace, so that the calls of a burst share
+    // them, then close; a program that wants one exclusively waits that long at most.
+    static constexpr int KeptOpenGrace = 250;
+    void BeginKeepOpen();
+    void EndKeepOpen();
+
 private:
     bool CountedOpen(TTable* Table, int& Count, const TTableDef& Def, const QString& FailText);
-    static void CountedClose(TTable* Table, int& Count);
+    void CountedClose(TTable* Table, int& Count) const;
+    void CloseIdleTables();
     [[nodiscard]] TTable* NewTable(const QString& FileName) const;
     [[nodiscard]] std::unique_ptr<THistoryData> NewRankHistory() const;
     [[nodiscard]] std::unique_ptr<THistoryData> NewSelItemHistory(int Index) const;
@@ -129,6 +140,8 @@ private:
     QString FProgramFolder;
     int FRecvHisOpenCount = 0;
     int FMeiboOpenCount = 0;
+    int FKeepOpen = 0;
+    std::unique_ptr<QTimer> FIdleClose;
     bool FLastOpenBusy = false;
     int FLastOpenCode = 0;
     QStringList FQuietFailures;
@@ -158,6 +171,28 @@ private:
     TDMVxRelvo16& FModule;
     TDataTable FTable;
     bool FOpen;
+};
+
+// Keeps the tables opened while it lives open until it ends (TDMVxRelvo16::BeginKeepOpen); no module,
+// nothing kept.
+class TKeepTablesOpen
+{
+public:
+    explicit TKeepTablesOpen(TDMVxRelvo16* Module) : FModule(Module)
+    {
+        if (FModule)
+            FModule->BeginKeepOpen();
+    }
+    ~TKeepTablesOpen()
+    {
+        if (FModule)
+            FModule->EndKeepOpen();
+    }
+    TKeepTablesOpen(const TKeepTablesOpen&) = delete;
+    TKeepTablesOpen& operator=(const TKeepTablesOpen&) = delete;
+
+private:
+    TDMVxRelvo16* FModule;
 };
 
 // Sets one of the data module's quiet flags for a scope and puts it back after.

@@ -6,7 +6,9 @@
 #include "tests/support/Cp932Oracle.h"
 #include "tests/support/SqlRows.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -159,6 +161,26 @@ TEST_F(DBInfoTest, CountedOpenAndClose)
     }
     EXPECT_FALSE(MeiboTable->Active());
     EXPECT_EQ(Module->MeiboOpenCount(), 0);
+
+    // Kept open for a call: its uses share one open, each leaves the cursor as an open would (no
+    // range, no edit), and the table closes a moment after the call.
+    {
+        TKeepTablesOpen Keep(Module);
+        for (int Use = 0; Use < 2; ++Use) {
+            TTableUse History(*Module, TDataTable::RecvHis);
+            EXPECT_FALSE(RecvHisTable->RangeActive());
+            RecvHisTable->SetRange({1}, {5});
+            RecvHisTable->Append();
+        }
+        EXPECT_TRUE(RecvHisTable->Active());
+        EXPECT_EQ(RecvHisTable->State(), TDataSetState::Browse);
+    }
+    EXPECT_TRUE(RecvHisTable->Active());
+    QElapsedTimer Clock;
+    Clock.start();
+    while (RecvHisTable->Active() && Clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(RecvHisTable->Active());
 }
 
 TEST_F(DBInfoTest, AFailedOpenIsReportedEveryTimeAndKeepsTheCountBalanced)
