@@ -41,8 +41,8 @@ struct TFixture
 {
     QTemporaryDir Folder;
     TDMVxRelvo16 Module{Folder.path(), Folder.path()};
-    TCallPipeline Pipeline;   // with the spool
-    TCallPipeline MemoryOnly; // without
+    TCallPipeline Pipeline{&Module, ::Settings};   // with the spool
+    TCallPipeline MemoryOnly{&Module, ::Settings}; // without
     int Errors = 0;
 
     TFixture()

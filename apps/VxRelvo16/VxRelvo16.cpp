@@ -1,5 +1,5 @@
-#include "apps/VxRelvo16/ReceiveViewWiring.h"
 #include "apps/VxRelvo16/DictionaryLink.h"
+#include "apps/VxRelvo16/ReceiveViewWiring.h"
 #include "calls/CallLinks.h"
 #include "calls/HisList.h"
 #include "calls/RecvView.h"
@@ -29,7 +29,6 @@
 #include "transfer/import/ImportRun.h"
 #include "transfer/print/ListPrtDlg.h"
 #include "widelayer/UniSystem.h"
-
 
 VX_FILE_VERSION(ProductVersionMajor, ProductVersionMinor, ProductVersionRelease, ProductVersionBuild);
 
@@ -91,7 +90,7 @@ static void InstallMeiboListHook()
 static void InstallFileImportHooks()
 {
     MainHooks().ShowFileImport = [](QWidget* Owner) {
-        TFileImport Import(Owner);
+        TFileImport Import(*DMVxRelvo16, ::Settings, SettingsPath, Owner);
         Import.exec();
     };
     MainHooks().CleanUpAfterLastEnd = [](QWidget* Owner) {

@@ -10,6 +10,7 @@
 #include "main/start/MainHooks.h"
 #include "main/start/MainStartup.h"
 #include "main/start/ProgramStart.h"
+#include "main/tables/DBInfo.h"
 #include "platform/sound/WavePlayer.h"
 
 #include <QCursor>
@@ -52,7 +53,7 @@ void SetBusyCursor(bool Busy)
 void InstallCallPipeline()
 {
     if (!CallPipeline)
-        CallPipeline = new TCallPipeline;
+        CallPipeline = new TCallPipeline(DMVxRelvo16, ::Settings);
     TCallPipelineLinks& L = CallPipeline->Links;
     L.ProgramStarted = [] { return ProgramStarted; };
     L.SpoolFolder = [] { return ::Settings.DataPath; };

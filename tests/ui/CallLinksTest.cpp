@@ -40,7 +40,7 @@ TEST(CallLinksTest, ACallReloadsShowsTheListAndOpensTheIncomingCallWindow)
             return 2;
         };
 
-        TCallPipeline Pipeline;
+        TCallPipeline Pipeline(DMVxRelvo16, ::Settings);
         Pipeline.Links.ProgramStarted = [] { return true; };
         LinkCallPipelineToHistoryList(Pipeline.Links);
         EXPECT_FALSE(List.isVisible());

@@ -153,7 +153,7 @@ void Import(int Source, const QString& File)
     qputenv("VX_FILEDIALOG_ANSWERS", File.toUtf8());
     ResetFilePromptAnswers();
     TScriptedBoxes Boxes("Yes,Yes,Yes");
-    TFileImport Window;
+    TFileImport Window(*DMVxRelvo16, ::Settings, SettingsPath);
     Window.show();
     (Source == ExportSourceMeibo ? Window.rbAddMeibo : Window.rbRecvHis)->click();
     Window.bbtnBrowseFile->click();

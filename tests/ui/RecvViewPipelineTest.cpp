@@ -37,7 +37,7 @@ TEST(RecvViewPipelineTest, ALockedWindowStaysAsItIsWhileTheNextCallIsWritten)
         THistoryList List;
         HistoryList = &List;
         InstallReceiveView(List);
-        TCallPipeline Pipeline;
+        TCallPipeline Pipeline(DMVxRelvo16, ::Settings);
         Pipeline.Links.ProgramStarted = [] { return true; };
         Pipeline.Links.IdentifyCaller = ::IdentifyCaller;
         LinkCallPipelineToHistoryList(Pipeline.Links);

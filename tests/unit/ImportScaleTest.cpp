@@ -51,7 +51,7 @@ QByteArray DirectoryLines(int Count)
 
 TImportRun HistoryRun(const TRecvData& Data, const QString& Input)
 {
-    TImportRun Run;
+    TImportRun Run(*DMVxRelvo16);
     Run.FileName = Input;
     Run.DataPath = Data.Folder;
     Run.ProgramPath = Data.Folder;
@@ -67,7 +67,7 @@ TImportRun HistoryRun(const TRecvData& Data, const QString& Input)
 
 TImportRun DirectoryRun(const TRecvData& Data, const QString& Input)
 {
-    TImportRun Run;
+    TImportRun Run(*DMVxRelvo16);
     Run.FileName = Input;
     Run.DataPath = Data.Folder;
     Run.ProgramPath = Data.Folder;
