@@ -12,6 +12,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/controls/NMDEdit.h"
 #include "main/identify/AppSub.h"
+#include "main/identify/DBInfoFb.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/CallWiring.h"
 #include "main/settings/EnvApply.h"
@@ -50,7 +51,7 @@ static void InstallHistoryListHooks()
         InstallReceiveViewTools();
         NameDicPreload();
         HistoryList->IdentifyCaller = [](bool EarlierSearch, bool Ask, const QString& Tel, TCallerRecord& Record) {
-            (void)IdentifyCaller(EarlierSearch, Ask, Tel, Record);
+            (void)IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, EarlierSearch, Ask, Tel, Record);
         };
     };
     // The incoming-call window prints and copies memos; the adapter's own log is read into the list.
@@ -80,7 +81,7 @@ static void InstallHistoryListHooks()
 static void InstallMeiboListHook()
 {
     MainHooks().ShowMeiboList = [](QWidget* Owner) {
-        TMeiboList List(Owner);
+        TMeiboList List(*DMVxRelvo16, ::Settings, Owner);
         List.exec();
     };
 }

@@ -3,6 +3,7 @@
 #include "directory/Dashrule.h"
 #include "main/common/MsgBoxPos.h"
 #include "main/identify/AppSub.h"
+#include "main/identify/DBInfoFb.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/ExtDLL.h"
 #include "main/settings/Settings.h"
@@ -71,7 +72,9 @@ void InstallCallPipeline()
         (void)HyphenateTel(Hyphenated);
         return Hyphenated;
     };
-    L.IdentifyCaller = ::IdentifyCaller;
+    L.IdentifyCaller = [](bool SearchDirectory, bool AskUser, const QString& Number, TCallerRecord& Record) {
+        return ::IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, SearchDirectory, AskUser, Number, Record);
+    };
     L.ExtDllLoaded = [] { return MainForm && MainForm->ExtDllLoaded; };
     L.CallExtDll = ::CallExtDll;
     L.NudgeCursor = NudgeCursor;

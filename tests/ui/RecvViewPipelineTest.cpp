@@ -39,7 +39,9 @@ TEST(RecvViewPipelineTest, ALockedWindowStaysAsItIsWhileTheNextCallIsWritten)
         InstallReceiveView(List);
         TCallPipeline Pipeline(DMVxRelvo16, ::Settings);
         Pipeline.Links.ProgramStarted = [] { return true; };
-        Pipeline.Links.IdentifyCaller = ::IdentifyCaller;
+        Pipeline.Links.IdentifyCaller = [](bool Search, bool Ask, const QString& Number, TCallerRecord& Record) {
+            return IdentifyCaller({DMVxRelvo16, nullptr, ::Settings}, Search, Ask, Number, Record);
+        };
         LinkCallPipelineToHistoryList(Pipeline.Links);
         Pipeline.Links.SaveShownCall = ReceiveViewSaveBeforeRefill;
         Pipeline.Links.SetBusyCursor = [](bool Busy) {

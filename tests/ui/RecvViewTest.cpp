@@ -308,7 +308,8 @@ TEST_F(RecvViewTest, IdeographicSpacesAroundNamesSurviveShowingAndSaving)
     Data.AddCall(1, QStringLiteral("03-1111-2222"), 1);
     Data.AddEntry(5, QStringLiteral("03-1111-2222"), QString(), QStringLiteral("　田中　"));
     TCallerRecord Known;
-    ASSERT_EQ(IdentifyCaller(true, false, QStringLiteral("03-1111-2222"), Known), 0);
+    ASSERT_EQ(IdentifyCaller({DMVxRelvo16, nullptr, ::Settings}, true, false, QStringLiteral("03-1111-2222"), Known),
+              0);
     Known.HisRecNo = 1;
     Open(Known);
     EXPECT_EQ(View->nmedtNameKanji->text(), QStringLiteral("　田中　"));
