@@ -39,7 +39,7 @@ static void InstallHistoryListHooks()
     MainHooks().CreateHistoryList = [] {
         // One idle flag for the whole program: a dialog of the list, its start-up purge question
         // included, holds back the call pop-ups too.
-        HistoryList = new THistoryList(nullptr, &UIIdle);
+        HistoryList = new THistoryList(DMVxRelvo16, ::Settings, nullptr, &UIIdle);
         InstallReceiveView(*HistoryList); // the list opens and refills the incoming-call window
         // The name edits of the incoming-call window offer names from the name-reading dictionary.
         ReceiveViewTools.ConvertNeed = [](TReceiveView& View, TNMDEdit& Edit, int Kind, bool Show,

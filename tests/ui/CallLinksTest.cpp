@@ -27,7 +27,7 @@ TEST(CallLinksTest, ACallReloadsShowsTheListAndOpensTheIncomingCallWindow)
     SettingsIncomplete = false;
     THisFixtureData Data(Dir.path());
     {
-        THistoryList List;
+        THistoryList List(DMVxRelvo16, ::Settings);
         HistoryList = &List;
         List.sbtnAllWeek->setChecked(true);
         QList<TCallerRecord> Shown;

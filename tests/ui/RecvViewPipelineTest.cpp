@@ -34,7 +34,7 @@ TEST(RecvViewPipelineTest, ALockedWindowStaysAsItIsWhileTheNextCallIsWritten)
     Data.AddEntry(0, QStringLiteral("03-1234-5678"), QString(), QStringLiteral("田中　"));
 
     {
-        THistoryList List;
+        THistoryList List(DMVxRelvo16, ::Settings);
         HistoryList = &List;
         InstallReceiveView(List);
         TCallPipeline Pipeline(DMVxRelvo16, ::Settings);

@@ -375,7 +375,7 @@ TEST_F(RecvViewTest, TheHistoryListOpensRefillsAndLeavesALockedWindowAlone)
     Data.AddCall(1, QStringLiteral("03-1111-2222"));
     Data.AddCall(2, QStringLiteral("06-5555-6666"));
     Data.AddCall(3, QStringLiteral("045-777-8888"));
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     InstallReceiveView(List);
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(ReceiveViewExists());

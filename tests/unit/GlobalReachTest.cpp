@@ -34,8 +34,6 @@ const QStringList Starts = {
 // Not handed their tables and settings yet. A file leaves this list once it is.
 const QSet<QString> NotYetHanded = {
     QStringLiteral("calls/CallTel.cpp"),
-    QStringLiteral("calls/HisList.cpp"),
-    QStringLiteral("calls/HisListCommands.cpp"),
     QStringLiteral("calls/RecvSave.cpp"),
     QStringLiteral("calls/RecvSaveLater.cpp"),
     QStringLiteral("calls/RecvView.cpp"),
