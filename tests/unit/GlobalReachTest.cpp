@@ -41,7 +41,6 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("calls/RecvViewHandlers.cpp"),
     QStringLiteral("calls/RecvViewTools.cpp"),
     QStringLiteral("calls/adapter/GetHis.cpp"),
-    QStringLiteral("calls/adapter/HistoryImport.cpp"),
     QStringLiteral("calls/memo/EItmSel.cpp"),
     QStringLiteral("calls/memo/MemoPrint.cpp"),
     QStringLiteral("directory/maps/MapButtons.cpp"),
