@@ -105,7 +105,7 @@ static void InstallFileImportHooks()
             (void)MessageBoxPos(Owner, Notice, ProductName, MB_OK | MB_ICONINFORMATION);
     };
     MainHooks().ShowFileExport = [](QWidget* Owner) {
-        TFileExport Export(*DMVxRelvo16, Owner);
+        TFileExport Export(*DMVxRelvo16, ::Settings, Owner);
         Export.exec();
     };
     FileExportHooks().ShowList = [](QWidget* Owner, int Source, const TExportLayout& Layout,

@@ -71,7 +71,6 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("transfer/export/FELst.cpp"),
     QStringLiteral("transfer/export/FELstEncrypt.cpp"),
     QStringLiteral("transfer/export/FELstRun.cpp"),
-    QStringLiteral("transfer/export/FExport.cpp"),
     QStringLiteral("transfer/export/SfxLibrary.cpp"),
     QStringLiteral("transfer/print/ListPrtDlg.cpp"),
     QStringLiteral("transfer/print/ListPrtItems.cpp"),
