@@ -31,6 +31,14 @@ const QStringList Starts = {
     QStringLiteral("main/identify/DBInfoFb.h"),
 };
 
+// A "Settings" of their own (the export's or the self-extractor's), which the pattern cannot tell apart.
+const QSet<QString> OwnSettings = {
+    QStringLiteral("transfer/export/ExportEncrypt.cpp"),
+    QStringLiteral("transfer/export/ExportItems.cpp"),
+    QStringLiteral("transfer/export/ExportSettings.h"),
+    QStringLiteral("transfer/export/SfxLibrary.cpp"),
+};
+
 // Not handed their tables and settings yet. A file leaves this list once it is.
 const QSet<QString> NotYetHanded = {
     QStringLiteral("calls/CallTel.cpp"),
@@ -64,14 +72,10 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("main/update/UpdCheck.h"),
     QStringLiteral("main/update/UpdDlg.cpp"),
     QStringLiteral("main/update/UpdDlg.h"),
-    QStringLiteral("transfer/export/ExportEncrypt.cpp"),
-    QStringLiteral("transfer/export/ExportItems.cpp"),
     QStringLiteral("transfer/export/ExportPassword.cpp"),
-    QStringLiteral("transfer/export/ExportSettings.h"),
     QStringLiteral("transfer/export/FELst.cpp"),
     QStringLiteral("transfer/export/FELstEncrypt.cpp"),
     QStringLiteral("transfer/export/FELstRun.cpp"),
-    QStringLiteral("transfer/export/SfxLibrary.cpp"),
     QStringLiteral("transfer/print/ListPrtDlg.cpp"),
     QStringLiteral("transfer/print/ListPrtItems.cpp"),
     QStringLiteral("transfer/print/ListPrtPages.cpp"),
@@ -115,13 +119,14 @@ TEST(GlobalReach, OnlyTheStartsAndTheFilesNotYetHandedReachTheTablesAndSettings)
     QStringList Reaching;
     for (const QString& File : Found) {
         const auto Under = [&File](const QString& Start) { return File.startsWith(Start); };
-        if (std::none_of(Starts.begin(), Starts.end(), Under) && !NotYetHanded.contains(File))
+        if (std::none_of(Starts.begin(), Starts.end(), Under) && !NotYetHanded.contains(File) &&
+            !OwnSettings.contains(File))
             Reaching << File;
     }
     Reaching.sort();
     EXPECT_EQ(Reaching, QStringList()) << "take the tables and settings from the constructor";
     QStringList Handed;
-    for (const QString& File : NotYetHanded)
+    for (const QString& File : NotYetHanded + OwnSettings)
         if (!Found.contains(File))
             Handed << File;
     Handed.sort();
