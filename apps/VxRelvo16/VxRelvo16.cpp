@@ -56,7 +56,7 @@ static void InstallHistoryListHooks()
     };
     // The incoming-call window prints and copies memos; the adapter's own log is read into the list.
     InstallMemoPrint();
-    MainHooks().ShowGetReceiveHistory = ShowGetReceiveHistory;
+    MainHooks().ShowGetReceiveHistory = [](QWidget* Owner) { ShowGetReceiveHistory(DMVxRelvo16, ::Settings, Owner); };
     MainHooks().ShowHistoryList = [] {
         if (HistoryList)
             HistoryList->ShowAtUsersRequest();

@@ -48,7 +48,6 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("calls/RecvViewFill.cpp"),
     QStringLiteral("calls/RecvViewHandlers.cpp"),
     QStringLiteral("calls/RecvViewTools.cpp"),
-    QStringLiteral("calls/adapter/GetHis.cpp"),
     QStringLiteral("calls/memo/EItmSel.cpp"),
     QStringLiteral("calls/memo/MemoPrint.cpp"),
     QStringLiteral("directory/maps/MapButtons.cpp"),
