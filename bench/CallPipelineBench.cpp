@@ -8,6 +8,7 @@
 // same tables and the same disk.
 #include "main/device/VxComm.h"
 #include "main/identify/AppSub.h"
+#include "main/identify/DBInfoFb.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
@@ -41,8 +42,8 @@ struct TFixture
 {
     QTemporaryDir Folder;
     TDMVxRelvo16 Module{Folder.path(), Folder.path()};
-    TCallPipeline Pipeline;   // with the spool
-    TCallPipeline MemoryOnly; // without
+    TCallPipeline Pipeline{&Module, ::Settings};   // with the spool
+    TCallPipeline MemoryOnly{&Module, ::Settings}; // without
     int Errors = 0;
 
     TFixture()
@@ -56,7 +57,9 @@ struct TFixture
         L.ProgramStarted = [] { return true; };
         L.UIIdle = [] { return true; };
         L.ShowMessage = [this](const QString&, unsigned) { ++Errors; };
-        L.IdentifyCaller = IdentifyCaller;
+        L.IdentifyCaller = [](bool SearchDirectory, bool AskUser, const QString& Number, TCallerRecord& Record) {
+            return IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, SearchDirectory, AskUser, Number, Record);
+        };
         MemoryOnly.Links = L;
         L.SpoolFolder = [this] { return Folder.path() + u'/'; };
     }

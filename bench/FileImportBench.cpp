@@ -88,7 +88,7 @@ void BM_FileImportWindow(benchmark::State& State)
         // The automatic mapping and the confirmation are answered; the summary takes its default.
         qputenv("VX_MSGBOX_ANSWERS", "Yes,Yes");
         ResetMessageBoxAnswers();
-        TFileImport Window;
+        TFileImport Window(*DMVxRelvo16, ::Settings, SettingsPath);
         Window.rbRecvHis->click();
         Window.show();
         Window.edtFile->setText(Data.Input);

@@ -267,7 +267,7 @@ void BM_RunImportMeibo(benchmark::State& State)
         File.open(QIODevice::WriteOnly);
         File.write(Cp932Encode(QString::fromUtf8(Csv)));
         File.close();
-        TImportRun Run;
+        TImportRun Run(*DMVxRelvo16);
         Run.FileName = Input;
         Run.DataPath = Data.Dir.path() + QLatin1Char('/');
         Run.SourceCount = 3;

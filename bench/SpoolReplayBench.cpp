@@ -43,7 +43,7 @@ void BM_NewRingDuringSpoolReplay(benchmark::State& State)
         TDMVxRelvo16 Module(Path, Path);
         DMVxRelvo16 = &Module;
         Module.CreateRecvHisTable();
-        TCallPipeline Pipeline;
+        TCallPipeline Pipeline(&Module, ::Settings);
         // 0: the whole queue in one go, as before the slices.
         Pipeline.SliceInterval = State.range(0) > 0 ? static_cast<int>(State.range(0)) : 1000000000;
         TCallPipelineLinks& L = Pipeline.Links;

@@ -73,8 +73,8 @@ QPushButton* Button(QWidget* Parent, const QString& Caption, const char* Name)
 
 } // namespace
 
-THistoryList::THistoryList(QWidget* Owner, bool* IdleFlag)
-    : QWidget(Owner, Qt::Window), IdleFlag(IdleFlag ? IdleFlag : &FOwnIdle)
+THistoryList::THistoryList(TDMVxRelvo16* Data, const TSettings& Settings, QWidget* Owner, bool* IdleFlag)
+    : QWidget(Owner, Qt::Window), IdleFlag(IdleFlag ? IdleFlag : &FOwnIdle), FData(Data), FSettings(Settings)
 {
     setObjectName(QStringLiteral("HistoryList"));
     setWindowTitle(QStringLiteral("着信対応履歴一覧"));
@@ -186,7 +186,7 @@ void THistoryList::FormCreate()
     bbtnPagePrev->hide();
     bbtnPageNext->hide();
     ShowToday();
-    if (Settings.AutoDel) {
+    if (FSettings.AutoDel) {
         TIdleOff Modal(IdleFlag);
         PurgeOldRows();
     }
@@ -194,25 +194,25 @@ void THistoryList::FormCreate()
     FRowRecNos.clear();
     FShownCallRecNo = -1;
     Created = true;
-    if (!DMVxRelvo16) {
+    if (!FData) {
         LoadPage(0, 1);
         return;
     }
     // A full disk or a lock at the start passes by itself: the call road tells of it when a call
     // meets it, and the list when the user opens it.
-    TQuietOpen Quiet(*DMVxRelvo16);
-    (void)DMVxRelvo16->TakeQuietFailures();
+    TQuietOpen Quiet(*FData);
+    (void)FData->TakeQuietFailures();
     LoadPage(0, 1);
-    if (!TableFaultPasses(DMVxRelvo16->LastOpenCode()))
-        for (const QString& Failure : DMVxRelvo16->TakeQuietFailures())
+    if (!TableFaultPasses(FData->LastOpenCode()))
+        for (const QString& Failure : FData->TakeQuietFailures())
             Message(this, Failure, MB_OK | MB_ICONSTOP);
 }
 
 void THistoryList::RenameSelectItemSections()
 {
-    myhcRecvHis->Sections()[8].SetText(Settings.SelectItem1);
-    myhcRecvHis->Sections()[9].SetText(Settings.SelectItem2);
-    myhcRecvHis->Sections()[10].SetText(Settings.SelectItem3);
+    myhcRecvHis->Sections()[8].SetText(FSettings.SelectItem1);
+    myhcRecvHis->Sections()[9].SetText(FSettings.SelectItem2);
+    myhcRecvHis->Sections()[10].SetText(FSettings.SelectItem3);
 }
 
 void THistoryList::LoadSettings()
@@ -271,7 +271,8 @@ TWeekdayButtons THistoryList::WeekdayState() const
 
 bool THistoryList::RowMatches() const
 {
-    return RecvHisTable && HistoryRowMatches(FCondition, WeekdayState(), CurrentRowKeys(*RecvHisTable));
+    return FData && FData->RecvHis() &&
+           HistoryRowMatches(FCondition, WeekdayState(), CurrentRowKeys(*FData->RecvHis()));
 }
 
 QStringList THistoryList::LineCells(int Index) const
@@ -301,7 +302,7 @@ void THistoryList::TellLoadFailure(const QString& Text)
 
 void THistoryList::LoadPage(int Mode, int Page)
 {
-    if (Loading || !DMVxRelvo16)
+    if (Loading || !FData)
         return;
     if (FDeferReloads && Mode == 0 && Page == 0) {
         FReloadDeferred = true;
@@ -312,14 +313,14 @@ void THistoryList::LoadPage(int Mode, int Page)
     // What the user had selected, to select it again after a reload in place.
     const TLineSelection Memory = Frame.SelectionBeforeLoad(Mode, Page);
 
-    TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
-    Pager.ListMaxCount = Settings.ListMaxCount;
+    TTableUse Use(*FData, TDataTable::RecvHis);
+    Pager.ListMaxCount = FSettings.ListMaxCount;
     Pager.Condition = FCondition;
     Pager.Weekdays = WeekdayState();
     THistoryLoadResult Result = THistoryLoadResult::Empty;
     try {
         if (Use.Opened())
-            Result = Pager.Load(*RecvHisTable, Mode, Page);
+            Result = Pager.Load(*FData->RecvHis(), Mode, Page);
         else
             Pager.TotalRows = 0;
     } catch (const EDatabaseError& Error) {
@@ -328,7 +329,7 @@ void THistoryList::LoadPage(int Mode, int Page)
         // so in words, not with the engine's text.
         if (!Error.Busy())
             TellLoadFailure(UserErrorText(Error));
-        else if (!DMVxRelvo16->QuietWhenBusy)
+        else if (!FData->QuietWhenBusy)
             Message(this, HistoryListBusyText, MB_OK | MB_ICONSTOP);
         return;
     } catch (const Exception& Error) {
@@ -352,7 +353,7 @@ void THistoryList::ShowToday()
 
 void THistoryList::BringForward()
 {
-    if (Settings.NotMoveFocus)
+    if (FSettings.NotMoveFocus)
         return;
     // Topmost and back again is what raises a window above the others; a window manager does
     // this with raise and activation.

@@ -19,6 +19,8 @@ class TMyCustomHeaderControl;
 class TMyCustomHeaderSection;
 class TMyHeaderControl;
 struct TCallerRecord;
+class TDMVxRelvo16;
+struct TSettings;
 enum class TMySectionTrackState;
 
 // What the call-history list needs of the incoming-call window. The window installs it when it
@@ -48,8 +50,8 @@ class THistoryList : public QWidget
 public:
     // IdleFlag is the program's UIIdle, owned by the main window: the list clears it while one of its
     // dialogs, its start-up purge question or the incoming-call window is up. Null: the list keeps a
-    // flag of its own.
-    explicit THistoryList(QWidget* Owner = nullptr, bool* IdleFlag = nullptr);
+    // flag of its own. Data is null when the program could not make its tables: the list stays empty.
+    THistoryList(TDMVxRelvo16* Data, const TSettings& Settings, QWidget* Owner = nullptr, bool* IdleFlag = nullptr);
     ~THistoryList() override;
 
     // Mode 0 reload (Page 0 keeps the page and the selection, n > 0 shows page n), 1 previous
@@ -151,6 +153,8 @@ private:
     void DeleteAllMatching();
     [[nodiscard]] QList<QToolButton*> DayButtons() const;
 
+    TDMVxRelvo16* const FData;
+    const TSettings& FSettings;
     // The page buttons, the list and its header, as every paged list has them.
     TPagedListFrame Frame{this};
     THistoryPager Pager;

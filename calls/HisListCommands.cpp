@@ -23,7 +23,7 @@ void THistoryList::OpenReceiveView(const TCallerRecord& Record)
     if (!ReceiveViewLink.Installed())
         return;
     if (ReceiveViewLink.Exists()) {
-        if (!Settings.NewDataView || ReceiveViewLink.RefillGuard())
+        if (!FSettings.NewDataView || ReceiveViewLink.RefillGuard())
             return;
         FShownCallRecNo = Record.HisRecNo;
         lbxRecvHis->viewport()->update();
@@ -52,18 +52,18 @@ void THistoryList::OpenReceiveView(const TCallerRecord& Record)
 
 void THistoryList::PurgeOldRows()
 {
-    if (!DMVxRelvo16)
+    if (!FData)
         return;
-    const int Limit = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate())) - Settings.DeleteDay;
-    TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
+    const int Limit = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate())) - FSettings.DeleteDay;
+    TTableUse Use(*FData, TDataTable::RecvHis);
     if (!Use.Opened())
         return;
     try {
-        PurgeHistoryRows(*RecvHisTable, Limit, [this] {
-            if (!Settings.AutoDelConfirm)
+        PurgeHistoryRows(*FData->RecvHis(), Limit, [this] {
+            if (!FSettings.AutoDelConfirm)
                 return true;
             return Message(this,
-                           QStringLiteral("着信対応履歴に指定日数  ") + QString::number(Settings.DeleteDay) +
+                           QStringLiteral("着信対応履歴に指定日数  ") + QString::number(FSettings.DeleteDay) +
                                QStringLiteral("日を経過したデータが存在します  ") + QStringLiteral("\r\n") +
                                QStringLiteral("削除してもよろしいですか？  "),
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDNO;
@@ -104,7 +104,7 @@ void THistoryList::lbxRecvHisDblClick()
 
 void THistoryList::btnInquiryClick()
 {
-    if (Busy || Loading || !DMVxRelvo16)
+    if (Busy || Loading || !FData)
         return;
     TFlagGuard Guard(Busy);
     const QList<QListWidgetItem*> Selected = lbxRecvHis->selectedItems();
@@ -116,8 +116,8 @@ void THistoryList::btnInquiryClick()
     }
     TCallerRecord Record;
     try {
-        TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
-        TTable& Table = *RecvHisTable;
+        TTableUse Use(*FData, TDataTable::RecvHis);
+        TTable& Table = *FData->RecvHis();
         if (Use.Opened())
             Table.SetIndexName(QString());
         if (!Use.Opened() || !Table.FindKey({Selected.first()->data(RecNoRole).toInt()})) {
@@ -127,14 +127,14 @@ void THistoryList::btnInquiryClick()
         const QString Tel = TrimBlanks(Table.FieldByName(QStringLiteral("Tel")).AsString());
         const QString SchTel = Table.FieldByName(QStringLiteral("SchTel")).AsString();
         if (IdentifyCaller) {
-            IdentifyCaller(Settings.EarlierSearch, false, Tel, Record);
+            IdentifyCaller(FSettings.EarlierSearch, false, Tel, Record);
         } else {
             // Without the directory look-up the record carries the number as it rang.
             Record.Tel[0] = Tel;
             Record.SchTel[0] = IsCallerNumberCode(Tel) ? Tel : DigitsOnly(Tel);
         }
         TakeOverHistoryRow(Table, Record);
-        if (Settings.BeforeRecvDateTime) {
+        if (FSettings.BeforeRecvDateTime) {
             const double Before = PreviousCallTime(Table, PreviousCallNumbers(Record, SchTel), Record.RecvDateTime);
             if (Before > 0)
                 Record.BeforeRecvDateTime = Before;
@@ -149,11 +149,11 @@ void THistoryList::btnInquiryClick()
 
 void THistoryList::btnDeleteClick()
 {
-    if (Busy || Loading || !DMVxRelvo16)
+    if (Busy || Loading || !FData)
         return;
     TFlagGuard Guard(Busy);
     const int SelectedCount = static_cast<int>(lbxRecvHis->selectedItems().size());
-    if (Settings.DeleteType && lbxRecvHis->count() > 0) {
+    if (FSettings.DeleteType && lbxRecvHis->count() > 0) {
         constexpr int HelpContextDeleteTarget = 34;
         TDeleteChoice Choice = TDeleteChoice::None;
         {
@@ -171,9 +171,9 @@ void THistoryList::btnDeleteClick()
 
 void THistoryList::DeleteSelected()
 {
-    Frame.DeleteSelectedLines([](const QList<int>& RecNos) {
-        TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
-        return Use.Opened() ? DeleteHistoryRows(*RecvHisTable, RecNos) : QList<int>();
+    Frame.DeleteSelectedLines([this](const QList<int>& RecNos) {
+        TTableUse Use(*FData, TDataTable::RecvHis);
+        return Use.Opened() ? DeleteHistoryRows(*FData->RecvHis(), RecNos) : QList<int>();
     });
     FocusListOrCancel();
 }
@@ -181,10 +181,10 @@ void THistoryList::DeleteSelected()
 void THistoryList::DeleteAllMatching()
 {
     Frame.DeleteMatchingLines([this] {
-        TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
+        TTableUse Use(*FData, TDataTable::RecvHis);
         Pager.Condition = FCondition;
         Pager.Weekdays = WeekdayState();
-        return Use.Opened() ? Pager.DeleteMatching(*RecvHisTable) : 0;
+        return Use.Opened() ? Pager.DeleteMatching(*FData->RecvHis()) : 0;
     });
     FocusListOrCancel();
 }

@@ -2,7 +2,9 @@
 
 #include "directory/dicdialog/DicProgram.h"
 #include "main/identify/AppSub.h"
+#include "main/identify/DBInfoFb.h"
 #include "main/settings/Settings.h"
+#include "main/tables/DBInfo.h"
 #include "platform/sys/Folders.h"
 
 // The dictionary dialog of both record windows identifies a number as an incoming call is
@@ -10,7 +12,8 @@
 inline void InstallDictionaryLink()
 {
     InstallDicProgram({[](bool EarlierSearch, const QString& Number, TCallerRecord& Record) {
-                           const int Result = IdentifyCaller(EarlierSearch, true, Number, Record);
+                           const int Result =
+                               IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, EarlierSearch, true, Number, Record);
                            if (Result == IdentifyFound)
                                return TDicCallerAnswer::Found;
                            return NeedsAreaCodeSearch(Result) ? TDicCallerAnswer::Unknown : TDicCallerAnswer::Stopped;

@@ -1,5 +1,5 @@
-#include "apps/VxRelvo16/ReceiveViewWiring.h"
 #include "apps/VxRelvo16/DictionaryLink.h"
+#include "apps/VxRelvo16/ReceiveViewWiring.h"
 #include "calls/CallLinks.h"
 #include "calls/HisList.h"
 #include "calls/RecvView.h"
@@ -12,6 +12,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/controls/NMDEdit.h"
 #include "main/identify/AppSub.h"
+#include "main/identify/DBInfoFb.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/CallWiring.h"
 #include "main/settings/EnvApply.h"
@@ -30,7 +31,6 @@
 #include "transfer/print/ListPrtDlg.h"
 #include "widelayer/UniSystem.h"
 
-
 VX_FILE_VERSION(ProductVersionMajor, ProductVersionMinor, ProductVersionRelease, ProductVersionBuild);
 
 // The call-history list sits above the main window's subsystem; it joins the start-up here.
@@ -39,7 +39,7 @@ static void InstallHistoryListHooks()
     MainHooks().CreateHistoryList = [] {
         // One idle flag for the whole program: a dialog of the list, its start-up purge question
         // included, holds back the call pop-ups too.
-        HistoryList = new THistoryList(nullptr, &UIIdle);
+        HistoryList = new THistoryList(DMVxRelvo16, ::Settings, nullptr, &UIIdle);
         InstallReceiveView(*HistoryList); // the list opens and refills the incoming-call window
         // The name edits of the incoming-call window offer names from the name-reading dictionary.
         ReceiveViewTools.ConvertNeed = [](TReceiveView& View, TNMDEdit& Edit, int Kind, bool Show,
@@ -51,12 +51,12 @@ static void InstallHistoryListHooks()
         InstallReceiveViewTools();
         NameDicPreload();
         HistoryList->IdentifyCaller = [](bool EarlierSearch, bool Ask, const QString& Tel, TCallerRecord& Record) {
-            (void)IdentifyCaller(EarlierSearch, Ask, Tel, Record);
+            (void)IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, EarlierSearch, Ask, Tel, Record);
         };
     };
     // The incoming-call window prints and copies memos; the adapter's own log is read into the list.
     InstallMemoPrint();
-    MainHooks().ShowGetReceiveHistory = ShowGetReceiveHistory;
+    MainHooks().ShowGetReceiveHistory = [](QWidget* Owner) { ShowGetReceiveHistory(DMVxRelvo16, ::Settings, Owner); };
     MainHooks().ShowHistoryList = [] {
         if (HistoryList)
             HistoryList->ShowAtUsersRequest();
@@ -81,7 +81,7 @@ static void InstallHistoryListHooks()
 static void InstallMeiboListHook()
 {
     MainHooks().ShowMeiboList = [](QWidget* Owner) {
-        TMeiboList List(Owner);
+        TMeiboList List(*DMVxRelvo16, ::Settings, Owner);
         List.exec();
     };
 }
@@ -91,7 +91,7 @@ static void InstallMeiboListHook()
 static void InstallFileImportHooks()
 {
     MainHooks().ShowFileImport = [](QWidget* Owner) {
-        TFileImport Import(Owner);
+        TFileImport Import(*DMVxRelvo16, ::Settings, SettingsPath, Owner);
         Import.exec();
     };
     MainHooks().CleanUpAfterLastEnd = [](QWidget* Owner) {
@@ -105,7 +105,7 @@ static void InstallFileImportHooks()
             (void)MessageBoxPos(Owner, Notice, ProductName, MB_OK | MB_ICONINFORMATION);
     };
     MainHooks().ShowFileExport = [](QWidget* Owner) {
-        TFileExport Export(*DMVxRelvo16, Owner);
+        TFileExport Export(*DMVxRelvo16, ::Settings, Owner);
         Export.exec();
     };
     FileExportHooks().ShowList = [](QWidget* Owner, int Source, const TExportLayout& Layout,

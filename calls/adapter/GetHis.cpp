@@ -41,7 +41,8 @@ QString Hyphenated(const QString& Number)
 
 } // namespace
 
-TGetReceiveHistory::TGetReceiveHistory(QWidget* Owner) : QDialog(Owner)
+TGetReceiveHistory::TGetReceiveHistory(TDMVxRelvo16* Data, const TSettings& Program, QWidget* Owner)
+    : QDialog(Owner), FData(Data), FProgram(Program)
 {
     setObjectName(QStringLiteral("GetReceiveHistory"));
     setWindowTitle(QStringLiteral("着信履歴取り込み"));
@@ -126,14 +127,14 @@ void TGetReceiveHistory::ReadHistory()
     std::int32_t Count = 0;
     if (VxCommDLL) {
         for (const TAdapterKind& Kind : VxCommDLL->Kinds()) {
-            if (Kind.Kind == Settings.Adapter) {
+            if (Kind.Kind == FProgram.Adapter) {
                 Count = std::max(0, Kind.HistoryCount);
                 break;
             }
         }
     }
     std::vector<TDeviceHistoryEntry> Buffer(static_cast<size_t>(Count));
-    if (!VxCommDLL || !VxCommDLL->GetHistory(Settings.Adapter, Count, Buffer.data())) {
+    if (!VxCommDLL || !VxCommDLL->GetHistory(FProgram.Adapter, Count, Buffer.data())) {
         (void)Message(ReadFailed, MB_OK | MB_ICONINFORMATION);
         btnCancel->setFocus();
         return;
@@ -177,9 +178,9 @@ void TGetReceiveHistory::btnSaveClick()
     THistoryImportResult Result;
     {
         THourglass Wait;
-        if (!DMVxRelvo16)
+        if (!FData)
             return;
-        Result = SaveHistoryImport(*DMVxRelvo16, Chosen, QDateTime::currentDateTime());
+        Result = SaveHistoryImport(*FData, Chosen, QDateTime::currentDateTime());
     }
     if (Result.Saved > 0 && ReloadHistoryList)
         ReloadHistoryList();
@@ -215,9 +216,9 @@ int TGetReceiveHistory::Message(const QString& Text, unsigned Flags)
     return MessageBoxPos(this, Text, ProductName, Flags, 2);
 }
 
-void ShowGetReceiveHistory(QWidget* Owner)
+void ShowGetReceiveHistory(TDMVxRelvo16* Data, const TSettings& Program, QWidget* Owner)
 {
-    TGetReceiveHistory Dialog(Owner);
+    TGetReceiveHistory Dialog(Data, Program, Owner);
     Dialog.ReloadHistoryList = [] {
         if (HistoryList)
             HistoryList->LoadPage(0, 0);

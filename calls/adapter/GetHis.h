@@ -9,6 +9,7 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 class TMyHeaderControl;
+struct TSettings;
 
 // "着信履歴取り込み": reads the calls the adapter logged itself, lists them, and appends the chosen
 // ones to the call history. Stays open after a save so that more can be saved.
@@ -16,7 +17,8 @@ class TGetReceiveHistory : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TGetReceiveHistory(QWidget* Owner = nullptr);
+    // Data is null when the program has no tables: nothing can be saved.
+    TGetReceiveHistory(TDMVxRelvo16* Data, const TSettings& Program, QWidget* Owner = nullptr);
 
     [[nodiscard]] const QList<THistoryImportEntry>& Entries() const { return EntryList; }
 
@@ -41,9 +43,11 @@ private:
     void FocusAfterList();
     int Message(const QString& Text, unsigned Flags);
 
+    TDMVxRelvo16* const FData;
+    const TSettings& FProgram;
     QList<THistoryImportEntry> EntryList;
     bool FActivated = false;
 };
 
 // Opens the dialog over Owner, modal, and releases it.
-void ShowGetReceiveHistory(QWidget* Owner);
+void ShowGetReceiveHistory(TDMVxRelvo16* Data, const TSettings& Program, QWidget* Owner);

@@ -101,11 +101,11 @@ THistoryImportResult SaveHistoryImport(TDMVxRelvo16& Module, const QList<THistor
 {
     THistoryImportResult Result;
     TTableUse Use(Module, TDataTable::RecvHis);
-    if (!Use.Opened() || !RecvHisTable) {
+    if (!Use.Opened() || !Module.RecvHis()) {
         Result.Stop = THistoryImportResult::EStop::NotOpened;
         return Result;
     }
-    TTable& Table = *RecvHisTable;
+    TTable& Table = *Module.RecvHis();
     Table.SetFiltered(false);
     Table.SetIndexName(QString());
     if (Table.RangeActive())

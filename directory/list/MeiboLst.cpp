@@ -45,7 +45,8 @@ QPushButton* Button(QWidget* Parent, const QString& Caption, const char* Name)
 
 } // namespace
 
-TMeiboList::TMeiboList(QWidget* Owner) : QDialog(Owner)
+TMeiboList::TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QWidget* Owner)
+    : QDialog(Owner), FData(Data), FSettings(Settings)
 {
     setObjectName(QStringLiteral("MeiboList"));
     setWindowTitle(QStringLiteral("登録名簿一覧"));
@@ -201,7 +202,7 @@ void TMeiboList::FitHeader()
 
 bool TMeiboList::RowMatches() const
 {
-    return MeiboTable && Pager.RowMatches(*MeiboTable);
+    return FData.Meibo() && Pager.RowMatches(*FData.Meibo());
 }
 
 QStringList TMeiboList::LineCells(int Index) const
@@ -216,7 +217,7 @@ int TMeiboList::Message(const QString& Text, unsigned Flags)
 
 void TMeiboList::LoadPage(int Mode, int Page)
 {
-    if (Loading || !DMVxRelvo16)
+    if (Loading)
         return;
     TFlagGuard Guard(Loading);
     // What the user had selected, to select it again after a reload in place.
@@ -224,17 +225,17 @@ void TMeiboList::LoadPage(int Mode, int Page)
 
     TListLoadResult Result = TListLoadResult::Empty;
     {
-        TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-        Pager.ListMaxCount = Settings.ListMaxCount;
+        TTableUse Use(FData, TDataTable::Meibo);
+        Pager.ListMaxCount = FSettings.ListMaxCount;
         // A directory that cannot be opened is no empty directory: the lines stay as they were and
         // the user hears why (the counted open says so itself unless it was told to keep quiet).
         if (!Use.Opened()) {
-            if (DMVxRelvo16->QuietOnFailure || (DMVxRelvo16->LastOpenBusy() && DMVxRelvo16->QuietWhenBusy))
+            if (FData.QuietOnFailure || (FData.LastOpenBusy() && FData.QuietWhenBusy))
                 Message(MeiboOpenError, MB_OK | MB_ICONSTOP);
             return;
         }
         try {
-            Result = Pager.Load(*MeiboTable, Mode, Page);
+            Result = Pager.Load(*FData.Meibo(), Mode, Page);
         } catch (const Exception& Error) {
             Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
             return;

@@ -11,6 +11,8 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class TDMVxRelvo16;
+struct TSettings;
 class TMyCustomHeaderControl;
 class TMyCustomHeaderSection;
 class TMyHeaderControl;
@@ -23,7 +25,7 @@ class TMeiboList : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TMeiboList(QWidget* Owner = nullptr);
+    TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QWidget* Owner = nullptr);
     ~TMeiboList() override;
 
     // Mode 0 reload (Page 0 keeps the page and the selection, n > 0 shows page n), 1 previous
@@ -108,6 +110,8 @@ private:
 
     // The page buttons, the list and its header, as every paged list has them.
     TPagedListFrame Frame{this};
+    TDMVxRelvo16& FData;
+    const TSettings& FSettings;
     TMeiboPager Pager;
     QList<int> FRowRecNos;
     bool DialogOpen = false;

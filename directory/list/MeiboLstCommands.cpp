@@ -55,7 +55,7 @@ void TMeiboList::bbtnPageJumpClick()
 
 int TMeiboList::RunRecordWindow(const TCallerRecord* Record)
 {
-    TMeiboView View(*DMVxRelvo16, this);
+    TMeiboView View(FData, this);
     View.ShowRecord(Record);
     lbxAddMeibo->viewport()->update();
     return View.exec();
@@ -78,7 +78,7 @@ void TMeiboList::lbxAddMeiboDblClick()
 
 void TMeiboList::btnInquiryClick()
 {
-    if (DialogOpen || Loading || !DMVxRelvo16)
+    if (DialogOpen || Loading)
         return;
     TFlagGuard Guard(DialogOpen);
     const QList<QListWidgetItem*> Selected = lbxAddMeibo->selectedItems();
@@ -93,14 +93,14 @@ void TMeiboList::btnInquiryClick()
     }
     TCallerRecord Record;
     try {
-        TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
+        TTableUse Use(FData, TDataTable::Meibo);
         if (Use.Opened())
-            MeiboTable->SetIndexName(QString());
-        if (!Use.Opened() || !MeiboTable->FindKey({Selected.first()->data(RecNoRole).toInt()})) {
+            FData.Meibo()->SetIndexName(QString());
+        if (!Use.Opened() || !FData.Meibo()->FindKey({Selected.first()->data(RecNoRole).toInt()})) {
             Message(QStringLiteral("該当するデータが見つかりませんでした  "), MB_OK | MB_ICONSTOP);
             return;
         }
-        MeiboRowToRecord(*MeiboTable, Record);
+        MeiboRowToRecord(*FData.Meibo(), Record);
     } catch (const Exception& Error) {
         Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
         return;
@@ -119,10 +119,10 @@ void TMeiboList::btnInquiryClick()
 
 void TMeiboList::btnDeleteClick()
 {
-    if (DialogOpen || Loading || !DMVxRelvo16)
+    if (DialogOpen || Loading)
         return;
     const int SelectedCount = static_cast<int>(lbxAddMeibo->selectedItems().size());
-    if (Settings.DeleteType && lbxAddMeibo->count() > 0) {
+    if (FSettings.DeleteType && lbxAddMeibo->count() > 0) {
         constexpr int HelpContextDeleteTarget = 46;
         TDeleteChoice Choice = TDeleteChoice::None;
         {
@@ -139,9 +139,9 @@ void TMeiboList::btnDeleteClick()
 
 void TMeiboList::DeleteSelected()
 {
-    Frame.DeleteSelectedLines([](const QList<int>& RecNos) {
-        TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-        return Use.Opened() ? DeleteRowsByRecNo(*MeiboTable, RecNos) : QList<int>();
+    Frame.DeleteSelectedLines([this](const QList<int>& RecNos) {
+        TTableUse Use(FData, TDataTable::Meibo);
+        return Use.Opened() ? DeleteRowsByRecNo(*FData.Meibo(), RecNos) : QList<int>();
     });
     FocusListOrAdd();
 }
@@ -149,8 +149,8 @@ void TMeiboList::DeleteSelected()
 void TMeiboList::DeleteMatching()
 {
     Frame.DeleteMatchingLines([this] {
-        TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-        return Use.Opened() ? Pager.DeleteMatching(*MeiboTable) : 0;
+        TTableUse Use(FData, TDataTable::Meibo);
+        return Use.Opened() ? Pager.DeleteMatching(*FData.Meibo()) : 0;
     });
     FocusListOrAdd();
 }

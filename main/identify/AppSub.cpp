@@ -152,7 +152,7 @@ QString Keyword(TTable& Table, int N)
     return Field ? Field->AsString() : QString();
 }
 
-void CopyAdrsEntry(TTable& Table, const QString& Key, TCallerRecord& Record)
+void CopyAdrsEntry(const TSettings& Values, TTable& Table, const QString& Key, TCallerRecord& Record)
 {
     const auto Text = [&Table](const char* Name) { return Table.FieldByName(QString::fromLatin1(Name)).AsString(); };
     const char* const NumberFields[TCallerRecord::SlotCount] = {"Tel", "Fax", "Portable1", "Portable2"};
@@ -179,16 +179,16 @@ void CopyAdrsEntry(TTable& Table, const QString& Key, TCallerRecord& Record)
     Record.NameKanji = TrimBlanks(DecodeFbText(Text("NameKanji")));
     // The book keeps true for a person and false for a company; the record has 1 for a company.
     Record.PrivCorp = Table.FieldByName(QStringLiteral("PrivCorp")).AsBoolean() ? 0 : 1;
-    Record.Memo1 = Keyword(Table, Settings.Memo1 + 1);
-    Record.Memo2 = Keyword(Table, Settings.Memo2 + 1);
-    Record.Memo3 = Keyword(Table, Settings.Memo3 + 1);
-    Record.Rank = Keyword(Table, Settings.Rank + 6);
+    Record.Memo1 = Keyword(Table, Values.Memo1 + 1);
+    Record.Memo2 = Keyword(Table, Values.Memo2 + 1);
+    Record.Memo3 = Keyword(Table, Values.Memo3 + 1);
+    Record.Rank = Keyword(Table, Values.Rank + 6);
     Record.Latitude = Table.FieldByName(QStringLiteral("Latitude")).AsInteger();
     Record.Longitude = Table.FieldByName(QStringLiteral("Longitude")).AsInteger();
     Record.Division = 1;
     Record.EMail = Text("EMail1");
-    Record.Msg1 = Keyword(Table, Settings.Line1 + 1);
-    Record.Msg2 = Keyword(Table, Settings.Line2 + 1);
+    Record.Msg1 = Keyword(Table, Values.Line1 + 1);
+    Record.Msg2 = Keyword(Table, Values.Line2 + 1);
     Record.Msg = !Record.Msg1.isEmpty() || !Record.Msg2.isEmpty() ? 1 : 0;
     // A colour has 24 bits; whatever the book keeps above them is not part of it.
     const auto Colour = static_cast<std::uint32_t>(Table.FieldByName(QStringLiteral("SymbolColor")).AsInteger());
@@ -215,9 +215,9 @@ std::int32_t FindGreatestAdrsRecNo(TTable& Table, const QString& Key)
     return Greatest;
 }
 
-QString DictionaryWorkFolder()
+QString DictionaryWorkFolder(const TSettings& Values)
 {
-    return QDir::cleanPath(Settings.CD + QStringLiteral("/VxRelvo16")) + QLatin1Char('/');
+    return QDir::cleanPath(Values.CD + QStringLiteral("/VxRelvo16")) + QLatin1Char('/');
 }
 
 QString DictionaryFolder()
@@ -227,7 +227,8 @@ QString DictionaryFolder()
 
 } // namespace
 
-int IdentifyCaller(bool SearchDirectory, bool AskUser, const QString& Number, TCallerRecord& Record)
+int IdentifyCaller(const TIdentifyTables& Tables, bool SearchDirectory, bool AskUser, const QString& Number,
+                   TCallerRecord& Record)
 {
     ClearCallerRecord(&Record);
     FoundInFbAdrs = false;
@@ -244,15 +245,15 @@ int IdentifyCaller(bool SearchDirectory, bool AskUser, const QString& Number, TC
     int Result = IdentifyNotFound;
     bool FoundInBook = false;
     if (SearchDirectory) {
-        if (Settings.UseFbAdrs) {
-            Result = SearchFbAdrs(AskUser, Number, Record);
+        if (Tables.Settings.UseFbAdrs) {
+            Result = SearchFbAdrs(Tables, AskUser, Number, Record);
             FoundInBook = Result == IdentifyFound;
         } else {
-            Result = SearchOwnDirectory(AskUser, Number, Record);
+            Result = SearchOwnDirectory(Tables.Data, AskUser, Number, Record);
         }
     }
     if (Result == IdentifyNotFound)
-        Result = SearchTelDictionary(Number, Record);
+        Result = SearchTelDictionary(Tables.Settings, Number, Record);
     if (Result != IdentifyFound) {
         // Whatever a search may have left behind, a caller not found is the number alone.
         ClearCallerRecord(&Record);
@@ -265,14 +266,14 @@ int IdentifyCaller(bool SearchDirectory, bool AskUser, const QString& Number, TC
     return Result;
 }
 
-int SearchOwnDirectory(bool AskUser, const QString& Number, TCallerRecord& Record)
+int SearchOwnDirectory(TDMVxRelvo16* Data, bool AskUser, const QString& Number, TCallerRecord& Record)
 {
-    if (!DMVxRelvo16)
+    if (!Data)
         return IdentifyNotFound;
-    TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-    if (!Use.Opened() || !MeiboTable)
+    TTableUse Use(*Data, TDataTable::Meibo);
+    if (!Use.Opened() || !Data->Meibo())
         return IdentifyNotFound;
-    TTable& Table = *MeiboTable;
+    TTable& Table = *Data->Meibo();
     const QString Key = DigitsOnly(Number);
     // Without a digit the key would match every entry that has no number.
     if (Key.isEmpty())
@@ -296,8 +297,10 @@ int SearchOwnDirectory(bool AskUser, const QString& Number, TCallerRecord& Recor
     }
 }
 
-int SearchFbAdrs(bool AskUser, const QString& Number, TCallerRecord& Record)
+int SearchFbAdrs(const TIdentifyTables& Tables, bool AskUser, const QString& Number, TCallerRecord& Record)
 {
+    const TSettings& Values = Tables.Settings;
+    TDMFbarea* const Book = Tables.Book;
     enum class TOutcome
     {
         NotInstalled,
@@ -309,17 +312,17 @@ int SearchFbAdrs(bool AskUser, const QString& Number, TCallerRecord& Record)
     // The entry is read into a record of its own and reaches the caller's only once it is taken.
     TCallerRecord Entry;
     FbAdrsRecNo = 0;
-    if (!IsFbInstalled(Settings.FbSeries)) {
+    if (!IsFbInstalled(Values.FbSeries)) {
         Outcome = TOutcome::NotInstalled;
     } else {
-        const QString BookFolder = FbBookFolder(Settings.FbSeries, Settings.FbAdrsBook);
+        const QString BookFolder = FbBookFolder(Values.FbSeries, Values.FbAdrsBook);
         std::optional<TAdrsUse> Use;
-        if (DMFbarea && !BookFolder.isEmpty())
-            Use.emplace(*DMFbarea, BookFolder);
-        if (!Use || !Use->Opened() || !DMFbarea->AdrsTable()) {
+        if (Book && !BookFolder.isEmpty())
+            Use.emplace(*Book, BookFolder);
+        if (!Use || !Use->Opened() || !Book->AdrsTable()) {
             Outcome = TOutcome::CannotOpen;
         } else {
-            TTable& Table = *DMFbarea->AdrsTable();
+            TTable& Table = *Book->AdrsTable();
             const QString Key = DigitsOnly(Number);
             try {
                 TKeepPosition Keep(Table);
@@ -327,7 +330,7 @@ int SearchFbAdrs(bool AskUser, const QString& Number, TCallerRecord& Record)
                 Table.SetIndexName(QString());
                 if (RecNo > 0 && Table.FindKey({RecNo})) {
                     FbAdrsRecNo = RecNo;
-                    CopyAdrsEntry(Table, Key, Entry);
+                    CopyAdrsEntry(Values, Table, Key, Entry);
                     Outcome = TOutcome::Found;
                 }
             } catch (const std::exception&) {
@@ -358,10 +361,10 @@ int SearchFbAdrs(bool AskUser, const QString& Number, TCallerRecord& Record)
     return IdentifyNotFound;
 }
 
-int SearchTelDictionary(const QString& Number, TCallerRecord& Record)
+int SearchTelDictionary(const TSettings& Values, const QString& Number, TCallerRecord& Record)
 {
     TNumfindRecord Found;
-    const int Rc = SearchNumberDictionary(DigitsOnly(Number), Found, DictionaryWorkFolder(), DictionaryFolder());
+    const int Rc = SearchNumberDictionary(DigitsOnly(Number), Found, DictionaryWorkFolder(Values), DictionaryFolder());
     switch (Rc) {
     case 0:
     case 1:

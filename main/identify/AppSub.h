@@ -6,6 +6,9 @@
 #include <cstdint>
 
 struct TNumfindRecord;
+class TDMVxRelvo16;
+class TDMFbarea;
+struct TSettings;
 
 // Caller identification: a received number to a filled caller record, from the directory in use
 // (the own directory or the chosen address book of the maker's directory product) or else from the
@@ -14,6 +17,15 @@ struct TNumfindRecord;
 // The last identification took the caller from the address book, and that entry's RecNo (0: none).
 extern bool FoundInFbAdrs;
 extern std::int32_t FbAdrsRecNo;
+
+// What an identification reads: the own directory's data module and the address book's (either null:
+// that directory cannot be searched), and the settings that choose between them and fill the record.
+struct TIdentifyTables
+{
+    TDMVxRelvo16* Data;
+    TDMFbarea* Book;
+    const TSettings& Settings;
+};
 
 // Result codes; any other value is the number dictionary's own code (1, 2 and 5 not found, 6 wrong
 // set-up path, others errors).
@@ -24,15 +36,16 @@ inline constexpr int IdentifyStopped = 9;
 
 // Fills Record for Number. With SearchDirectory the directory in use is searched first; with
 // AskUser the user confirms a hit or stops the search. The record starts zero-filled; when the
-// caller is not found it holds only the number. The own directory goes through the data module
-// (DMVxRelvo16), the address book through DMFbarea.
-[[nodiscard]] int IdentifyCaller(bool SearchDirectory, bool AskUser, const QString& Number, TCallerRecord& Record);
+// caller is not found it holds only the number.
+[[nodiscard]] int IdentifyCaller(const TIdentifyTables& Tables, bool SearchDirectory, bool AskUser,
+                                 const QString& Number, TCallerRecord& Record);
 
 // The steps of IdentifyCaller: 0 found, 8 not found (or the user wants the dictionary), 9 stopped;
 // the dictionary answers with its own code.
-[[nodiscard]] int SearchOwnDirectory(bool AskUser, const QString& Number, TCallerRecord& Record);
-[[nodiscard]] int SearchFbAdrs(bool AskUser, const QString& Number, TCallerRecord& Record);
-[[nodiscard]] int SearchTelDictionary(const QString& Number, TCallerRecord& Record);
+[[nodiscard]] int SearchOwnDirectory(TDMVxRelvo16* Data, bool AskUser, const QString& Number, TCallerRecord& Record);
+[[nodiscard]] int SearchFbAdrs(const TIdentifyTables& Tables, bool AskUser, const QString& Number,
+                               TCallerRecord& Record);
+[[nodiscard]] int SearchTelDictionary(const TSettings& Values, const QString& Number, TCallerRecord& Record);
 // The caller of an entry the number dictionary found, as SearchTelDictionary takes it: whatever
 // bytes the library left in the record.
 void TakeNumfindRecord(const TNumfindRecord& Found, TCallerRecord& Record);

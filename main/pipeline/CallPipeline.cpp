@@ -93,8 +93,8 @@ void FillReceivedNumber(const QString& Number, TCallerRecord& Record)
     CutCallerRecordToWidths(Record);
 }
 
-TCallPipeline::TCallPipeline(TCallPipelineLinks Links)
-    : Links(std::move(Links)),
+TCallPipeline::TCallPipeline(TDMVxRelvo16* Data, const TSettings& Settings, TCallPipelineLinks Links)
+    : Links(std::move(Links)), FData(Data), FSettings(Settings),
       FTarget([this](std::uint32_t Msg, TWParam WParam, TLParam LParam) { return HandleMessage(Msg, WParam, LParam); })
 {
     FIntake.Now = [this] { return Now(); };
@@ -317,7 +317,7 @@ void TCallPipeline::WriteQueuedCalls()
     FRetryTimer.stop();
     CollectCalls();
     // Without the tables nothing can be written: what waits stays in the spool.
-    if (!DMVxRelvo16)
+    if (!FData)
         return;
     // One try for each, whatever the last outage: what the table cannot take now waits in the
     // spool for the next start.
@@ -370,7 +370,7 @@ void TCallPipeline::MarkUnseenCallIfQuiet()
         return;
     if (Links.ReceiveViewExists && Links.ReceiveViewExists())
         return;
-    const bool NoPopup = !::Settings.HisListPopup && !::Settings.RecvViewPopup;
+    const bool NoPopup = !FSettings.HisListPopup && !FSettings.RecvViewPopup;
     const bool Idle = !Links.UIIdle || Links.UIIdle();
     // The mark is for a call nobody will see pop up.
     if ((NoPopup || !Idle) && Links.MarkUnseenCall)
@@ -446,7 +446,7 @@ bool TCallPipeline::HandleFirstCall()
                     Links.MarkUnseenCall();
             } else {
                 MarkUnseenCallIfQuiet();
-                if (::Settings.RingSound && Links.RingStream && Links.PlayRing) {
+                if (FSettings.RingSound && Links.RingStream && Links.PlayRing) {
                     const QByteArray Wave = Links.RingStream();
                     if (!Wave.isEmpty())
                         Links.PlayRing(Wave);
@@ -518,7 +518,7 @@ THistoryFault TCallPipeline::FaultOfError(const std::exception& Error) const
     const auto* Database = dynamic_cast<const EDatabaseError*>(&Error);
     if (Database && Database->Code() == 0)
         return THistoryFault::Damaged;
-    const QString Folder = DMVxRelvo16 ? DMVxRelvo16->DataPath() : QString();
+    const QString Folder = FData ? FData->DataPath() : QString();
     return HistoryFaultOf(Database ? Database->Code() : 0, Folder, Folder + RecvHisFileName);
 }
 
@@ -535,11 +535,11 @@ void TCallPipeline::Identify(const QString& Number, TCallerRecord& Record, bool 
     try {
         // A table that does not open (a directory that cannot be made on a full disk) is said once
         // for as long as it lasts, not once a call.
-        TQuietOpen QuietTables;
-        if (DMVxRelvo16)
-            (void)DMVxRelvo16->TakeQuietFailures(); // the history's own, which the outage box tells
-        Links.IdentifyCaller(::Settings.EarlierSearch, false, Number, Record);
-        const QStringList Failures = DMVxRelvo16 ? DMVxRelvo16->TakeQuietFailures() : QStringList();
+        TQuietScope QuietTables(FData, &TDMVxRelvo16::QuietOnFailure);
+        if (FData)
+            (void)FData->TakeQuietFailures(); // the history's own, which the outage box tells
+        Links.IdentifyCaller(FSettings.EarlierSearch, false, Number, Record);
+        const QStringList Failures = FData ? FData->TakeQuietFailures() : QStringList();
         // Said once the call has its row: a history that cannot take it either has the outage's one box.
         FDirectoryFailures = FDirectoryFault || Quiet ? QStringList() : Failures;
         if (Failures.isEmpty())
@@ -564,7 +564,7 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
     // call written without pop-ups replaces nothing. A save that fails is reported and costs this call
     // nothing.
     if (!Call.Replayed && !Call.Tried && !FShuttingDown && Links.ReceiveViewExists && Links.ReceiveViewExists() &&
-        ::Settings.NewDataView && ::Settings.AutoAdd && !(Links.ReceiveViewLocked && Links.ReceiveViewLocked()) &&
+        FSettings.NewDataView && FSettings.AutoAdd && !(Links.ReceiveViewLocked && Links.ReceiveViewLocked()) &&
         Links.SaveShownCall) {
         try {
             Links.SaveShownCall();
@@ -642,12 +642,12 @@ void TCallPipeline::ShowCall(const TQueuedCall& Call, TCallerRecord& Record)
         Links.ReloadHistoryList();
     TBusyCursor::EndActive();
     const bool Idle = !Links.UIIdle || Links.UIIdle();
-    if (::Settings.HisListPopup && Idle && Links.ShowHistoryList) {
+    if (FSettings.HisListPopup && Idle && Links.ShowHistoryList) {
         if (Links.NudgeCursor)
             Links.NudgeCursor();
         Links.ShowHistoryList();
     }
-    if (::Settings.RecvViewPopup && Links.OpenReceiveView) {
+    if (FSettings.RecvViewPopup && Links.OpenReceiveView) {
         if (Links.NudgeCursor)
             Links.NudgeCursor();
         Links.OpenReceiveView(Record);

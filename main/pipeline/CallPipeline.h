@@ -17,6 +17,8 @@
 #include <functional>
 
 struct TDeviceNotify;
+class TDMVxRelvo16;
+struct TSettings;
 
 // Posted by the pipeline to itself, with wParam and lParam 0.
 inline constexpr std::uint32_t WM_CALL_ARRIVED = WM_USER + 0x2EE;
@@ -127,11 +129,14 @@ struct TCatchUp
 class TCallPipeline
 {
 public:
-    explicit TCallPipeline(TCallPipelineLinks Links = {});
+    // Data is null until the program has its tables (calls then wait in the spool), and again once they are
+    // let go; the program's start hands the module in through SetData.
+    TCallPipeline(TDMVxRelvo16* Data, const TSettings& Settings, TCallPipelineLinks Links = {});
     TCallPipeline(const TCallPipeline&) = delete;
     TCallPipeline& operator=(const TCallPipeline&) = delete;
 
     TCallPipelineLinks Links;
+    void SetData(TDMVxRelvo16* Data) { FData = Data; }
 
     // The device messages (WM_DEVICE_CALL, WM_DEVICE_ERROR) and the pipeline's own posted ones;
     // other messages answer 0 untouched.
@@ -221,6 +226,8 @@ private:
     // Tells the user why the last append wrote no row; true when it wrote one.
     bool ReportAppend(TCallerRecord& Record);
 
+    TDMVxRelvo16* FData;
+    const TSettings& FSettings;
     TMessageTarget FTarget;
     TCallIntake FIntake;
     QString FNotedFolder; // the spool's folder as the folder list has it
@@ -236,12 +243,12 @@ private:
     };
     QList<TNote> FNotes;
     std::atomic<bool> FArrivalPosted = false;
-    bool FWorking = false;        // the oldest call is being written
-    bool FOutage = false;         // the history table refused the last try
-    bool FDirectoryFault = false; // the last identification found a table it could not open
+    bool FWorking = false;          // the oldest call is being written
+    bool FOutage = false;           // the history table refused the last try
+    bool FDirectoryFault = false;   // the last identification found a table it could not open
     QStringList FDirectoryFailures; // what that identification did not say yet: it waits for the row
-    bool FReloadDue = false;      // calls written without pop-ups wait for the list to be reloaded
-    bool FTookEarlier = false;    // the spools of earlier data folders were looked at
+    bool FReloadDue = false;        // calls written without pop-ups wait for the list to be reloaded
+    bool FTookEarlier = false;      // the spools of earlier data folders were looked at
     bool FShuttingDown = false;
     bool FShowingError = false;
     bool FShowingNote = false;

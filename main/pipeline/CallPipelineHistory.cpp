@@ -35,16 +35,16 @@ void TCallPipeline::ThrowUnlessOpened(bool Opened) const
     if (Opened)
         return;
     // A table that did not open for a reason of its own (none from SQLite) is one that cannot be opened.
-    const int Code = DMVxRelvo16 && DMVxRelvo16->LastOpenCode() != 0 ? DMVxRelvo16->LastOpenCode() : SQLITE_CANTOPEN;
+    const int Code = FData && FData->LastOpenCode() != 0 ? FData->LastOpenCode() : SQLITE_CANTOPEN;
     throw EDatabaseError(QStringLiteral("The call history did not open"), Code);
 }
 
 bool TCallPipeline::HistoryHasRow(const TQueuedCall& Call)
 {
-    if (!DMVxRelvo16)
+    if (!FData)
         ThrowUnlessOpened(false);
-    TQuietOpen Quiet;
-    TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
+    TQuietOpen Quiet(*FData);
+    TTableUse Use(*FData, TDataTable::RecvHis);
     // Without the table nobody can tell whether the row is there: writing it could write it twice.
     ThrowUnlessOpened(Use.Opened());
     // The row takes the call's ring time, which no other call shares; the number it was written
@@ -54,7 +54,7 @@ bool TCallPipeline::HistoryHasRow(const TQueuedCall& Call)
     const QString Key = Received.SchTel[0].trimmed();
     const double Days = DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Call.RingTime));
     const double HalfMs = 0.5 / MSecsPerDay;
-    TTable& Table = *RecvHisTable;
+    TTable& Table = *FData->RecvHis();
     Table.SetFiltered(false);
     auto Walk = [&Table, &Key] {
         bool Found = false;
@@ -89,10 +89,10 @@ bool TCallPipeline::HistoryHasRow(const TQueuedCall& Call)
 
 void TCallPipeline::LookUpPreviousCall(const QString& Number, TCallerRecord& Record)
 {
-    if (!::Settings.BeforeSelectItems && !::Settings.BeforeRecvDateTime)
+    if (!FSettings.BeforeSelectItems && !FSettings.BeforeRecvDateTime)
         return;
     QStringList Keys;
-    if (::Settings.UseFbAdrs) {
+    if (FSettings.UseFbAdrs) {
         for (const QString& Tel : Record.Tel)
             Keys.append(KeyOf(Tel));
     } else {
@@ -104,13 +104,13 @@ void TCallPipeline::LookUpPreviousCall(const QString& Number, TCallerRecord& Rec
             return;
     }
     Keys.removeAll(QString());
-    if (Keys.isEmpty() || !DMVxRelvo16)
+    if (Keys.isEmpty() || !FData)
         return;
 
-    TQuietOpen Quiet;
-    TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
+    TQuietOpen Quiet(*FData);
+    TTableUse Use(*FData, TDataTable::RecvHis);
     ThrowUnlessOpened(Use.Opened());
-    TTable& Table = *RecvHisTable;
+    TTable& Table = *FData->RecvHis();
     Table.SetFiltered(false);
     Table.SetIndexName(QStringLiteral("SchTel"));
     QString BestStamp;
@@ -142,12 +142,12 @@ void TCallPipeline::LookUpPreviousCall(const QString& Number, TCallerRecord& Rec
     const double Days = Time.isValid() ? DateTimeToDays(Time) : 0;
     if (Days <= 0)
         return;
-    if (::Settings.BeforeSelectItems) {
+    if (FSettings.BeforeSelectItems) {
         Record.SelItem1 = Cp932Left(Items[0], TCallerRecord::SelItemWidth);
         Record.SelItem2 = Cp932Left(Items[1], TCallerRecord::SelItemWidth);
         Record.SelItem3 = Cp932Left(Items[2], TCallerRecord::SelItemWidth);
     }
-    if (::Settings.BeforeRecvDateTime)
+    if (FSettings.BeforeRecvDateTime)
         Record.BeforeRecvDateTime = Days;
 }
 
@@ -182,19 +182,19 @@ bool TCallPipeline::ReportAppend(TCallerRecord& Record)
 
 THistoryAppendResult TCallPipeline::WriteHistoryRow(TCallerRecord& Record)
 {
-    const QString Folder = DMVxRelvo16 ? DMVxRelvo16->DataPath() : QString();
+    const QString Folder = FData ? FData->DataPath() : QString();
     FLastFault = THistoryFault::None;
-    if (!DMVxRelvo16) {
+    if (!FData) {
         FLastFault = THistoryFault::Unopenable;
         return THistoryAppendResult::NotOpened;
     }
-    TQuietOpen Quiet;
-    TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
+    TQuietOpen Quiet(*FData);
+    TTableUse Use(*FData, TDataTable::RecvHis);
     if (!Use.Opened()) {
-        FLastFault = HistoryFaultOf(DMVxRelvo16->LastOpenCode(), Folder, Folder + RecvHisFileName);
-        return DMVxRelvo16->LastOpenBusy() ? THistoryAppendResult::Busy : THistoryAppendResult::NotOpened;
+        FLastFault = HistoryFaultOf(FData->LastOpenCode(), Folder, Folder + RecvHisFileName);
+        return FData->LastOpenBusy() ? THistoryAppendResult::Busy : THistoryAppendResult::NotOpened;
     }
-    TTable& Table = *RecvHisTable;
+    TTable& Table = *FData->RecvHis();
     int RecNo = 0;
     try {
         // Another user of the shared table object may have left a filter or a range on it.

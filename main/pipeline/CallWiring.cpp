@@ -3,6 +3,7 @@
 #include "directory/Dashrule.h"
 #include "main/common/MsgBoxPos.h"
 #include "main/identify/AppSub.h"
+#include "main/identify/DBInfoFb.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/ExtDLL.h"
 #include "main/settings/Settings.h"
@@ -10,6 +11,7 @@
 #include "main/start/MainHooks.h"
 #include "main/start/MainStartup.h"
 #include "main/start/ProgramStart.h"
+#include "main/tables/DBInfo.h"
 #include "platform/sound/WavePlayer.h"
 
 #include <QCursor>
@@ -52,7 +54,7 @@ void SetBusyCursor(bool Busy)
 void InstallCallPipeline()
 {
     if (!CallPipeline)
-        CallPipeline = new TCallPipeline;
+        CallPipeline = new TCallPipeline(DMVxRelvo16, ::Settings);
     TCallPipelineLinks& L = CallPipeline->Links;
     L.ProgramStarted = [] { return ProgramStarted; };
     L.SpoolFolder = [] { return ::Settings.DataPath; };
@@ -70,7 +72,9 @@ void InstallCallPipeline()
         (void)HyphenateTel(Hyphenated);
         return Hyphenated;
     };
-    L.IdentifyCaller = ::IdentifyCaller;
+    L.IdentifyCaller = [](bool SearchDirectory, bool AskUser, const QString& Number, TCallerRecord& Record) {
+        return ::IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, SearchDirectory, AskUser, Number, Record);
+    };
     L.ExtDllLoaded = [] { return MainForm && MainForm->ExtDllLoaded; };
     L.CallExtDll = ::CallExtDll;
     L.NudgeCursor = NudgeCursor;

@@ -4,6 +4,8 @@
 #include "main/common/ProductInfo.h"
 #include "main/device/VxComm.h"
 #include "main/help/VerInfo.h"
+#include "main/pipeline/CallPipeline.h"
+#include "main/pipeline/CallWiring.h"
 #include "main/settings/Settings.h"
 #include "main/start/InfoDialog.h"
 #include "main/start/MainForm.h"
@@ -294,6 +296,8 @@ void TMainForm::CreateDataModule()
     Load([] { return DMVxRelvo16->LoadRankHistory(); });
     for (int Index = 0; Index < 3; ++Index)
         Load([Index] { return DMVxRelvo16->LoadSelItemHistory(Index); });
+    if (CallPipeline)
+        CallPipeline->SetData(DMVxRelvo16);
 }
 
 void TMainForm::EnableGetHistory(bool Enabled)
@@ -420,6 +424,8 @@ void TMainForm::FreeDataModule()
         DMVxRelvo16->FreeRecvHisTable();
     }
     RunStepHook(MainHooks().FreeFbDataModule, "FreeFbDataModule");
+    if (CallPipeline)
+        CallPipeline->SetData(nullptr);
     delete DMVxRelvo16;
     DMVxRelvo16 = nullptr;
 }

@@ -27,7 +27,7 @@ TEST(CallLinksTest, ACallReloadsShowsTheListAndOpensTheIncomingCallWindow)
     SettingsIncomplete = false;
     THisFixtureData Data(Dir.path());
     {
-        THistoryList List;
+        THistoryList List(DMVxRelvo16, ::Settings);
         HistoryList = &List;
         List.sbtnAllWeek->setChecked(true);
         QList<TCallerRecord> Shown;
@@ -40,7 +40,7 @@ TEST(CallLinksTest, ACallReloadsShowsTheListAndOpensTheIncomingCallWindow)
             return 2;
         };
 
-        TCallPipeline Pipeline;
+        TCallPipeline Pipeline(DMVxRelvo16, ::Settings);
         Pipeline.Links.ProgramStarted = [] { return true; };
         LinkCallPipelineToHistoryList(Pipeline.Links);
         EXPECT_FALSE(List.isVisible());

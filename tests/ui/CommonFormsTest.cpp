@@ -3,6 +3,7 @@
 #include "calls/HisSch.h"
 #include "calls/adapter/GetHis.h"
 #include "calls/memo/EItmSel.h"
+#include "main/settings/Settings.h"
 #include "platform/sys/Folders.h"
 
 #include <QApplication>
@@ -409,7 +410,7 @@ TEST(CommonFormsTest, LaidOutDialogsArePlacedWithTheSizeTheyShowWith)
     };
     TExportItemSelect Items(&Owner, false);
     Centred(Items, "TExportItemSelect");
-    TGetReceiveHistory Adapter(&Owner);
+    TGetReceiveHistory Adapter(nullptr, ::Settings, &Owner);
     Centred(Adapter, "TGetReceiveHistory");
 
     THistorySearch Search(&Owner);

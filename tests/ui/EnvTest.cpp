@@ -452,7 +452,7 @@ TEST_F(EnvTest, DamagedPickListInTheChosenFolderKeepsTheProgramOnItsFolder)
         ASSERT_TRUE(DMVxRelvo16->LoadSelItemHistory(I));
     }
     // A call waits in the old folder's spool for its row (the start is not over yet).
-    CallPipeline = new TCallPipeline;
+    CallPipeline = new TCallPipeline(DMVxRelvo16, Settings);
     CallPipeline->Links.SpoolFolder = [] { return Settings.DataPath; };
     const QByteArray Number("0311111111");
     const TDeviceNotify Note{0, static_cast<std::int32_t>(Number.size()), Number.constData()};

@@ -119,7 +119,7 @@ void ExportAllOf(int Source, int Items, bool Hyphens, const QString& Target, con
     ResetFilePromptAnswers();
     // The scope's question, then a new target instead of the last one, when there is one.
     TScriptedBoxes Boxes("Yes,Yes");
-    TFileExport Export(*DMVxRelvo16);
+    TFileExport Export(*DMVxRelvo16, ::Settings);
     Export.show();
     FileExportHooks().ShowList = [Password](QWidget* Owner, int From, const TExportLayout& Shown,
                                             const QStringList& Names) {
@@ -153,7 +153,7 @@ void Import(int Source, const QString& File)
     qputenv("VX_FILEDIALOG_ANSWERS", File.toUtf8());
     ResetFilePromptAnswers();
     TScriptedBoxes Boxes("Yes,Yes,Yes");
-    TFileImport Window;
+    TFileImport Window(*DMVxRelvo16, ::Settings, SettingsPath);
     Window.show();
     (Source == ExportSourceMeibo ? Window.rbAddMeibo : Window.rbRecvHis)->click();
     Window.bbtnBrowseFile->click();

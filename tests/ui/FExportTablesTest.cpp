@@ -1,8 +1,7 @@
-#include "transfer/export/FExport.h"
-
 #include "main/settings/Settings.h"
 #include "tests/support/OwnTables.h"
 #include "tests/support/ScriptedBoxes.h"
+#include "transfer/export/FExport.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -30,12 +29,13 @@ TEST(FExportTablesTest, TheListOpensOnlyOverATableOfTheHandedModuleThatHasRows)
 
     for (TOwnTables* Tables : {&Empty, &Mine}) {
         TScriptedBoxes Boxes;
-        TFileExport Window(Tables->Module);
+        TFileExport Window(Tables->Module, ::Settings);
         Window.show();
         ASSERT_TRUE(Window.btnList->isEnabled());
         QTest::mouseClick(Window.btnList, Qt::LeftButton);
-        EXPECT_EQ(Boxes.Texts(), Tables == &Empty ? QStringList{QStringLiteral("着信対応履歴ファイルにはデータが登録されていません  ")}
-                                                  : QStringList());
+        EXPECT_EQ(Boxes.Texts(),
+                  Tables == &Empty ? QStringList{QStringLiteral("着信対応履歴ファイルにはデータが登録されていません  ")}
+                                   : QStringList());
         EXPECT_EQ(Tables->Module.RecvHisOpenCount(), 0);
     }
     EXPECT_EQ(Opened, QList<int>{ExportSourceHistory}) << "once, over the table with the call";

@@ -61,7 +61,7 @@ protected:
     // A window with the file typed and read as the user does it: the name, then Enter.
     std::unique_ptr<TFileImport> Open(bool Directory, const QString& Name = QStringLiteral("in.csv"))
     {
-        auto Window = std::make_unique<TFileImport>();
+        auto Window = std::make_unique<TFileImport>(*DMVxRelvo16, Settings, SettingsPath);
         (Directory ? Window->rbAddMeibo : Window->rbRecvHis)->click();
         Window->show();
         Window->edtFile->setText(Data.Folder + Name);
@@ -369,7 +369,7 @@ TEST_F(FImportTest, TheFernbookNoticeComesForTheDirectoryOnly)
 {
     TScriptedBoxes Boxes;
     Settings.UseFbAdrs = true;
-    TFileImport Window;
+    TFileImport Window(*DMVxRelvo16, Settings, SettingsPath);
     Window.show();
     EXPECT_TRUE(Boxes.Texts().isEmpty());
     Window.rbAddMeibo->click();

@@ -98,7 +98,7 @@ protected:
     static QString Identified(const QString& Number)
     {
         TCallerRecord Record;
-        const int Result = IdentifyCaller(true, false, Number, Record);
+        const int Result = IdentifyCaller({nullptr, DMFbarea, ::Settings}, true, false, Number, Record);
         const QString Name = Result == 0 && FoundInFbAdrs ? Record.NameKanji : QString();
         ClearCallerRecord(&Record);
         return Name;

@@ -42,7 +42,7 @@ TEST(GetHisE2ETest, TheProgramsNextCallFollowsTheImportedRows)
         DMVxRelvo16->CreateRecvHisTable();
         {
             const TScriptedBoxes Boxes("Yes,Yes,OK,Yes,OK");
-            TGetReceiveHistory Dialog;
+            TGetReceiveHistory Dialog(DMVxRelvo16, ::Settings);
             Dialog.show();
             (void)QTest::qWaitForWindowExposed(&Dialog);
             QTest::qWait(50);

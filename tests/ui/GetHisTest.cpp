@@ -66,7 +66,7 @@ protected:
     // Shows the dialog as the main window does and lets its first activation read the log.
     void Show()
     {
-        Dialog = std::make_unique<TGetReceiveHistory>();
+        Dialog = std::make_unique<TGetReceiveHistory>(DMVxRelvo16, ::Settings);
         Dialog->ReloadHistoryList = [this] { ++Reloads; };
         Dialog->show();
         (void)QTest::qWaitForWindowExposed(Dialog.get());

@@ -7,6 +7,7 @@
 #include "main/controls/MyHdCtrl.h"
 #include "main/settings/Settings.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/OwnTables.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/TableFaults.h"
 #include "tests/support/WhenModal.h"
@@ -88,10 +89,22 @@ protected:
 
 } // namespace
 
+// Another office's history beside the program's: the list counts the tables it is handed.
+TEST_F(HisListTest, AListHandedOtherTablesShowsThose)
+{
+    AddRecentRows(3, 3);
+    TOwnTables Own;
+    Own.AddCall(0, QStringLiteral("03-1111-2222"));
+    THistoryList List(&Own.Module, ::Settings);
+    List.sbtnAllWeek->setChecked(true);
+    List.LoadPage(0, 1);
+    EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： 1"));
+}
+
 TEST_F(HisListTest, PagesAndTheReloadRule)
 {
     AddRecentRows(450, 30);
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->setChecked(true);
     List.LoadPage(0, 1);
     List.show();
@@ -146,7 +159,7 @@ TEST_F(HisListTest, PagesAndTheReloadRule)
 TEST_F(HisListTest, WeekdayButtonsAndDateRanges)
 {
     AddRecentRows(140, 10); // two weeks, ten calls a day
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     // It opens on today's weekday.
     EXPECT_EQ(List.TotalRows(), 20);
     List.sbtnAllWeek->click();
@@ -196,7 +209,7 @@ TEST_F(HisListTest, AReadingTypedThroughTheInputMethodFindsWhatTheWindowStored)
         Row.NameKana = QStringLiteral("ﾀﾛｳ");
         return Row;
     });
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->click();
     WhenModal<THistorySearch>([](THistorySearch* Dialog) {
         // As the input method hands the readings over: full-width katakana and hiragana.
@@ -219,7 +232,7 @@ TEST_F(HisListTest, DeletingEveryMatchingRowAcrossPages)
 {
     AddRecentRows(700, 50);
     Settings.DeleteType = true;
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->click();
     WhenModal<THistorySearch>([](THistorySearch* Dialog) {
         Dialog->edtCorp->setText(QStringLiteral("ｻｸﾗ"));
@@ -248,7 +261,7 @@ TEST_F(HisListTest, DeletingEveryMatchingRowAcrossPages)
 TEST_F(HisListTest, DeletingSelectedRowsKeepsTheSelectionOfARowThatStays)
 {
     AddRecentRows(30, 10);
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->click();
     List.show();
     List.lbxRecvHis->clearSelection();
@@ -276,7 +289,7 @@ TEST_F(HisListTest, ALockedHistoryIsQuietAfterACallAndToldInWordsOtherwise)
 {
     AddRecentRows(30, 10);
     DefaultSession().SetBusyTimeout(100);
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->setChecked(true);
     List.LoadPage(0, 1);
     sqlite3* Other = nullptr;
@@ -321,7 +334,7 @@ TEST_F(HisListTest, PurgeAtStartKeepsTheLastDays)
         QList<bool> IdleWhileAsked;
         TScriptedBoxes Boxes("No");
         Boxes.WhileShown([&](const QString&) { IdleWhileAsked << Idle; });
-        THistoryList List(nullptr, &Idle);
+        THistoryList List(DMVxRelvo16, ::Settings, nullptr, &Idle);
         EXPECT_EQ(IdleWhileAsked, QList<bool>{false});
         EXPECT_TRUE(Idle);
         EXPECT_EQ(Boxes.Texts(), QStringList({QStringLiteral("着信対応履歴に指定日数  7日を経過したデータが存在します  "
@@ -329,7 +342,7 @@ TEST_F(HisListTest, PurgeAtStartKeepsTheLastDays)
         EXPECT_EQ(AllRecNos(Data->Table()).size(), 300);
     }
     TScriptedBoxes Boxes("Yes");
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     EXPECT_EQ(AllRecNos(Data->Table()), Kept);
     EXPECT_EQ(Kept.size(), 70);
 }
@@ -337,7 +350,7 @@ TEST_F(HisListTest, PurgeAtStartKeepsTheLastDays)
 TEST_F(HisListTest, InquiryNeedsOneLineAndTheShownCallStandsOut)
 {
     AddRecentRows(30, 10);
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->click();
     QList<int> Opened;
     List.ReceiveViewLink.Exists = [] { return false; };
@@ -388,7 +401,7 @@ TEST_F(HisListTest, ColumnWidthsAndOptionsAreKept)
 {
     AddRecentRows(5, 10);
     {
-        THistoryList List;
+        THistoryList List(DMVxRelvo16, ::Settings);
         EXPECT_EQ(List.myhcRecvHis->Sections()[8].Text(), QStringLiteral("内容"));
         EXPECT_EQ(List.myhcRecvHis->Sections()[4].Width(), 168);
         List.myhcRecvHis->Sections()[4].SetWidth(200);
@@ -399,7 +412,7 @@ TEST_F(HisListTest, ColumnWidthsAndOptionsAreKept)
     EXPECT_EQ(Ini.ReadInteger(QStringLiteral("HISTORY LIST"), QStringLiteral("List5"), 0), 200);
     EXPECT_EQ(Ini.ReadInteger(QStringLiteral("HISTORY LIST"), QStringLiteral("Width"), 0), 800);
     EXPECT_TRUE(Ini.ReadBool(QStringLiteral("HISTORY LIST"), QStringLiteral("AllWeek"), false));
-    THistoryList Again;
+    THistoryList Again(DMVxRelvo16, ::Settings);
     EXPECT_TRUE(Again.sbtnAllWeek->isChecked());
     EXPECT_EQ(Again.TotalRows(), 5);
     EXPECT_EQ(Again.myhcRecvHis->Sections()[4].Width(), 200);
@@ -426,7 +439,7 @@ TEST_F(HisListTest, APlaceOffEveryScreenOpensInsideTheWorkArea)
         Ini.WriteInteger(QStringLiteral("HISTORY LIST"), QStringLiteral("Top"), 2000);
         ASSERT_TRUE(Ini.UpdateFile());
     }
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.show();
     QApplication::processEvents();
     const QRect Area = List.screen()->availableGeometry();
@@ -438,7 +451,7 @@ TEST_F(HisListTest, APlaceOffEveryScreenOpensInsideTheWorkArea)
 TEST_F(HisListTest, AReloadInPlaceKeepsTheSelectedRows)
 {
     AddRecentRows(100, 10);
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     List.sbtnAllWeek->click();
     List.show();
     List.lbxRecvHis->clearSelection();

@@ -1,6 +1,6 @@
-#include "apps/VxRelvo16/ReceiveViewWiring.h"
 #include "directory/maps/MapButtons.h"
 
+#include "apps/VxRelvo16/ReceiveViewWiring.h"
 #include "calls/RecvView.h"
 #include "directory/maps/MapLaunch.h"
 #include "directory/record/MeiboVw.h"
@@ -323,7 +323,7 @@ protected:
     void OpenEntry()
     {
         TCallerRecord Known;
-        ASSERT_EQ(SearchOwnDirectory(false, QStringLiteral("0312345678"), Known), IdentifyFound);
+        ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0312345678"), Known), IdentifyFound);
         View = std::make_unique<TMeiboView>(*DMVxRelvo16);
         View->ShowRecord(&Known);
         View->show();

@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/OwnTables.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/WhenModal.h"
@@ -84,7 +85,7 @@ bool PagingShown(const TMeiboList& List)
 
 TEST_F(MeiboListTest, NothingToShowReadsDashes)
 {
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     EXPECT_EQ(List.SortIndex(), 0);
     EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： ---"));
@@ -99,13 +100,20 @@ TEST_F(MeiboListTest, NothingToShowReadsDashes)
     EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： ---"));
     EXPECT_EQ(List.StatusPanels[1]->text(), QStringLiteral("ページ ： ---"));
     EXPECT_FALSE(PagingShown(List));
+
+    // A list handed another office's tables counts those, not the ones the program-wide pointers lead to.
+    TOwnTables Own;
+    Own.AddEntry(0, QStringLiteral("03-1111-2222"), QStringLiteral("山田"));
+    TMeiboList Other(Own.Module, ::Settings);
+    Other.show();
+    EXPECT_EQ(Other.StatusPanels[0]->text(), QStringLiteral("件数 ： 1"));
 }
 
 TEST_F(MeiboListTest, PagesTheJumpAndTheReloadRule)
 {
     AppendMeiboRows(Table(), 200, GeneratedMeiboRow);
     {
-        TMeiboList List;
+        TMeiboList List(*DMVxRelvo16, ::Settings);
         List.show();
         // Exactly one page: nothing to page to.
         EXPECT_EQ(List.lbxAddMeibo->count(), 200);
@@ -113,7 +121,7 @@ TEST_F(MeiboListTest, PagesTheJumpAndTheReloadRule)
         EXPECT_FALSE(PagingShown(List));
     }
     AppendMeiboRows(Table(), 250, GeneratedMeiboRow);
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： 450"));
     EXPECT_TRUE(List.bbtnPageJump->isVisible());
@@ -160,7 +168,7 @@ TEST_F(MeiboListTest, PagesTheJumpAndTheReloadRule)
 TEST_F(MeiboListTest, ReloadInPlaceKeepsTheSelectedAndFocusedRows)
 {
     AppendMeiboRows(Table(), 40, GeneratedMeiboRow);
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     List.lbxAddMeibo->clearSelection();
     List.lbxAddMeibo->item(5)->setSelected(true);
@@ -190,7 +198,7 @@ TEST_F(MeiboListTest, SortOrdersAndTheirButtons)
         Row.NameKanji = QStringList{QStringLiteral("半角"), QStringLiteral("全角"), QStringLiteral("青井")}[I];
         return Row;
     });
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     EXPECT_TRUE(List.bbtnSortAdd->font().bold());
     List.bbtnSortName->click();
@@ -209,7 +217,7 @@ TEST_F(MeiboListTest, SortOrdersAndTheirButtons)
 TEST_F(MeiboListTest, InquiryNeedsOneRowAndMarksIt)
 {
     AppendMeiboRows(Table(), 5, GeneratedMeiboRow);
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     {
         TScriptedBoxes Boxes;
@@ -243,7 +251,7 @@ TEST_F(MeiboListTest, DeletingMatchingRowsAcrossPagesAndEverything)
 {
     AppendMeiboRows(Table(), 450, GeneratedMeiboRow);
     Settings.DeleteType = true;
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     Search(List, [](TMeiboSearch* Dialog) { Dialog->edtCorp->setText(QStringLiteral("ｻｸ")); });
     ASSERT_EQ(List.MatchCount(), 90);
@@ -274,7 +282,7 @@ TEST_F(MeiboListTest, DeletingMatchingRowsAcrossPagesAndEverything)
 TEST_F(MeiboListTest, DeletingSelectedRowsAfterTheQuestion)
 {
     AppendMeiboRows(Table(), 10, GeneratedMeiboRow);
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     List.lbxAddMeibo->clearSelection();
     List.lbxAddMeibo->item(2)->setSelected(true);
@@ -349,7 +357,7 @@ TEST_F(MeiboListTest, SearchDialogStoresLoadsAndWalks)
 
 TEST_F(MeiboListTest, WindowSizeAndColumnsAreKept)
 {
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     EXPECT_EQ(List.minimumSize(), QSize(480, 170));
     List.show();
     List.resize(700, 300);
@@ -368,7 +376,7 @@ TEST_F(MeiboListTest, WindowSizeAndColumnsAreKept)
 TEST_F(MeiboListTest, WindowsShowTheirTextsWhole)
 {
     AppendMeiboRows(Table(), 260, GeneratedMeiboRow);
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     List.lbxAddMeibo->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     QApplication::processEvents();
@@ -394,7 +402,7 @@ TEST_F(MeiboListTest, WindowsShowTheirTextsWhole)
 TEST_F(MeiboListTest, APageStepWithoutTheTableKeepsThePage)
 {
     AppendMeiboRows(Table(), 450, GeneratedMeiboRow);
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     ASSERT_EQ(List.lbxAddMeibo->count(), 200);
     const QString FirstLine = List.LineCells(0).join(u'|');
@@ -435,7 +443,7 @@ TEST_F(MeiboListTest, ASearchFindsTheAddressAnImportStored)
             Row.Adrs2 = QStringLiteral("梅田１～３");
         return Row;
     });
-    TMeiboList List;
+    TMeiboList List(*DMVxRelvo16, ::Settings);
     List.show();
     Search(List, [](TMeiboSearch* Dialog) { Dialog->edtAdrs->setText(QStringLiteral("梅田１〜３")); });
     ASSERT_EQ(List.lbxAddMeibo->count(), 1);

@@ -60,7 +60,7 @@ TEST(MeiboViewE2ETest, AnEntryRegisteredInTheWindowNamesItsCaller)
         DMVxRelvo16 = new TDMVxRelvo16(Program.DataFolder(), Program.DataFolder());
         DMVxRelvo16->CreateMeiboTable();
         {
-            TMeiboList List;
+            TMeiboList List(*DMVxRelvo16, ::Settings);
             List.show();
             ASSERT_EQ(List.RowRecNos().size(), 1);
             List.lbxAddMeibo->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

@@ -98,7 +98,7 @@ protected:
     TCallerRecord Entry(const QString& Number) const
     {
         TCallerRecord Record;
-        EXPECT_EQ(SearchOwnDirectory(false, Number, Record), IdentifyFound) << qPrintable(Number);
+        EXPECT_EQ(SearchOwnDirectory(DMVxRelvo16, false, Number, Record), IdentifyFound) << qPrintable(Number);
         return Record;
     }
     void SetField(int RecNo, const char* Field, const QVariant& Value)

@@ -119,7 +119,7 @@ TEST_F(MeiboViewToolsTest, ANumberOfAnEntrySwitchesToThatEntryAndListsItsCallsNe
     View->edtTel1->setText(QStringLiteral("0312345678"));
     TDicLookup Found;
     Found.Kind = 9;
-    ASSERT_EQ(SearchOwnDirectory(false, QStringLiteral("0312345678"), Found.Caller), IdentifyFound);
+    ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0312345678"), Found.Caller), IdentifyFound);
     Answer = Found;
     QTest::mouseClick(View->bbtnTel1Search, Qt::LeftButton);
     EXPECT_EQ(Asked, QStringList{QStringLiteral("0:0312345678")});
@@ -358,7 +358,7 @@ TEST(MeiboViewHistoryE2ETest, TheCallsTheProgramTookAreListedForTheEntry)
     TCallerRecord Entry;
     {
         TTableUse Use(Module, TDataTable::Meibo);
-        ASSERT_EQ(SearchOwnDirectory(false, QStringLiteral("0312345678"), Entry), IdentifyFound);
+        ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0312345678"), Entry), IdentifyFound);
     }
     {
         TMeiboView View(*DMVxRelvo16);
@@ -390,7 +390,7 @@ TEST_F(MeiboViewToolsTest, Screenshots)
         AddCall(I, I % 3 ? QStringLiteral("03-1234-5678") : QStringLiteral("090-1234-5678"), 46000 + I * 0.37,
                 I % 2 ? QStringLiteral("Ａ") : QStringLiteral("Ｂ"));
     TCallerRecord Known;
-    ASSERT_EQ(SearchOwnDirectory(false, QStringLiteral("0312345678"), Known), IdentifyFound);
+    ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0312345678"), Known), IdentifyFound);
     Known.Msg = 1;
     Known.Msg1 = QStringLiteral("至急折り返し");
     Known.Msg2 = QStringLiteral("担当：佐藤");
@@ -434,7 +434,7 @@ TEST_F(MeiboViewToolsTest, ThePanelOfAnAreaCodeEntryCostsStepsInProportionToItsC
 {
     Data.AddEntry(1, QStringLiteral("03"), QString(), QStringLiteral("東京の代表"));
     TCallerRecord Entry;
-    ASSERT_EQ(SearchOwnDirectory(false, QStringLiteral("03"), Entry), IdentifyFound);
+    ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("03"), Entry), IdentifyFound);
     long long Steps[2] = {};
     int Added = 0;
     for (const int Count : {400, 1600}) {

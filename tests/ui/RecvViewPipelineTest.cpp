@@ -34,12 +34,14 @@ TEST(RecvViewPipelineTest, ALockedWindowStaysAsItIsWhileTheNextCallIsWritten)
     Data.AddEntry(0, QStringLiteral("03-1234-5678"), QString(), QStringLiteral("田中　"));
 
     {
-        THistoryList List;
+        THistoryList List(DMVxRelvo16, ::Settings);
         HistoryList = &List;
         InstallReceiveView(List);
-        TCallPipeline Pipeline;
+        TCallPipeline Pipeline(DMVxRelvo16, ::Settings);
         Pipeline.Links.ProgramStarted = [] { return true; };
-        Pipeline.Links.IdentifyCaller = ::IdentifyCaller;
+        Pipeline.Links.IdentifyCaller = [](bool Search, bool Ask, const QString& Number, TCallerRecord& Record) {
+            return IdentifyCaller({DMVxRelvo16, nullptr, ::Settings}, Search, Ask, Number, Record);
+        };
         LinkCallPipelineToHistoryList(Pipeline.Links);
         Pipeline.Links.SaveShownCall = ReceiveViewSaveBeforeRefill;
         Pipeline.Links.SetBusyCursor = [](bool Busy) {

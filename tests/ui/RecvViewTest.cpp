@@ -308,7 +308,8 @@ TEST_F(RecvViewTest, IdeographicSpacesAroundNamesSurviveShowingAndSaving)
     Data.AddCall(1, QStringLiteral("03-1111-2222"), 1);
     Data.AddEntry(5, QStringLiteral("03-1111-2222"), QString(), QStringLiteral("　田中　"));
     TCallerRecord Known;
-    ASSERT_EQ(IdentifyCaller(true, false, QStringLiteral("03-1111-2222"), Known), 0);
+    ASSERT_EQ(IdentifyCaller({DMVxRelvo16, nullptr, ::Settings}, true, false, QStringLiteral("03-1111-2222"), Known),
+              0);
     Known.HisRecNo = 1;
     Open(Known);
     EXPECT_EQ(View->nmedtNameKanji->text(), QStringLiteral("　田中　"));
@@ -374,7 +375,7 @@ TEST_F(RecvViewTest, TheHistoryListOpensRefillsAndLeavesALockedWindowAlone)
     Data.AddCall(1, QStringLiteral("03-1111-2222"));
     Data.AddCall(2, QStringLiteral("06-5555-6666"));
     Data.AddCall(3, QStringLiteral("045-777-8888"));
-    THistoryList List;
+    THistoryList List(DMVxRelvo16, ::Settings);
     InstallReceiveView(List);
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(ReceiveViewExists());

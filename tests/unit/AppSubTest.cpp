@@ -65,8 +65,7 @@ protected:
         Saved = Settings;
         SavedProgramPath = ProgramPath;
         ProgramPath = Program.path() + QLatin1Char('/');
-        Module = std::make_unique<TDMVxRelvo16>(Data.path(), Program.path());
-        DMVxRelvo16 = Module.get();
+        Module = std::make_unique<TDMVxRelvo16>(Data.path(), Program.path(), TModuleReach::Private);
         Module->CreateMeiboTable();
         ASSERT_EQ(LoadHyphenLibrary(BinFolder, BinFolder), 0);
         ASSERT_EQ(LoadNumberDictionary(BinFolder, ProductName), 0);
@@ -82,7 +81,6 @@ protected:
         delete DMFbarea;
         DMFbarea = nullptr;
         Module.reset();
-        DMVxRelvo16 = nullptr;
         QFile::remove(RegistryFileName());
         FbDataPaths = {};
         FbAdrsBooks.clear();
@@ -90,11 +88,14 @@ protected:
         ProgramPath = SavedProgramPath;
     }
 
+    // The directory of this test, which the program-wide pointers do not lead to.
+    [[nodiscard]] TIdentifyTables Tables() const { return {Module.get(), DMFbarea, Settings}; }
+
     void AddMeibo(const TValues& Values)
     {
         TTableUse Use(*Module, TDataTable::Meibo);
         ASSERT_TRUE(Use.Opened());
-        AppendRow(*MeiboTable, Values);
+        AppendRow(*Module->Meibo(), Values);
     }
 
     void WriteNumberList(const QByteArray& Lines)
@@ -150,7 +151,7 @@ TEST_F(AppSubTest, AHitOnTheSecondNumberOfTheOwnDirectory)
               {"Note", ""},
               {"Latitude", 126000000}});
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("03-1234-5678"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("03-1234-5678"), Record), IdentifyFound);
     EXPECT_EQ(Record.RecNo, 7);
     EXPECT_EQ(Record.TelIndex, 1);
     EXPECT_EQ(Record.Division, 1);
@@ -173,17 +174,17 @@ TEST_F(AppSubTest, AWindowsFilterOnTheSharedDirectoryHidesNoCaller)
     AddMeibo({{"RecNo", 2}, {"SchTel1", "0312345678"}, {"CorpKanji", "二"}});
     TTableUse Window(*Module, TDataTable::Meibo);
     ASSERT_TRUE(Window.Opened());
-    MeiboTable->SetIndexName(QStringLiteral("CorpKanji"));
-    MeiboTable->SetFilter([](TTable& Row) { return Row.FieldByName(QStringLiteral("RecNo")).AsInteger() == 1; });
-    MeiboTable->SetFiltered(true);
-    MeiboTable->First();
+    Module->Meibo()->SetIndexName(QStringLiteral("CorpKanji"));
+    Module->Meibo()->SetFilter([](TTable& Row) { return Row.FieldByName(QStringLiteral("RecNo")).AsInteger() == 1; });
+    Module->Meibo()->SetFiltered(true);
+    Module->Meibo()->First();
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("0312345678"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("0312345678"), Record), IdentifyFound);
     EXPECT_EQ(Record.CorpKanji, QStringLiteral("二"));
-    EXPECT_EQ(MeiboTable->IndexName(), QStringLiteral("CorpKanji"));
-    EXPECT_TRUE(MeiboTable->Filtered());
-    EXPECT_EQ(MeiboTable->FieldByName(QStringLiteral("RecNo")).AsInteger(), 1);
-    EXPECT_EQ(MeiboTable->RecordCount(), 1);
+    EXPECT_EQ(Module->Meibo()->IndexName(), QStringLiteral("CorpKanji"));
+    EXPECT_TRUE(Module->Meibo()->Filtered());
+    EXPECT_EQ(Module->Meibo()->FieldByName(QStringLiteral("RecNo")).AsInteger(), 1);
+    EXPECT_EQ(Module->Meibo()->RecordCount(), 1);
 }
 
 TEST_F(AppSubTest, TheUserDecidesAboutAnOwnDirectoryHit)
@@ -192,11 +193,12 @@ TEST_F(AppSubTest, TheUserDecidesAboutAnOwnDirectoryHit)
     TBoxRecorder Boxes;
     Boxes.Answers = {IDCANCEL, IDNO, IDYES};
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("0312345678"), Record), IdentifyStopped);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("0312345678"), Record), IdentifyStopped);
     EXPECT_EQ(Record, NumberOnly("0312345678", "0312345678"));
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("0312345678"), Record), 1) << "the dictionary's not found";
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("0312345678"), Record), 1)
+        << "the dictionary's not found";
     EXPECT_EQ(Record, NumberOnly("0312345678", "0312345678"));
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("0312345678"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("0312345678"), Record), IdentifyFound);
     EXPECT_EQ(Record.CorpKanji, QStringLiteral("東京商事"));
     ASSERT_EQ(Boxes.Boxes.size(), 3);
     EXPECT_EQ(Boxes.Boxes[0].Text, OwnQuestion);
@@ -210,7 +212,7 @@ TEST_F(AppSubTest, CallerNumberCodesAndEmptyNumbersAreNotLookedUp)
     TBoxRecorder Boxes;
     for (const char* Code : {"P", "O", "C", "S", "$", ""}) {
         TCallerRecord Record;
-        EXPECT_EQ(IdentifyCaller(true, true, QString::fromLatin1(Code), Record), IdentifyNoNumber) << Code;
+        EXPECT_EQ(IdentifyCaller(Tables(), true, true, QString::fromLatin1(Code), Record), IdentifyNoNumber) << Code;
         EXPECT_EQ(Record, NumberOnly(Code, Code));
     }
     EXPECT_TRUE(Boxes.Boxes.isEmpty());
@@ -223,7 +225,7 @@ TEST_F(AppSubTest, ANumberWithoutDigitsMatchesNoEntryWithoutNumber)
     TCallerRecord Record;
     for (bool UseBook : {false, true}) {
         Settings.UseFbAdrs = UseBook;
-        EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("  "), Record), 1) << UseBook;
+        EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("  "), Record), 1) << UseBook;
         EXPECT_EQ(Record, NumberOnly("", "  "));
         EXPECT_EQ(FbAdrsRecNo, 0);
     }
@@ -236,7 +238,7 @@ TEST_F(AppSubTest, TheDictionaryFillsACompanyWithItsMarkAndCoordinates)
                     "0466123456,2510052,藤沢太郎,ﾌｼﾞｻﾜﾀﾛｳ,神奈川県藤沢市,藤沢,１－２\n");
     TCallerRecord Record;
     // Without the directory search the dictionary is asked at once.
-    EXPECT_EQ(IdentifyCaller(false, false, QStringLiteral("0312345678"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), false, false, QStringLiteral("0312345678"), Record), IdentifyFound);
     EXPECT_EQ(Record.Division, 0);
     EXPECT_EQ(Record.Tel[0], QStringLiteral("03-1234-5678"));
     EXPECT_EQ(Record.SchTel[0], QStringLiteral("0312345678"));
@@ -253,7 +255,7 @@ TEST_F(AppSubTest, TheDictionaryFillsACompanyWithItsMarkAndCoordinates)
     EXPECT_EQ(Record.Longitude, 504000000); // 140 degrees east, past 32 bits on the way
     EXPECT_FALSE(FoundInFbAdrs);
 
-    EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("0466-12-3456"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("0466-12-3456"), Record), IdentifyFound);
     EXPECT_EQ(Record.NameKanji, QStringLiteral("藤沢太郎"));
     EXPECT_EQ(Record.CorpKanji, QString());
     EXPECT_EQ(Record.PrivCorp, 0);
@@ -265,7 +267,7 @@ TEST_F(AppSubTest, WithoutTheNumberDictionaryTheNumberStandsAlone)
     FreeNumberDictionary();
     TBoxRecorder Boxes;
     TCallerRecord Record;
-    const int Result = IdentifyCaller(true, true, QStringLiteral("03-9999-0000"), Record);
+    const int Result = IdentifyCaller(Tables(), true, true, QStringLiteral("03-9999-0000"), Record);
     EXPECT_EQ(Result, NumfindRcBindError);
     EXPECT_EQ(Record, NumberOnly("0399990000", "03-9999-0000"));
     EXPECT_TRUE(Boxes.Boxes.isEmpty());
@@ -279,7 +281,7 @@ TEST_F(AppSubTest, AFailingDictionaryIsReportedAndLeavesTheNumber)
     QDir().mkpath(Program.path() + QStringLiteral("/Dic/Numfind.csv"));
     TBoxRecorder Boxes;
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(false, false, QStringLiteral("03-1234-5678"), Record), 4);
+    EXPECT_EQ(IdentifyCaller(Tables(), false, false, QStringLiteral("03-1234-5678"), Record), 4);
     EXPECT_EQ(Record, NumberOnly("0312345678", "03-1234-5678"));
     ASSERT_EQ(Boxes.Boxes.size(), 1);
     EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("SearchFromTelK (Numfind.so) Call Error\r\nRC = 4"));
@@ -308,7 +310,7 @@ TEST_F(AppSubTest, TheAddressBookEntryWithTheGreatestRecNoIsTaken)
     Settings.Rank = 0;
     Settings.Line1 = 3;
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("03-1234-5678"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("03-1234-5678"), Record), IdentifyFound);
     EXPECT_TRUE(FoundInFbAdrs);
     EXPECT_EQ(FbAdrsRecNo, 2);
     EXPECT_EQ(Record.NameKanji, QStringLiteral("東京"));
@@ -335,18 +337,19 @@ TEST_F(AppSubTest, ADeclinedAddressBookEntryLeavesOnlyTheNumber)
     TBoxRecorder Boxes;
     Boxes.Answers = {IDNO, IDCANCEL};
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("03-1234-5678"), Record), 1); // the dictionary has no list
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("03-1234-5678"), Record),
+              1); // the dictionary has no list
     EXPECT_EQ(Record, NumberOnly("0312345678", "03-1234-5678"));
     EXPECT_FALSE(FoundInFbAdrs);
     EXPECT_EQ(FbAdrsRecNo, 0);
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("03-1234-5678"), Record), IdentifyStopped);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("03-1234-5678"), Record), IdentifyStopped);
     EXPECT_EQ(Record, NumberOnly("0312345678", "03-1234-5678"));
     EXPECT_FALSE(NeedsAreaCodeSearch(IdentifyStopped));
     ASSERT_EQ(Boxes.Boxes.size(), 2);
     EXPECT_EQ(Boxes.Boxes[0].Text, FbQuestion);
 
     // Taken without asking, a company of the book (false in PrivCorp) is a company in the record.
-    EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("0312345678"), Record), IdentifyFound);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("0312345678"), Record), IdentifyFound);
     EXPECT_EQ(Record.PrivCorp, 1);
     EXPECT_EQ(Record.NameKanji, QStringLiteral("山田"));
 }
@@ -357,8 +360,8 @@ TEST_F(AppSubTest, AnAddressBookThatCannotBeUsedIsReported)
     Settings.UseFbAdrs = true;
     Boxes.Answers = {IDYES, IDNO, IDYES};
     TCallerRecord Record;
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("0312345678"), Record), 1) << "on to the dictionary";
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("0312345678"), Record), IdentifyStopped);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("0312345678"), Record), 1) << "on to the dictionary";
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("0312345678"), Record), IdentifyStopped);
     ASSERT_EQ(Boxes.Boxes.size(), 2);
     EXPECT_TRUE(
         Boxes.Boxes[0].Text.startsWith(QStringLiteral("Fernbookのインストール状態を確認できませんでした  \r\n")));
@@ -366,11 +369,12 @@ TEST_F(AppSubTest, AnAddressBookThatCannotBeUsedIsReported)
     // Installed, but the chosen book has no table.
     MakeAddressBook({});
     QFile::remove(Fb.path() + QStringLiteral("/Adrs/Book/Adrs.DB"));
-    EXPECT_EQ(IdentifyCaller(true, true, QStringLiteral("0312345678"), Record), 1);
+    EXPECT_EQ(IdentifyCaller(Tables(), true, true, QStringLiteral("0312345678"), Record), 1);
     ASSERT_EQ(Boxes.Boxes.size(), 3);
     EXPECT_TRUE(
         Boxes.Boxes[2].Text.startsWith(QStringLiteral("何らかの理由でFernbookのアドレス帳が開けませんでした  \r\n")));
-    EXPECT_EQ(IdentifyCaller(true, false, QStringLiteral("0312345678"), Record), 1) << "silently on without asking";
+    EXPECT_EQ(IdentifyCaller(Tables(), true, false, QStringLiteral("0312345678"), Record), 1)
+        << "silently on without asking";
     EXPECT_EQ(Boxes.Boxes.size(), 3);
 }
 

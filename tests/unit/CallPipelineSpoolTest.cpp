@@ -53,10 +53,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Data.isValid());
-        ::Settings = TSettings();
         Folder = Data.path() + u'/';
-        Module = std::make_unique<TDMVxRelvo16>(Folder, Folder);
-        DMVxRelvo16 = Module.get();
+        Module = std::make_unique<TDMVxRelvo16>(Folder, Folder, TModuleReach::Private);
+        Pipeline.SetData(Module.get());
         Module->CreateRecvHisTable();
         // The table file exists before any lock is taken on it.
         TTableUse Use(*Module, TDataTable::RecvHis);
@@ -73,7 +72,7 @@ protected:
     void TearDown() override
     {
         DefaultSession().SetBusyTimeout(5000);
-        DMVxRelvo16 = nullptr;
+        Pipeline.SetData(nullptr);
         Module.reset();
     }
 
@@ -114,11 +113,11 @@ protected:
     {
         QStringList Result;
         TTableUse Use(*Module, TDataTable::RecvHis);
-        RecvHisTable->SetIndexName({});
-        for (RecvHisTable->First(); !RecvHisTable->Eof(); RecvHisTable->Next()) {
-            const QDateTime When = RecvHisTable->FieldByName(u"RecvDateTime"_qs).AsDateTime();
-            Result << RecvHisTable->FieldByName(u"SchTel"_qs).AsString() + u'|' +
-                          QString::number(Base.msecsTo(When) / 60000.0);
+        TTable& T = *Module->RecvHis();
+        T.SetIndexName({});
+        for (T.First(); !T.Eof(); T.Next()) {
+            const QDateTime When = T.FieldByName(u"RecvDateTime"_qs).AsDateTime();
+            Result << T.FieldByName(u"SchTel"_qs).AsString() + u'|' + QString::number(Base.msecsTo(When) / 60000.0);
         }
         return Result;
     }
@@ -133,7 +132,8 @@ protected:
     QTemporaryDir Data;
     QString Folder;
     std::unique_ptr<TDMVxRelvo16> Module;
-    TCallPipeline Pipeline;
+    TSettings Settings;
+    TCallPipeline Pipeline{nullptr, Settings};
     bool Started = true;
     int Clock = 0;
     int Marks = 0;
@@ -160,13 +160,14 @@ TEST_F(CallPipelineSpoolTest, CallsLeftByTheLastRunAreWrittenFirstWithTheirRingT
         }
         // The first one's row made it to disk; its done mark did not.
         TTableUse Use(*Module, TDataTable::RecvHis);
-        RecvHisTable->Append();
-        RecvHisTable->FieldByName(u"RecNo"_qs).SetAsInteger(0);
-        RecvHisTable->FieldByName(u"SchTel"_qs).SetAsString(u"0311111111"_qs);
-        RecvHisTable->FieldByName(u"RecvDateTime"_qs).SetAsFloat(DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Rang)));
-        RecvHisTable->Post();
+        TTable& T = *Module->RecvHis();
+        T.Append();
+        T.FieldByName(u"RecNo"_qs).SetAsInteger(0);
+        T.FieldByName(u"SchTel"_qs).SetAsString(u"0311111111"_qs);
+        T.FieldByName(u"RecvDateTime"_qs).SetAsFloat(DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Rang)));
+        T.Post();
     }
-    ::Settings.RecvViewPopup = true;
+    Settings.RecvViewPopup = true;
     Started = false;
     Ring("0333333333"); // during the start
     EXPECT_EQ(Rows().size(), 1);
@@ -188,7 +189,7 @@ TEST_F(CallPipelineSpoolTest, ALockedHistoryKeepsTheCallsInOrderAndSaysSoOncePer
     constexpr int BusyWait = 1000;
     DefaultSession().SetBusyTimeout(BusyWait);
     Pipeline.RetryInterval = 300;
-    ::Settings.RecvViewPopup = true;
+    Settings.RecvViewPopup = true;
     auto Lock = std::make_unique<TOtherProgramLock>(Folder + RecvHisFileName);
     ASSERT_TRUE(Lock->Held);
 
@@ -243,11 +244,11 @@ TEST_F(CallPipelineSpoolTest, EveryFaultOfTheHistoryKeepsTheCallsUntilItIsGone)
         {"damaged", 0, 0, true, THistoryFault::Damaged},
     };
     Pipeline.RetryInterval = 200;
-    ::Settings.RecvViewPopup = true;
+    Settings.RecvViewPopup = true;
     // The incoming-call window is open: the call it shows is saved before each new one, once, however
     // often the new one is tried.
-    ::Settings.NewDataView = true;
-    ::Settings.AutoAdd = true;
+    Settings.NewDataView = true;
+    Settings.AutoAdd = true;
     int Saves = 0;
     Pipeline.Links.ReceiveViewExists = [] { return true; };
     Pipeline.Links.SaveShownCall = [&] { ++Saves; };
@@ -420,7 +421,7 @@ TEST_F(CallPipelineSpoolTest, AFolderChangeThatCannotTakeTheSpoolLeavesTheCallsN
 // cannot take stays in the spool, without a box nobody could answer.
 TEST_F(CallPipelineSpoolTest, TheEndWritesTheQueuedCallsAndLeavesWhatItCannot)
 {
-    ::Settings.RecvViewPopup = true;
+    Settings.RecvViewPopup = true;
     Notify("0311111111");
     Notify("0322222222");
     Pipeline.WriteQueuedCalls();
@@ -430,7 +431,7 @@ TEST_F(CallPipelineSpoolTest, TheEndWritesTheQueuedCallsAndLeavesWhatItCannot)
     EXPECT_TRUE(Waiting().isEmpty());
 
     DefaultSession().SetBusyTimeout(100);
-    TCallPipeline Next;
+    TCallPipeline Next(Module.get(), Settings);
     Next.Links = Pipeline.Links;
     TOtherProgramLock Lock(Folder + RecvHisFileName);
     const TDeviceNotify Note{0, 10, "0333333333"};

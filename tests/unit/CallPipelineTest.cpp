@@ -28,9 +28,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Data.isValid());
-        ::Settings = TSettings();
-        Module = std::make_unique<TDMVxRelvo16>(Data.path(), Data.path());
-        DMVxRelvo16 = Module.get();
+        Module = std::make_unique<TDMVxRelvo16>(Data.path(), Data.path(), TModuleReach::Private);
+        Pipeline.SetData(Module.get());
         Module->CreateRecvHisTable();
         TCallPipelineLinks& L = Pipeline.Links;
         L.ProgramStarted = [this] { return Started; };
@@ -42,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        DMVxRelvo16 = nullptr;
+        Pipeline.SetData(nullptr);
         Module.reset();
     }
 
@@ -58,9 +57,10 @@ protected:
     {
         QList<TRow> Result;
         TTableUse Use(*Module, TDataTable::RecvHis);
-        RecvHisTable->SetIndexName({});
-        for (RecvHisTable->First(); !RecvHisTable->Eof(); RecvHisTable->Next()) {
-            auto F = [](const char* Name) { return RecvHisTable->FieldByName(QString::fromLatin1(Name)); };
+        TTable& T = *Module->RecvHis();
+        T.SetIndexName({});
+        for (T.First(); !T.Eof(); T.Next()) {
+            auto F = [&T](const char* Name) { return T.FieldByName(QString::fromLatin1(Name)); };
             Result.append({F("RecNo").AsInteger(), F("SchTel").AsString(), F("Tel").AsString(),
                            F("SelItem1").AsString(), F("Division").AsString(), F("RecvWeek").AsInteger(),
                            F("RecvDateTime").AsFloat()});
@@ -71,17 +71,19 @@ protected:
     void AddRow(int RecNo, const QString& SchTel, const QString& SelItem1, const QDateTime& Time)
     {
         TTableUse Use(*Module, TDataTable::RecvHis);
-        RecvHisTable->Append();
-        RecvHisTable->FieldByName(u"RecNo"_qs).SetAsInteger(RecNo);
-        RecvHisTable->FieldByName(u"SchTel"_qs).SetAsString(SchTel);
-        RecvHisTable->FieldByName(u"SelItem1"_qs).SetAsString(SelItem1);
-        RecvHisTable->FieldByName(u"RecvDateTime"_qs).SetAsDateTime(Time);
-        RecvHisTable->Post();
+        TTable& T = *Module->RecvHis();
+        T.Append();
+        T.FieldByName(u"RecNo"_qs).SetAsInteger(RecNo);
+        T.FieldByName(u"SchTel"_qs).SetAsString(SchTel);
+        T.FieldByName(u"SelItem1"_qs).SetAsString(SelItem1);
+        T.FieldByName(u"RecvDateTime"_qs).SetAsDateTime(Time);
+        T.Post();
     }
 
     QTemporaryDir Data;
     std::unique_ptr<TDMVxRelvo16> Module;
-    TCallPipeline Pipeline;
+    TSettings Settings;
+    TCallPipeline Pipeline{nullptr, Settings};
     bool Started = true;
     int Clock = 0;
     QStringList Shown;
@@ -146,8 +148,8 @@ TEST_F(CallPipelineTest, ARepeatedCallerGetsTheLatestEarlierCallsItemsAndTime)
         AddRow(RecNo++, Number, u"古い用件"_qs, Older);
         AddRow(RecNo++, Number, u"  見積依頼  "_qs, Latest);
         AddRow(RecNo++, u"0999999999"_qs, u"別の人"_qs, Latest.addDays(1));
-        ::Settings.BeforeSelectItems = Case.Items;
-        ::Settings.BeforeRecvDateTime = Case.Time;
+        Settings.BeforeSelectItems = Case.Items;
+        Settings.BeforeRecvDateTime = Case.Time;
         Opened.clear();
         Ring(Number.toLatin1());
         ASSERT_EQ(Opened.size(), 1);
@@ -274,9 +276,9 @@ TEST_F(CallPipelineTest, TheUnseenMarkIsForCallsNobodySeesPopUp)
         L.HistoryListShowing = [&] { return Case.ListShowing; };
         L.ReceiveViewExists = [&] { return Case.ViewExists; };
         L.UIIdle = [&] { return Case.Idle; };
-        ::Settings.HisListPopup = Case.HisListPopup;
-        ::Settings.RecvViewPopup = Case.RecvViewPopup;
-        ::Settings.RingSound = !Case.Marked;
+        Settings.HisListPopup = Case.HisListPopup;
+        Settings.RecvViewPopup = Case.RecvViewPopup;
+        Settings.RingSound = !Case.Marked;
         Ring("0312345678");
         EXPECT_EQ(Marked, Case.Marked) << &Case - Cases;
     }
@@ -305,7 +307,7 @@ TEST_F(CallPipelineTest, PreviousCallKeysFollowTheDirectoryInUse)
         {true, {u"03-1111-1111"_qs, QString(), QString(), u"03-4444-4444"_qs}, "0311111111", u"mobile 2"},
     };
     for (const auto& Case : Cases) {
-        ::Settings.UseFbAdrs = Case.Book;
+        Settings.UseFbAdrs = Case.Book;
         TCallerRecord Record;
         Record.Tel = Case.Tels;
         Pipeline.LookUpPreviousCall(QString::fromLatin1(Case.Number), Record);

@@ -47,6 +47,22 @@ QSet<int> AllRecNos(TTable& Table)
 
 } // namespace
 
+// Two offices' histories side by side: each pager walks its own table, whichever module was made last.
+TEST(HisPagerTest, TwoHistoriesSideBySideKeepTheirOwnRows)
+{
+    QTemporaryDir FirstDir, SecondDir;
+    THisFixtureData First(FirstDir.path());
+    THisFixtureData Second(SecondDir.path());
+    AppendHistoryRows(First.Table(), 2, [](int I) { return GeneratedRow(I); });
+    AppendHistoryRows(Second.Table(), 5, [](int I) { return GeneratedRow(I); });
+    for (auto [Data, Rows] : {std::pair{&First, 2}, std::pair{&Second, 5}}) {
+        THistoryPager Pager;
+        Pager.Weekdays.AllWeek = true;
+        ASSERT_EQ(Pager.Load(Data->Table(), THistoryPager::Reload, 1), THistoryLoadResult::Loaded);
+        EXPECT_EQ(Pager.TotalRows, Rows);
+    }
+}
+
 TEST(HisPagerTest, PagesThroughFourHundredFiftyRows)
 {
     QTemporaryDir Dir;

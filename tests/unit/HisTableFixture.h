@@ -93,6 +93,6 @@ public:
         Module.FreeRecvHisTable();
         DMVxRelvo16 = nullptr;
     }
-    TTable& Table() { return *RecvHisTable; }
+    TTable& Table() { return *Module.RecvHis(); }
     TDMVxRelvo16 Module;
 };

@@ -4,6 +4,7 @@
 
 #include "main/device/VxComm.h"
 #include "main/pipeline/CallPipeline.h"
+#include "tests/support/OwnTables.h"
 #include "tests/support/RecvData.h"
 
 #include <cstring>
@@ -70,19 +71,23 @@ TEST(HistoryImportTest, APartThatIsNoDateOrTimeCountsAsZero)
 
 TEST(HistoryImportTest, SavedCallsFollowTheLastRowAsNewCallers)
 {
+    // The calls go to the tables handed in, not to those the program-wide pointers lead to.
     TRecvData Data;
+    TOwnTables Own;
     const QDateTime Now(QDate(2026, 12, 9), QTime(8, 0));
-    THistoryImportResult Result = SaveHistoryImport(*DMVxRelvo16, FourCalls(), Now);
+    THistoryImportResult Result = SaveHistoryImport(Own.Module, FourCalls(), Now);
     EXPECT_EQ(Result.Saved, 4);
     EXPECT_EQ(Result.Stop, THistoryImportResult::EStop::None);
-    EXPECT_EQ(DMVxRelvo16->RecvHisOpenCount(), 0);
-    EXPECT_EQ(Data.Rows(RecvHisFileName, "SELECT RecNo, SchTel, Tel, Division, RecvWeek, NameKanji FROM RecvHis"),
-              (QStringList{"0|0312345678|03-1234-5678|0|6|", "1|P|P|0|6|", "2|0466123456|0466123456|0|7|",
-                           "3|0312345678|03-1234-5678|0|7|"}));
+    EXPECT_EQ(Own.Module.RecvHisOpenCount(), 0);
+    EXPECT_EQ(
+        SqlRows(Own.Folder + RecvHisFileName, "SELECT RecNo, SchTel, Tel, Division, RecvWeek, NameKanji FROM RecvHis"),
+        (QStringList{"0|0312345678|03-1234-5678|0|6|", "1|P|P|0|6|", "2|0466123456|0466123456|0|7|",
+                     "3|0312345678|03-1234-5678|0|7|"}));
     // Saving again appends the same calls again.
-    Result = SaveHistoryImport(*DMVxRelvo16, FourCalls(), Now);
+    Result = SaveHistoryImport(Own.Module, FourCalls(), Now);
     EXPECT_EQ(Result.Saved, 4);
-    EXPECT_EQ(Data.Rows(RecvHisFileName, "SELECT max(RecNo), count(*) FROM RecvHis"), QStringList{"7|8"});
+    EXPECT_EQ(SqlRows(Own.Folder + RecvHisFileName, "SELECT max(RecNo), count(*) FROM RecvHis"), QStringList{"7|8"});
+    EXPECT_EQ(Data.Rows(RecvHisFileName, "SELECT RecNo FROM RecvHis"), QStringList());
 }
 
 TEST(HistoryImportTest, TheCounterLimitStopsTheSaveKeepingWhatWasWritten)
@@ -131,9 +136,8 @@ TEST(HistoryImportTest, ALongLogIsOneTransactionAndBrokenStampsGetTheirStoredWee
     Data.AddCall(0, QStringLiteral("0311112222"));
     QList<THistoryImportEntry> Log;
     for (int I = 0; I < 300; ++I)
-        Log << HistoryImportEntryOf(Raw(QStringLiteral("03%1").arg(10000000 + I).toLatin1().constData(), "20240105",
-                                        "090807"),
-                                    Dashed);
+        Log << HistoryImportEntryOf(
+            Raw(QStringLiteral("03%1").arg(10000000 + I).toLatin1().constData(), "20240105", "090807"), Dashed);
     Log << HistoryImportEntryOf(Raw("0466123456", "2024O105", "12:00"), Dashed);
     const QString File = Data.Folder + RecvHisFileName;
     const quint32 Before = ChangeCounter(File);
@@ -143,5 +147,6 @@ TEST(HistoryImportTest, ALongLogIsOneTransactionAndBrokenStampsGetTheirStoredWee
     EXPECT_EQ(Data.Rows(RecvHisFileName, "SELECT count(*), min(RecvWeek), max(RecvWeek) FROM RecvHis WHERE RecNo > 0"),
               QStringList{"301|6|7"});
     EXPECT_EQ(Data.Rows(RecvHisFileName, "SELECT RecvDateTime, RecvWeek FROM RecvHis WHERE RecNo = 301"),
-              QStringList{"0.0|7"}) << "1899-12-30 was a Saturday";
+              QStringList{"0.0|7"})
+        << "1899-12-30 was a Saturday";
 }

@@ -1,6 +1,7 @@
 #include "transfer/import/ImportRun.h"
 
 #include "platform/text/Cp932.h"
+#include "tests/support/OwnTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/unit/BoxRecorder.h"
 #include "transfer/import/ImportStore.h"
@@ -33,7 +34,7 @@ protected:
     TImportRun HistoryRun(const QString& Text, int SourceCount, bool SkipRecord)
     {
         WriteBytes(Input, Cp932Encode(Text));
-        TImportRun Run;
+        TImportRun Run(*DMVxRelvo16);
         Run.FileName = Input;
         Run.DataPath = Data.Folder;
         Run.ProgramPath = QStringLiteral(VX_BIN_DIR) + QLatin1Char('/');
@@ -110,9 +111,11 @@ TEST_F(ImportRunTest, BytesThatAreNoCp932RefuseTheLineAsRead)
 TEST_F(ImportRunTest, DirectoryRunNumbersFromZeroAndUnquotesDoubledQuotes)
 {
     WriteBytes(Input, Cp932Encode(QStringLiteral("0311111111,\"a \"\"b\"\", c\"\r\n0322222222,x\r\n")));
-    TImportRun Run;
+    // The run writes into the tables it is handed, not those the program-wide pointers lead to.
+    TOwnTables Own;
+    TImportRun Run(Own.Module);
     Run.FileName = Input;
-    Run.DataPath = Data.Folder;
+    Run.DataPath = Own.Folder;
     Run.ProgramPath = Data.Folder; // no address library here: completion is off
     Run.SourceCount = 2;
     Run.Options.Dest = TImportDest::Meibo;
@@ -122,14 +125,15 @@ TEST_F(ImportRunTest, DirectoryRunNumbersFromZeroAndUnquotesDoubledQuotes)
     Run.Mapping[MeiboItem::NameKanji] = {FieldPiece(1, {}), ConstantPiece(QStringLiteral("様"))};
     const TImportCounts Counts = Run.RunImport();
     EXPECT_EQ(Counts.StoredCount, 2);
-    EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT RecNo, NameKanji FROM Meibo ORDER BY RecNo"),
+    EXPECT_EQ(SqlRows(Own.Folder + MeiboFileName, "SELECT RecNo, NameKanji FROM Meibo ORDER BY RecNo"),
               QStringList({"0|a \"b\", c様", "1|x様"}));
+    EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT RecNo FROM Meibo"), QStringList());
 }
 
 TEST_F(ImportRunTest, AMissingAddressLibraryStopsOnlyARunThatCompletesAddresses)
 {
     WriteBytes(Input, "0311111111\r\n");
-    TImportRun Run;
+    TImportRun Run(*DMVxRelvo16);
     Run.FileName = Input;
     Run.DataPath = Data.Folder;
     Run.ProgramPath = Data.Folder;

@@ -51,7 +51,7 @@ QByteArray DirectoryLines(int Count)
 
 TImportRun HistoryRun(const TRecvData& Data, const QString& Input)
 {
-    TImportRun Run;
+    TImportRun Run(*DMVxRelvo16);
     Run.FileName = Input;
     Run.DataPath = Data.Folder;
     Run.ProgramPath = Data.Folder;
@@ -67,7 +67,7 @@ TImportRun HistoryRun(const TRecvData& Data, const QString& Input)
 
 TImportRun DirectoryRun(const TRecvData& Data, const QString& Input)
 {
-    TImportRun Run;
+    TImportRun Run(*DMVxRelvo16);
     Run.FileName = Input;
     Run.DataPath = Data.Folder;
     Run.ProgramPath = Data.Folder;
@@ -342,7 +342,8 @@ TEST(ImportScaleTest, ACallDuringARunWithoutIndexesIsStoredAndItsCallerFound)
         EXPECT_TRUE(MissingIndexes(*MeiboTable).contains(QStringLiteral("NameKanji")));
         for (const auto& [Number, Name] : {std::pair{"0399990000", "前からの客"}, std::pair{"0310000250", "名前250"}}) {
             TCallerRecord Record;
-            EXPECT_EQ(SearchOwnDirectory(false, QString::fromLatin1(Number), Record), IdentifyFound) << Number;
+            EXPECT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QString::fromLatin1(Number), Record), IdentifyFound)
+                << Number;
             EXPECT_EQ(Record.NameKanji, QString::fromUtf8(Name));
         }
         // A search in the order of a missing index reads the table and still finds the entry.

@@ -24,7 +24,7 @@ void WriteBytes(const QString& Name, const QByteArray& Bytes)
 
 TImportRun CallRun(const TRecvData& Data, const QString& Input, int Fields)
 {
-    TImportRun Run;
+    TImportRun Run(*DMVxRelvo16);
     Run.FileName = Input;
     Run.DataPath = Data.Folder;
     Run.ProgramPath = Data.Folder;

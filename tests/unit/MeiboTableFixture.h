@@ -106,6 +106,6 @@ public:
         Module.FreeMeiboTable();
         DMVxRelvo16 = nullptr;
     }
-    TTable& Table() { return *MeiboTable; }
+    TTable& Table() { return *Module.Meibo(); }
     TDMVxRelvo16 Module;
 };

@@ -85,7 +85,8 @@ void Colour(QAbstractButton* Button)
 
 } // namespace
 
-TFileExport::TFileExport(TDMVxRelvo16& Data, QWidget* Owner) : QDialog(Owner), FData(Data)
+TFileExport::TFileExport(TDMVxRelvo16& Data, const TSettings& Program, QWidget* Owner)
+    : QDialog(Owner), FData(Data), FProgram(Program)
 {
     setObjectName(QStringLiteral("FileExport"));
     setWindowTitle(QStringLiteral("テキストファイル出力"));
@@ -295,7 +296,7 @@ void TFileExport::showEvent(QShowEvent* Event)
 
 void TFileExport::ShowFernbookNotice()
 {
-    if (Settings.UseFbAdrs)
+    if (FProgram.UseFbAdrs)
         Inform(this, QStringLiteral("ここでのテキストファイル出力はTolvaneの登録名簿が対象です  \r\n\r\n"
                                     "Fernbookのアドレス帳を登録名簿として利用している場合は  \r\n"
                                     "Fernbook側で操作をおこなってください　 "));
@@ -304,9 +305,9 @@ void TFileExport::ShowFernbookNotice()
 QStringList TFileExport::ItemNames() const
 {
     return ExportItemNames(FState.Settings.Source,
-                           {Settings.SelectItem1.isEmpty() ? DefaultSelectItem1 : Settings.SelectItem1,
-                            Settings.SelectItem2.isEmpty() ? DefaultSelectItem2 : Settings.SelectItem2,
-                            Settings.SelectItem3.isEmpty() ? DefaultSelectItem3 : Settings.SelectItem3});
+                           {FProgram.SelectItem1.isEmpty() ? DefaultSelectItem1 : FProgram.SelectItem1,
+                            FProgram.SelectItem2.isEmpty() ? DefaultSelectItem2 : FProgram.SelectItem2,
+                            FProgram.SelectItem3.isEmpty() ? DefaultSelectItem3 : FProgram.SelectItem3});
 }
 
 void TFileExport::rbSourceClick(int Tag)

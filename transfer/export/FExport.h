@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class TDMVxRelvo16;
+struct TSettings;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -28,7 +29,7 @@ class TFileExport : public QDialog
     Q_OBJECT
 public:
     // Data: the module whose tables the list is checked for rows.
-    explicit TFileExport(TDMVxRelvo16& Data, QWidget* Owner = nullptr);
+    TFileExport(TDMVxRelvo16& Data, const TSettings& Program, QWidget* Owner = nullptr);
 
     QRadioButton* rbRecvHis;
     QRadioButton* rbAddMeibo;
@@ -90,6 +91,7 @@ private:
     void DropOnDest(int Row);
 
     TDMVxRelvo16& FData;
+    const TSettings& FProgram; // the program's settings
     TExportState FState;
     bool FShowing = false;
     QPoint FPressedAt{-1, -1}; // where a press on the item grid may start a drag; none after a double click

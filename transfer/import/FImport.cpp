@@ -77,21 +77,17 @@ QCheckBox* NewCheck(QWidget* Parent, const char* Name, const QString& Caption, c
     return Check;
 }
 
-QString CurrentDataPath()
-{
-    return DMVxRelvo16 ? DMVxRelvo16->DataPath() : Settings.DataPath;
-}
-
 } // namespace
 
-QStringList TFileImport::SelectItemNames()
+QStringList TFileImport::SelectItemNames() const
 {
-    return {Settings.SelectItem1.isEmpty() ? DefaultSelectItem1 : Settings.SelectItem1,
-            Settings.SelectItem2.isEmpty() ? DefaultSelectItem2 : Settings.SelectItem2,
-            Settings.SelectItem3.isEmpty() ? DefaultSelectItem3 : Settings.SelectItem3};
+    return {FProgram.SelectItem1.isEmpty() ? DefaultSelectItem1 : FProgram.SelectItem1,
+            FProgram.SelectItem2.isEmpty() ? DefaultSelectItem2 : FProgram.SelectItem2,
+            FProgram.SelectItem3.isEmpty() ? DefaultSelectItem3 : FProgram.SelectItem3};
 }
 
-TFileImport::TFileImport(QWidget* Owner) : QDialog(Owner)
+TFileImport::TFileImport(TDMVxRelvo16& Data, const TSettings& Settings, QString SettingsFolder, QWidget* Owner)
+    : QDialog(Owner), FData(Data), FProgram(Settings), FSettingsFolder(std::move(SettingsFolder))
 {
     setObjectName(QStringLiteral("FileImport"));
     setWindowTitle(QStringLiteral("テキストファイル取り込み"));
@@ -239,7 +235,7 @@ void TFileImport::BuildControls()
 
 void TFileImport::FormCreate()
 {
-    FSettings = ReadFileImportSettings(SettingsFileName());
+    FSettings = ReadFileImportSettings(FSettingsFolder + SettingsIniName);
     edtFile->setText(FSettings.File);
     chkSkipRecord->setChecked(FSettings.SkipRecord);
     chkSameReplace->setChecked(FSettings.SameReplace);
@@ -275,7 +271,7 @@ void TFileImport::FormShow()
 
 void TFileImport::ShowFernbookNotice()
 {
-    if (Settings.UseFbAdrs)
+    if (FProgram.UseFbAdrs)
         Inform(this, QStringLiteral("ここでのテキストファイル取り込みはTolvaneの登録名簿が対象です  \r\n\r\n"
                                     "Fernbookのアドレス帳を登録名簿として利用している場合は  \r\n"
                                     "Fernbook側で操作をおこなってください　 "));
@@ -339,7 +335,7 @@ void TFileImport::bbtnBrowseFileClick()
         if (Typed.isFile())
             Prompt.SelectFile = Typed.fileName();
     } else {
-        Prompt.StartFolder = SettingsPath;
+        Prompt.StartFolder = FSettingsFolder;
     }
     Prompt.Place = [this](QFileDialog& Dialog) { OpenDialogShow(Dialog); };
     const std::optional<QString> Chosen = RunFilePrompt(this, Prompt);
@@ -365,7 +361,7 @@ bool TFileImport::ReadFirstLine(const QString& FileName)
         FLoaded = false;
         return false;
     };
-    if (IsImportErrorFile(FileName, CurrentDataPath()))
+    if (IsImportErrorFile(FileName, FData.DataPath()))
         return Refuse(ImportErrorFileRefusal);
     const TUserFile Opened = OpenUserFile(FileName);
     switch (Opened.Fault) {
@@ -539,7 +535,7 @@ void TFileImport::btnImportClick()
         return;
     repaint();
 
-    const QString DataPath = DMVxRelvo16->DataPath();
+    const QString DataPath = FData.DataPath();
     const QString Backup = ImportBackupFolder(DataPath, FDest);
     const TBackupMeasure Measure = FileImportHooks().MeasureBackup(Backup, ImportTableFiles(FDest), DataPath);
     if (!Measure.Fits()) {
@@ -553,7 +549,7 @@ void TFileImport::btnImportClick()
     if (QFileInfo(Backup).isDir())
         (void)::chmod(QFile::encodeName(Backup).constData(), S_IRWXU);
 
-    TImportRun Run;
+    TImportRun Run(FData);
     Run.FileName = FReadFile;
     Run.DataPath = DataPath;
     Run.ProgramPath = ProgramPath;

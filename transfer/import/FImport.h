@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+struct TSettings;
 
 // What the import needs of windows it does not link: the call-history list, reloaded after a run
 // that stored history rows. The program fills it at start.
@@ -40,7 +41,8 @@ class TFileImport : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFileImport(QWidget* Owner = nullptr);
+    // SettingsFolder is where the file prompt starts when no file is named yet.
+    TFileImport(TDMVxRelvo16& Data, const TSettings& Settings, QString SettingsFolder, QWidget* Owner = nullptr);
 
     QRadioButton* rbRecvHis;
     QRadioButton* rbAddMeibo;
@@ -132,10 +134,13 @@ private:
     void DropOnDest(const QPoint& At);
     void ColourChecked();
     // The three select-item captions of the settings, blank ones by their defaults.
-    [[nodiscard]] static QStringList SelectItemNames();
+    [[nodiscard]] QStringList SelectItemNames() const;
     bool FilterGridEvent(QObject* Watched, QEvent* Event);
 
     TFileImportSettings FSettings;
+    TDMVxRelvo16& FData;
+    const TSettings& FProgram; // the program's settings; FSettings are the window's own
+    QString FSettingsFolder;
     TImportDest FDest = TImportDest::RecvHis;
     QList<TImportItem> FItems;
     bool FLoaded = false;

@@ -138,7 +138,7 @@ void TImportRun::WriteErrorLine(int Reason, int ReadCount, const QByteArray& Lin
         throw EImportDiskError(QStringLiteral("エラーファイルに書き込めませんでした  \r\n") + File.fileName());
 }
 
-TImportRun::TImportRun() = default;
+TImportRun::TImportRun(TDMVxRelvo16& Data) : FData(&Data) {}
 TImportRun::TImportRun(TImportRun&&) noexcept = default;
 TImportRun& TImportRun::operator=(TImportRun&&) noexcept = default;
 
@@ -186,14 +186,16 @@ void TImportRun::Begin()
     if (Options.SkipRecord)
         (void)FReader->ReadLine(Line);
 
-    FUse = std::make_unique<TTableUse>(*DMVxRelvo16, Directory ? TDataTable::Meibo : TDataTable::RecvHis);
+    FUse = std::make_unique<TTableUse>(*FData, Directory ? TDataTable::Meibo : TDataTable::RecvHis);
     if (!FUse->Opened()) {
         Close();
         throw EDatabaseError(Directory ? MeiboOpenError : RecvHisOpenError);
     }
-    FTable = Directory ? MeiboTable : RecvHisTable;
+    FTable = Directory ? FData->Meibo() : FData->RecvHis();
     // The run meets the data module here: its table and pick lists are handed to the store.
-    FStore = std::make_unique<TImportStore>(*FTable, Options.Dest, TImportPickLists{RankHistory, SelItemHistory});
+    FStore = std::make_unique<TImportStore>(
+        *FTable, Options.Dest,
+        TImportPickLists{FData->Rank(), {FData->SelItem(0), FData->SelItem(1), FData->SelItem(2)}});
     FStore->SameReplace = Options.SameReplace;
     FStore->AdrsSearch = FAdrsSearch.get();
     FStore->ReadTableState();

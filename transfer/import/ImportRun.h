@@ -14,6 +14,7 @@
 
 class QFile;
 class TContinualAdrsSearch;
+class TDMVxRelvo16;
 class TImportStore;
 class TTable;
 class TTableUse;
@@ -80,7 +81,7 @@ void RestoreImportIndexes(const QString& DataPath);
 class TImportRun
 {
 public:
-    TImportRun();
+    explicit TImportRun(TDMVxRelvo16& Data);
     ~TImportRun();
     TImportRun(TImportRun&&) noexcept;
     TImportRun& operator=(TImportRun&&) noexcept;
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<TContinualAdrsSearch> FAdrsSearch;
     std::unique_ptr<QFile> FFile;
     std::unique_ptr<TImportLineReader> FReader;
+    TDMVxRelvo16* FData; // a pointer, so that a run can be moved
     std::unique_ptr<TTableUse> FUse;
     TTable* FTable = nullptr;
     std::unique_ptr<TImportStore> FStore;

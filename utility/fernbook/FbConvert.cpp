@@ -253,11 +253,11 @@ TFbConvertCounts ConvertToFernbook(TDMVxRelvo16& Module, const QString& BookFold
     {
         TTableUse Use(Module, TDataTable::Meibo);
         if (Use.Opened())
-            Total += MeiboTable->RecordCount();
+            Total += Module.Meibo()->RecordCount();
     }
     try {
         if (Module.LoadRankHistory())
-            Total += RankHistory->Count();
+            Total += Module.Rank()->Count();
     } catch (const std::exception&) {
     }
     Module.ClearRankHistory();
@@ -276,13 +276,13 @@ TFbConvertCounts ConvertToFernbook(TDMVxRelvo16& Module, const QString& BookFold
         return Counts;
     {
         TTableUse Use(Module, TDataTable::Meibo);
-        if (Use.Opened() && !MeiboTable->IsEmpty()) {
-            MeiboTable->SetIndexName({});
+        if (Use.Opened() && !Module.Meibo()->IsEmpty()) {
+            Module.Meibo()->SetIndexName({});
             // The walk reads the directory a batch of rows a query, all under the one read lock;
             // the book is another connection, so its writes keep what was read ahead valid.
-            const TTableReading Reading(*MeiboTable);
-            const TTableReadAhead ReadAhead(*MeiboTable);
-            Counts.Records = CopyRecords(*MeiboTable, *Area.AdrsTable(), Choice, Step);
+            const TTableReading Reading(*Module.Meibo());
+            const TTableReadAhead ReadAhead(*Module.Meibo());
+            Counts.Records = CopyRecords(*Module.Meibo(), *Area.AdrsTable(), Choice, Step);
         }
     }
     Area.CloseAdrsTable();
@@ -292,9 +292,9 @@ TFbConvertCounts ConvertToFernbook(TDMVxRelvo16& Module, const QString& BookFold
     if (!Area.OpenKeywords())
         return Counts;
     try {
-        if (Module.LoadRankHistory() && RankHistory->Count() > 0 && Choice.Rank >= 0 && Choice.Rank <= 2) {
+        if (Module.LoadRankHistory() && Module.Rank()->Count() > 0 && Choice.Rank >= 0 && Choice.Rank <= 2) {
             THistoryData& Keywords = *Area.Keyword(Choice.Rank);
-            Counts.Ranks = MergeRanks(*RankHistory, Keywords, Step);
+            Counts.Ranks = MergeRanks(*Module.Rank(), Keywords, Step);
             if (Counts.Ranks > 0)
                 (void)Keywords.Save();
         }

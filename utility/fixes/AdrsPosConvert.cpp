@@ -206,21 +206,21 @@ bool RunConvertAdrsPos(const TFixProgress& Progress)
     {
         if (Progress.Busy)
             Progress.Busy(true);
-        TDMVxRelvo16 Module(DataPath, ProgramPath);
+        TDMVxRelvo16 Module(DataPath, ProgramPath, TModuleReach::Private);
         Module.CreateMeiboTable();
         std::unique_ptr<TPosSearch> Search;
         QString Failure;
         {
             TTableUse Use(Module, TDataTable::Meibo);
             if (Use.Opened())
-                Processed = MeiboTable->RecordCount();
+                Processed = Module.Meibo()->RecordCount();
             if (Progress.Start)
                 Progress.Start(Processed);
             if (Processed > 0) {
                 TLibrariesLoaded Libraries;
                 try {
                     Search = std::make_unique<TPosSearch>(ProgramPath, ProgramPath + QStringLiteral("Dic/"));
-                    Converted = WalkDirectory(*MeiboTable, *Search, Folder, Progress);
+                    Converted = WalkDirectory(*Module.Meibo(), *Search, Folder, Progress);
                 } catch (const Exception& Error) {
                     Failure = UserErrorText(Error);
                 }

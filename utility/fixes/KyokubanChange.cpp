@@ -80,7 +80,7 @@ struct THyphenLibrary
 int CountRows(TDMVxRelvo16& Module, TDataTable Which)
 {
     TTableUse Use(Module, Which);
-    return Use.Opened() ? (Which == TDataTable::RecvHis ? RecvHisTable : MeiboTable)->RecordCount() : 0;
+    return Use.Opened() ? (Which == TDataTable::RecvHis ? Module.RecvHis() : Module.Meibo())->RecordCount() : 0;
 }
 
 // Each table is rewritten in one transaction, a row's numbers under a savepoint of their own: a
@@ -139,7 +139,7 @@ bool RunKyokubanChange(const TFixProgress& Progress)
     if (!SaveTablesBeforeChange(KyokubanBackupFolder))
         return false;
     {
-        TDMVxRelvo16 Module(DataPath, ProgramPath);
+        TDMVxRelvo16 Module(DataPath, ProgramPath, TModuleReach::Private);
         Module.CreateRecvHisTable();
         Module.CreateMeiboTable();
         if (Progress.ProcessMessages)
@@ -161,12 +161,12 @@ bool RunKyokubanChange(const TFixProgress& Progress)
         if (HisCount > 0) {
             TTableUse Use(Module, TDataTable::RecvHis);
             if (Use.Opened())
-                WalkHistory(*RecvHisTable, Now, Cache, Progress);
+                WalkHistory(*Module.RecvHis(), Now, Cache, Progress);
         }
         if (MeiboCount > 0) {
             TTableUse Use(Module, TDataTable::Meibo);
             if (Use.Opened())
-                WalkDirectory(*MeiboTable, Now, Cache, Progress);
+                WalkDirectory(*Module.Meibo(), Now, Cache, Progress);
         }
         if (Progress.Busy)
             Progress.Busy(false);

@@ -1,0 +1,133 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// The tables and the settings are handed to whoever works on them; only the programs' start sets
+// and reads the program-wide pointers. A window, run or store that reached them again would work
+// on whatever module the start last made, not the one its caller meant.
+
+namespace {
+
+// A use of the program-wide data module, its tables and pick lists, the address book's module or
+// the settings; a member or a qualified name of the same spelling is not one.
+const QRegularExpression GlobalUse(
+    QStringLiteral(R"((?<![\w.>])(::)?(DMVxRelvo16|RecvHisTable|MeiboTable|RankHistory|SelItemHistory|DMFbarea|)"
+                   R"(SettingsPath)\b(?!\.h)|(?<![\w.>&])(::)?Settings\.(?!h\b)|::Settings\b)"));
+
+// The programs' start and the owners that define the variables.
+const QStringList Starts = {
+    QStringLiteral("apps/"),
+    QStringLiteral("main/start/"),
+    QStringLiteral("utility/start/"),
+    QStringLiteral("main/pipeline/CallWiring.cpp"),
+    QStringLiteral("main/tables/DBInfo.cpp"),
+    QStringLiteral("main/tables/DBInfo.h"),
+    QStringLiteral("main/settings/Settings.cpp"),
+    QStringLiteral("main/settings/Settings.h"),
+    QStringLiteral("main/identify/DBInfoFb.cpp"),
+    QStringLiteral("main/identify/DBInfoFb.h"),
+};
+
+// A "Settings" of their own (the export's or the self-extractor's), which the pattern cannot tell apart.
+const QSet<QString> OwnSettings = {
+    QStringLiteral("transfer/export/ExportEncrypt.cpp"),
+    QStringLiteral("transfer/export/ExportItems.cpp"),
+    QStringLiteral("transfer/export/ExportSettings.h"),
+    QStringLiteral("transfer/export/SfxLibrary.cpp"),
+};
+
+// Not handed their tables and settings yet. A file leaves this list once it is.
+const QSet<QString> NotYetHanded = {
+    QStringLiteral("calls/CallTel.cpp"),
+    QStringLiteral("calls/RecvSave.cpp"),
+    QStringLiteral("calls/RecvSaveLater.cpp"),
+    QStringLiteral("calls/RecvView.cpp"),
+    QStringLiteral("calls/RecvViewFill.cpp"),
+    QStringLiteral("calls/RecvViewHandlers.cpp"),
+    QStringLiteral("calls/RecvViewTools.cpp"),
+    QStringLiteral("calls/memo/EItmSel.cpp"),
+    QStringLiteral("calls/memo/MemoPrint.cpp"),
+    QStringLiteral("directory/maps/MapButtons.cpp"),
+    QStringLiteral("directory/picklist/PickListEdit.cpp"),
+    QStringLiteral("directory/record/MeiboVw.cpp"),
+    QStringLiteral("directory/record/MeiboVwLookups.cpp"),
+    QStringLiteral("main/common/ShellOpen.cpp"),
+    QStringLiteral("main/help/VerInfoData.cpp"),
+    QStringLiteral("main/identify/FbDialogs.cpp"),
+    QStringLiteral("main/identify/FbEditions.cpp"),
+    QStringLiteral("main/pipeline/ExtDLL.cpp"),
+    QStringLiteral("main/settings/Env.cpp"),
+    QStringLiteral("main/settings/EnvApply.cpp"),
+    QStringLiteral("main/settings/EnvCommonPage.cpp"),
+    QStringLiteral("main/settings/EnvNumberPages.cpp"),
+    QStringLiteral("main/settings/OwnedFiles.cpp"),
+    QStringLiteral("main/tables/MeiboEntry.cpp"),
+    QStringLiteral("main/update/AtBackup.cpp"),
+    QStringLiteral("main/update/AtBackup.h"),
+    QStringLiteral("main/update/UpdCheck.cpp"),
+    QStringLiteral("main/update/UpdCheck.h"),
+    QStringLiteral("main/update/UpdDlg.cpp"),
+    QStringLiteral("main/update/UpdDlg.h"),
+    QStringLiteral("transfer/export/ExportPassword.cpp"),
+    QStringLiteral("transfer/export/FELst.cpp"),
+    QStringLiteral("transfer/export/FELstEncrypt.cpp"),
+    QStringLiteral("transfer/export/FELstRun.cpp"),
+    QStringLiteral("transfer/print/ListPrtDlg.cpp"),
+    QStringLiteral("transfer/print/ListPrtItems.cpp"),
+    QStringLiteral("transfer/print/ListPrtPages.cpp"),
+    QStringLiteral("transfer/print/PrintItems.cpp"),
+    QStringLiteral("transfer/print/lists/LPLst.cpp"),
+    QStringLiteral("transfer/print/preview/LPPrevw.cpp"),
+    QStringLiteral("utility/convert/Convert.cpp"),
+    QStringLiteral("utility/fernbook/FbConvert.cpp"),
+    QStringLiteral("utility/forms/BackupData.cpp"),
+    QStringLiteral("utility/forms/SilentOffer.cpp"),
+};
+
+// The sources of the product that use a program-wide variable outside a comment.
+QSet<QString> FilesReachingGlobals()
+{
+    QSet<QString> Found;
+    const QString Root = QStringLiteral(VX_SOURCE_DIR "/");
+    for (const char* Folder : {"apps", "main", "calls", "directory", "transfer", "utility", "widelayer"}) {
+        QDirIterator It(Root + QLatin1String(Folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (It.hasNext()) {
+            QFile File(It.next());
+            if (!File.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& Line : QString::fromUtf8(File.readAll()).split(u'\n'))
+                if (Line.section(QStringLiteral("//"), 0, 0).contains(GlobalUse)) {
+                    Found << File.fileName().mid(Root.size());
+                    break;
+                }
+        }
+    }
+    return Found;
+}
+
+} // namespace
+
+TEST(GlobalReach, OnlyTheStartsAndTheFilesNotYetHandedReachTheTablesAndSettings)
+{
+    const QSet<QString> Found = FilesReachingGlobals();
+    ASSERT_TRUE(Found.contains(QStringLiteral("main/start/MainFormHost.cpp"))) << "the sources were not found";
+    QStringList Reaching;
+    for (const QString& File : Found) {
+        const auto Under = [&File](const QString& Start) { return File.startsWith(Start); };
+        if (std::none_of(Starts.begin(), Starts.end(), Under) && !NotYetHanded.contains(File) &&
+            !OwnSettings.contains(File))
+            Reaching << File;
+    }
+    Reaching.sort();
+    EXPECT_EQ(Reaching, QStringList()) << "take the tables and settings from the constructor";
+    QStringList Handed;
+    for (const QString& File : NotYetHanded + OwnSettings)
+        if (!Found.contains(File))
+            Handed << File;
+    Handed.sort();
+    EXPECT_EQ(Handed, QStringList()) << "handed their tables now: take them off NotYetHanded";
+}
