@@ -465,7 +465,7 @@ bool TCallPipeline::HandleFirstCall()
     try {
         // A copy: calls that come while this one is written grow the queue.
         const TQueuedCall First = CallQueue.first();
-        TKeepTablesOpen KeepOpen(DMVxRelvo16);
+        TKeepTablesOpen KeepOpen(FData);
         Result = WriteCall(First, Record);
     } catch (const std::exception& Error) {
         // Whatever failed, no row is known to be committed: the call waits, as in any outage.
