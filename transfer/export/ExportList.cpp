@@ -1,5 +1,6 @@
 #include "transfer/export/ExportList.h"
 
+#include "platform/db/Table.h"
 #include "transfer/export/ExportRun.h"
 
 TExportListModel::TExportListModel(int Source) : FSource(Source)
