@@ -1,7 +1,6 @@
 #include "directory/record/MeiboVw.h"
 #include "main/common/FormParts.h"
 #include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
 #include "widelayer/UniSortListView.h"
 
 #include <QFrame>

@@ -10,7 +10,6 @@
 #include "main/start/SplashForm.h"
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"
-#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/MessageBox.h"

@@ -1,6 +1,5 @@
 #include "transfer/export/ExportList.h"
 
-#include "platform/db/Table.h"
 #include "transfer/export/ExportRun.h"
 
 TExportListModel::TExportListModel(int Source) : FSource(Source)
