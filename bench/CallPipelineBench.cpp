@@ -12,6 +12,7 @@
 #include "main/pipeline/CallPipeline.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 // days shown and with one weekday button down (the state the list opens in).
 #include "bench/HistoryBenchTable.h"
 #include "calls/HisPager.h"
+#include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"
 #include "platform/db/Collation.h"
+#include "platform/db/Table.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/DataModuleFolder.h"
 #include "transfer/import/ImportRun.h"

@@ -3,6 +3,7 @@
 // KYOKUBAN_BENCH_ROWS=history,directory runs other counts (a profile wants a small table).
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "platform/msg/CoreMessage.h"
 #include "utility/fixes/KyokubanChange.h"
 #include "utility/start/UtilFolders.h"

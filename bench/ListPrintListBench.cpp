@@ -2,6 +2,7 @@
 // next page, and one printed page of every matching record (the job's walk and the renderer into a
 // recording of the sheet), all at 200 list rows and 52 printed rows a page.
 #include "bench/HistoryBenchTable.h"
+#include "platform/db/Table.h"
 #include "transfer/export/ExportList.h"
 #include "transfer/print/ListRender.h"
 #include "transfer/print/PreviewWalk.h"

@@ -2,6 +2,7 @@
 // the entry's calls: finding them, newest first, and reading the texts of one screenful; and the
 // panel of an entry that is an area code ("03"), which owns the calls of 20,000 distinct numbers.
 #include "directory/record/MeiboHistory.h"
+#include "platform/db/Table.h"
 #include "tests/unit/HisTableFixture.h"
 
 #include <QCoreApplication>

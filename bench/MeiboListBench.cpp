@@ -2,6 +2,7 @@
 // orders, a page step, a reload under a name condition that one entry in a hundred meets, and
 // deleting every entry.
 #include "bench/MeiboBenchData.h"
+#include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 // import can leave it: the jump to the last page, page steps under a condition, and the searches of
 // the search dialog (a reload from page 1 under each kind of condition).
 #include "bench/MeiboBenchData.h"
+#include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableErrorText.h"
 
 #include <QListWidget>

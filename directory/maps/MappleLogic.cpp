@@ -2,6 +2,7 @@
 
 #include "main/common/CommonSys.h"
 #include "main/common/CommonText.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 
 #include <QFileInfo>

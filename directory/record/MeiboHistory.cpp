@@ -2,7 +2,6 @@
 
 #include "calls/HisPager.h"
 #include "main/common/CommonText.h"
-#include "platform/db/Table.h"
 #include "platform/db/TableQuery.h"
 
 #include <QSet>

@@ -1,5 +1,7 @@
 #include "main/common/CommonSys.h"
 
+#include "platform/sys/Folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>

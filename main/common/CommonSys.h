@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/sys/Folders.h"
 #include "platform/sys/SingleInstance.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "main/common/ProductInfo.h"
 #include "platform/msg/CoreMessage.h"
+#include "platform/sys/Folders.h"
 #include "platform/text/Cp932.h"
 
 #include <QByteArray>

@@ -3,7 +3,6 @@
 #include "platform/dynlib/DynLib.h"
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/msg/WindowMessage.h"
-#include "platform/sys/Folders.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+// Of platform/sys/Folders.h, for the default library folder below: declared, not included, so that the
+// device's many includers do not rebuild with every change to the folder helpers.
+[[nodiscard]] QString GetProgramFolder();
 
 // The caller-ID device library: VxComm3.so for adapters on a serial, USB or telephony line,
 // VxComm3ip.so for an IP-PBX. Records and exports below are its interface; their layout is fixed.

@@ -10,6 +10,7 @@
 #include "main/settings/EnvControls.h"
 #include "main/settings/SetIPPBX.h"
 #include "main/settings/Settings.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Volume.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/sys/Folders.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+struct TFolderFiles;
 
 // The files that are the program's own: of the data folder its tables, pick lists, call spool and
 // the import's files (what else a user keeps there, an earlier export, is the user's), and

@@ -1,5 +1,7 @@
 #include "main/tables/AdrsTableDef.h"
 
+#include "platform/db/Table.h"
+
 namespace {
 
 TFieldDef Field(const QString& Name, TFieldType Type, int Size = 0)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "main/common/ProgramFiles.h"
-#include "platform/db/Table.h"
 
 #include <QString>
+
+struct TTableDef;
 
 // The table of one address book of the maker's separate directory product: the book folder +
 // AdrsFileName. Both programs read it; only the utility creates it.

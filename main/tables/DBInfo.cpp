@@ -3,6 +3,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/common/ProgramFiles.h"
 #include "main/tables/HisInfo.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "main/common/ProgramFiles.h"
-#include "platform/db/Table.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +11,8 @@
 
 class THistoryData;
 class QTimer;
+class TTable;
+struct TTableDef;
 
 // The program's master password: every table the program creates carries it, and the session
 // holds it for the life of the data module.

@@ -1,5 +1,7 @@
 #include "peers/fernbook/FernbookTable.h"
 
+#include "platform/db/Table.h"
+
 namespace {
 
 struct TColumn

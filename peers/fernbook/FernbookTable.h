@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/db/Table.h"
-
 #include <QString>
+
+struct TTableDef;
 
 // The address-book product's own table: what it writes into a book folder. The caller-ID program has
 // a definition of what it reads of it; the two are kept apart on purpose, as the two products are,

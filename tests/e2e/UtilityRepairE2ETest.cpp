@@ -3,6 +3,7 @@
 // command killed at any moment leaves the next run clean.
 #include "main/start/ProgramStart.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "tests/support/OlderVersionFixture.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/SqlRows.h"

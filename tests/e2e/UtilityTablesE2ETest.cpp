@@ -2,6 +2,7 @@
 // in its schema that reach out of the folder: it refuses that table, runs none of it, and
 // optimises the call history beside it.
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TableFaults.h"
 #include "utility/start/UtilityRunning.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Table.h"
 #include "tests/support/OlderVersionFixture.h"
 #include "tests/support/SqlRows.h"
 #include "tests/support/UtilityWorld.h"

@@ -2,6 +2,7 @@
 
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/ui/MessageBox.h"

@@ -1,5 +1,6 @@
 #include "main/settings/IPPBXIni.h"
 #include "main/tables/HisInfo.h"
+#include "platform/db/Table.h"
 #include "tests/support/ConvertWorld.h"
 #include "tests/support/OlderVersionFixture.h"
 #include "tests/support/SqlRows.h"

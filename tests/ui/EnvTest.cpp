@@ -11,6 +11,7 @@
 #include "main/start/MainWiring.h"
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"
+#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "platform/msg/WindowMessage.h"
 #include "platform/ui/MessageBox.h"

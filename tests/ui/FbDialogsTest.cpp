@@ -5,7 +5,6 @@
 #include "main/settings/EnvApply.h"
 #include "main/settings/Settings.h"
 #include "main/tables/AdrsTableDef.h"
-#include "platform/db/Table.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "main/common/CallerRec.h"
 #include "main/controls/MyHdCtrl.h"
 #include "main/settings/Settings.h"
+#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/OwnTables.h"
 #include "tests/support/ScriptedBoxes.h"

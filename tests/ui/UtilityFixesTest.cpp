@@ -2,6 +2,7 @@
 #include "main/common/CommonText.h"
 #include "main/start/MainHooks.h"
 #include "main/start/ProgramStart.h"
+#include "platform/db/Table.h"
 #include "platform/sys/SingleInstance.h"
 #include "tests/support/DicProgramFolder.h"
 #include "tests/support/ScriptedBoxes.h"

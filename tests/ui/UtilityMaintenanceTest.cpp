@@ -1,5 +1,6 @@
 #include "main/start/MainHooks.h"
 #include "main/start/ProgramStart.h"
+#include "platform/db/Table.h"
 #include "platform/sys/SingleInstance.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/SqlRows.h"

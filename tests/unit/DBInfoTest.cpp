@@ -2,6 +2,7 @@
 
 #include "main/tables/AdrsTableDef.h"
 #include "main/tables/HisInfo.h"
+#include "platform/db/Table.h"
 #include "platform/msg/CoreMessage.h"
 #include "tests/support/Cp932Oracle.h"
 #include "tests/support/SqlRows.h"

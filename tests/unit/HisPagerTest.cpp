@@ -1,6 +1,7 @@
 #include "calls/HisPager.h"
 
 #include "HisTableFixture.h"
+#include "platform/db/Table.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "directory/list/MeiboPager.h"
 
 #include "main/common/CallerRec.h"
+#include "platform/db/Table.h"
 #include "tests/unit/MeiboTableFixture.h"
 
 #include <QElapsedTimer>

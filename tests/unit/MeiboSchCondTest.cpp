@@ -1,5 +1,6 @@
 #include "directory/search/MeiboSchCond.h"
 
+#include "platform/db/Table.h"
 #include "tests/unit/MeiboTableFixture.h"
 
 #include <QRandomGenerator>

@@ -2,6 +2,7 @@
 
 #include "main/common/CommonText.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "FakePrinters.h"
 #include "HisTableFixture.h"
+#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 
 #include <QTemporaryDir>

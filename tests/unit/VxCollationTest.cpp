@@ -1,5 +1,6 @@
 #include "main/tables/AdrsTableDef.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "tests/support/Cp932Oracle.h"
 
 #include <QProcess>

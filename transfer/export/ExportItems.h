@@ -1,15 +1,18 @@
 #pragma once
 
-#include "platform/db/Table.h"
 #include "transfer/print/ListItemText.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+class TTable;
+enum class TFieldType;
 
 // The export items of the two sources, the column layout and the lines of an exported text file.
 

@@ -1,7 +1,6 @@
 #include "transfer/export/ExportRun.h"
 
 #include "directory/list/MeiboPager.h"
-#include "platform/db/Table.h"
 #include "platform/db/TableQuery.h"
 #include "platform/text/Cp932.h"
 

@@ -5,6 +5,7 @@
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/TableErrorText.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SysError.h"
 #include "platform/ui/FilePrompt.h"

@@ -1,6 +1,7 @@
 #include "transfer/print/ListPrt.h"
 
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 
 #include <QDir>
 

@@ -5,6 +5,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 #include "platform/msg/CoreMessage.h"
 #include "transfer/common/TelRules.h"
 #include "utility/start/UtilFolders.h"

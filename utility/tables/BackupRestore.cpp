@@ -3,6 +3,7 @@
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Folders.h"
 #include "transfer/common/TelRules.h"
 #include "utility/tables/TableSafety.h"

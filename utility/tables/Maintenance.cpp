@@ -2,6 +2,7 @@
 
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
+#include "platform/db/Table.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"

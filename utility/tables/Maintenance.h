@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/tables/DBInfo.h"
+#include "platform/db/Table.h"
 
 #include <QString>
 #include <functional>
