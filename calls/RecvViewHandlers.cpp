@@ -1,5 +1,5 @@
-#include "calls/RecvView.h"
 #include "calls/RecvSaveLater.h"
+#include "calls/RecvView.h"
 #include "calls/RecvViewText.h"
 #include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"

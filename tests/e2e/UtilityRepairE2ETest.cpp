@@ -140,7 +140,9 @@ TEST(UtilityRepairE2ETest, ARepairSavesWhatADamagedDirectoryStillHoldsAndKeepsTh
          false},
         {"cut to a half", [](const QString& File) { QFile::resize(File, QFileInfo(File).size() / 2 + 1000); }, false},
         {"an index dropped",
-         [](const QString& File) { ASSERT_TRUE(TableFaults::EditSchema(File, QStringLiteral("DROP INDEX Meibo_SchTel1"))); },
+         [](const QString& File) {
+             ASSERT_TRUE(TableFaults::EditSchema(File, QStringLiteral("DROP INDEX Meibo_SchTel1")));
+         },
          true},
     };
     for (const TCase& Case : Cases) {
@@ -181,7 +183,8 @@ TEST(UtilityRepairE2ETest, ARestoreOverAKilledWritersJournalGivesTheBackupsRowsA
     MakeTable(Backup, TDataTable::RecvHis, 40);
     MakeTable(Program.DataFolder(), TDataTable::RecvHis, 400);
     const QString File = Program.DataFolder() + RecvHisFileName;
-    TableFaults::KillWriterMidway(File, "UPDATE RecvHis SET SelItem1 = hex(randomblob(30)); DELETE FROM RecvHis WHERE RecNo % 3 = 0");
+    TableFaults::KillWriterMidway(
+        File, "UPDATE RecvHis SET SelItem1 = hex(randomblob(30)); DELETE FROM RecvHis WHERE RecNo % 3 = 0");
     ASSERT_TRUE(QFile::exists(File + QStringLiteral("-journal")));
 
     StartUtility(Program, QStringLiteral("Yes"));
@@ -214,8 +217,10 @@ QString WriteVersion15(const QString& Folder, int Rows)
     QList<OlderFixture::TRow> Directory;
     for (int I = 0; I < Rows; ++I) {
         const QString Tel = QStringLiteral("03%1").arg(I, 8, 10, QLatin1Char('0'));
-        History.append({{QStringLiteral("SchTel"), Tel}, {QStringLiteral("CorpKanji"), QStringLiteral("会社%1").arg(I)}});
-        Directory.append({{QStringLiteral("SchTel1"), Tel}, {QStringLiteral("NameKanji"), QStringLiteral("氏名%1").arg(I)}});
+        History.append(
+            {{QStringLiteral("SchTel"), Tel}, {QStringLiteral("CorpKanji"), QStringLiteral("会社%1").arg(I)}});
+        Directory.append(
+            {{QStringLiteral("SchTel1"), Tel}, {QStringLiteral("NameKanji"), QStringLiteral("氏名%1").arg(I)}});
     }
     Source.WriteRecvHis(History);
     Source.WriteMeibo(Directory);
@@ -281,7 +286,10 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
     for (const TCommand& Command : Commands) {
         for (int Round = 0; Round < 3; ++Round) {
             const int Delay = QRandomGenerator::global()->bounded(50, Command.Within);
-            SCOPED_TRACE(QStringLiteral("%1 killed after %2 ms").arg(QString::fromLatin1(Command.Name)).arg(Delay).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 killed after %2 ms")
+                             .arg(QString::fromLatin1(Command.Name))
+                             .arg(Delay)
+                             .toStdString());
             TProgramHarness Program;
             const QString Backup = Program.TempPath(QStringLiteral("backup/"));
             QDir().mkpath(Backup);

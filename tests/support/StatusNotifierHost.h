@@ -95,9 +95,9 @@ public:
     // A property of the item, as a host reads it.
     [[nodiscard]] QVariant ItemProperty(const QString& Item, const QString& Name) const
     {
-        QDBusMessage Get = QDBusMessage::createMethodCall(Item, QStringLiteral("/StatusNotifierItem"),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage Get =
+            QDBusMessage::createMethodCall(Item, QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         Get << QStringLiteral("org.kde.StatusNotifierItem") << Name;
         const QDBusMessage Reply = Bus->call(Get);
         if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty())
@@ -109,7 +109,7 @@ public:
     struct TMenuEntry
     {
         int Id;
-        QString Label;     // with the mnemonic's underscore, as DBusMenu writes it
+        QString Label; // with the mnemonic's underscore, as DBusMenu writes it
         bool Separator;
         bool Enabled;
         bool operator==(const TMenuEntry&) const = default;
@@ -172,9 +172,9 @@ public:
     // The host's click on the item; true when the item took the call.
     bool Activate(const QString& Item) const
     {
-        QDBusMessage Call = QDBusMessage::createMethodCall(Item, QStringLiteral("/StatusNotifierItem"),
-                                                           QStringLiteral("org.kde.StatusNotifierItem"),
-                                                           QStringLiteral("Activate"));
+        QDBusMessage Call =
+            QDBusMessage::createMethodCall(Item, QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
         Call << 10 << 10;
         return Bus->call(Call).type() == QDBusMessage::ReplyMessage;
     }
@@ -189,14 +189,15 @@ private:
     public:
         QString introspect(const QString&) const override
         {
-            return QStringLiteral(
-                "<interface name=\"org.kde.StatusNotifierWatcher\">"
-                "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-                "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-                "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-                "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-                "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-                "</interface>");
+            return QStringLiteral("<interface name=\"org.kde.StatusNotifierWatcher\">"
+                                  "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" "
+                                  "direction=\"in\"/></method>"
+                                  "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" "
+                                  "direction=\"in\"/></method>"
+                                  "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+                                  "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+                                  "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+                                  "</interface>");
         }
         bool handleMessage(const QDBusMessage& Message, const QDBusConnection& Connection) override
         {

@@ -125,8 +125,8 @@ TEST(MeiboSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
                            QChar(0) + QStringLiteral("ｱｵｷ"),
                            QStringLiteral("ｱ") + QChar(0) + QStringLiteral("ｵｷ")};
     const QStringList Kanji{"青木", "青井商事", "河井", "", "　青", "AOI", "𠀋木", "青−木", "青－木"};
-    const QStringList Towns{"東京都", " 東京都", "", "大阪府", "千代田区", "千代田", "港区芝公園", "梅田１～３",
-                            "梅田１〜３"};
+    const QStringList Towns{"東京都", " 東京都",    "",           "大阪府",    "千代田区",
+                            "千代田", "港区芝公園", "梅田１～３", "梅田１〜３"};
     AppendMeiboRows(Table, 500, [&](int) {
         TMeiboFixtureRow Row;
         Row.Tel1 = Tels[Random.bounded(Tels.size())];
@@ -196,9 +196,12 @@ TEST(MeiboSchCondTest, TextsCp932WritesAlikeFindEachOther)
     TTable& Table = Data.Table();
     // Stored as an import decodes CP932, searched as a Linux input method types.
     const std::pair<QString, QString> Pairs[] = {
-        {QStringLiteral("梅田１～３"), QStringLiteral("梅田１〜３")}, {QStringLiteral("Ａ－１"), QStringLiteral("Ａ−１")},
-        {QStringLiteral("∥線"), QStringLiteral("‖線")},             {QStringLiteral("―号"), QStringLiteral("—号")},
-        {QStringLiteral("￠店"), QStringLiteral("¢店")},             {QStringLiteral("￢印"), QStringLiteral("¬印")},
+        {QStringLiteral("梅田１～３"), QStringLiteral("梅田１〜３")},
+        {QStringLiteral("Ａ－１"), QStringLiteral("Ａ−１")},
+        {QStringLiteral("∥線"), QStringLiteral("‖線")},
+        {QStringLiteral("―号"), QStringLiteral("—号")},
+        {QStringLiteral("￠店"), QStringLiteral("¢店")},
+        {QStringLiteral("￢印"), QStringLiteral("¬印")},
     };
     AppendMeiboRows(Table, 6, [&Pairs](int I) {
         TMeiboFixtureRow Row;

@@ -13,20 +13,44 @@
 #include <sys/statvfs.h>
 
 const QStringList RecvHisTableFiles = {
-    RecvHisFileName,               QStringLiteral("RecvHis.PX"),  QStringLiteral("RecvHis.X02"),
-    QStringLiteral("RecvHis.X03"), QStringLiteral("RecvHis.X05"), QStringLiteral("RecvHis.XG0"),
-    QStringLiteral("RecvHis.XG1"), QStringLiteral("RecvHis.XG2"), QStringLiteral("RecvHis.XG3"),
-    QStringLiteral("RecvHis.Y02"), QStringLiteral("RecvHis.Y03"), QStringLiteral("RecvHis.Y05"),
-    QStringLiteral("RecvHis.YG0"), QStringLiteral("RecvHis.YG1"), QStringLiteral("RecvHis.YG2"),
+    RecvHisFileName,
+    QStringLiteral("RecvHis.PX"),
+    QStringLiteral("RecvHis.X02"),
+    QStringLiteral("RecvHis.X03"),
+    QStringLiteral("RecvHis.X05"),
+    QStringLiteral("RecvHis.XG0"),
+    QStringLiteral("RecvHis.XG1"),
+    QStringLiteral("RecvHis.XG2"),
+    QStringLiteral("RecvHis.XG3"),
+    QStringLiteral("RecvHis.Y02"),
+    QStringLiteral("RecvHis.Y03"),
+    QStringLiteral("RecvHis.Y05"),
+    QStringLiteral("RecvHis.YG0"),
+    QStringLiteral("RecvHis.YG1"),
+    QStringLiteral("RecvHis.YG2"),
     QStringLiteral("RecvHis.YG3"),
 };
 
 const QStringList MeiboTableFiles = {
-    MeiboFileName,               QStringLiteral("Meibo.MB"),  QStringLiteral("Meibo.PX"),  QStringLiteral("Meibo.X02"),
-    QStringLiteral("Meibo.X03"), QStringLiteral("Meibo.X04"), QStringLiteral("Meibo.XG0"), QStringLiteral("Meibo.XG1"),
-    QStringLiteral("Meibo.XG2"), QStringLiteral("Meibo.XG3"), QStringLiteral("Meibo.XG4"), QStringLiteral("Meibo.Y02"),
-    QStringLiteral("Meibo.Y03"), QStringLiteral("Meibo.Y04"), QStringLiteral("Meibo.YG0"), QStringLiteral("Meibo.YG1"),
-    QStringLiteral("Meibo.YG2"), QStringLiteral("Meibo.YG3"), QStringLiteral("Meibo.YG4"),
+    MeiboFileName,
+    QStringLiteral("Meibo.MB"),
+    QStringLiteral("Meibo.PX"),
+    QStringLiteral("Meibo.X02"),
+    QStringLiteral("Meibo.X03"),
+    QStringLiteral("Meibo.X04"),
+    QStringLiteral("Meibo.XG0"),
+    QStringLiteral("Meibo.XG1"),
+    QStringLiteral("Meibo.XG2"),
+    QStringLiteral("Meibo.XG3"),
+    QStringLiteral("Meibo.XG4"),
+    QStringLiteral("Meibo.Y02"),
+    QStringLiteral("Meibo.Y03"),
+    QStringLiteral("Meibo.Y04"),
+    QStringLiteral("Meibo.YG0"),
+    QStringLiteral("Meibo.YG1"),
+    QStringLiteral("Meibo.YG2"),
+    QStringLiteral("Meibo.YG3"),
+    QStringLiteral("Meibo.YG4"),
 };
 
 namespace {
@@ -158,14 +182,16 @@ int RemoveLeftStaging(const QString& DestFolder, const QDateTime& Before)
     const QString Dest = QDir::cleanPath(QFileInfo(DestFolder).absoluteFilePath());
     const QFileInfo Pattern(StagingPattern(Dest));
     int Removed = 0;
-    const QFileInfoList Found = QDir(Pattern.absolutePath())
-                                    .entryInfoList({Pattern.fileName()}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList Found =
+        QDir(Pattern.absolutePath())
+            .entryInfoList({Pattern.fileName()}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& Folder : Found) {
         if (Folder.isSymLink() || Folder.lastModified() >= Before)
             continue;
         // A copy stages plain files only; a folder holding anything else is not one of ours.
         const QFileInfoList Inside =
-            QDir(Folder.absoluteFilePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QDir(Folder.absoluteFilePath())
+                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (std::any_of(Inside.cbegin(), Inside.cend(),
                         [](const QFileInfo& Entry) { return Entry.isSymLink() || !Entry.isFile(); }))
             continue;
