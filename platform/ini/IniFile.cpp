@@ -9,6 +9,13 @@
 
 namespace {
 
+// Whether Text goes into CP932 and comes back the same characters.
+bool Cp932HoldsExactly(const QString& Text)
+{
+    const TCp932Encoded Encoded = Cp932EncodeChecked(Text);
+    return Encoded.Substituted == 0 && Cp932Decode(Encoded.Bytes, TDecodeMode::Strict) == Text;
+}
+
 bool SameName(const QString& A, const QString& B)
 {
     return A.compare(B, Qt::CaseInsensitive) == 0;
@@ -304,11 +311,12 @@ QByteArray TMemIniFile::ToBytes() const
             All.append(&Line);
     }
 
-    // A CP932 file takes its new lines in CP932, unless one of them holds a character CP932 lacks:
-    // then the whole file turns UTF-8, so that it stays one encoding that reads back as written.
+    // A CP932 file takes its new lines in CP932, unless one of them holds a character CP932 lacks or
+    // only approximates ("¥" goes in as the byte that reads back "\", "〜" as "～"): then the whole
+    // file turns UTF-8, so that it stays one encoding that reads back as written.
     bool InCp932 = FEncoding == TTextEncoding::Cp932;
     for (const TLine* Line : All) {
-        if (InCp932 && !Line->AsRead && Cp932EncodeChecked(Line->Text).Substituted > 0)
+        if (InCp932 && !Line->AsRead && !Cp932HoldsExactly(Line->Text))
             InCp932 = false;
     }
     QByteArray Bytes = LinesToBytes(All, InCp932, FBom);
@@ -317,7 +325,7 @@ QByteArray TMemIniFile::ToBytes() const
         // passes as CP932 of a text CP932 cannot hold. Then the whole file turns UTF-8 with the mark, from
         // the texts as read; only bytes no reading made sense of, already shown as the replacement
         // character, are not kept.
-        if (!NewLinesReadBack(All, Bytes))
+        if (!LinesReadBack(All, Bytes))
             return LinesToBytes(All, false, Utf8Bom, TLineBytes::AllUtf8);
         return Bytes;
     }
@@ -347,13 +355,15 @@ QByteArray TMemIniFile::NewLineBytes(const QString& Text) const
     return Utf8;
 }
 
-bool TMemIniFile::NewLinesReadBack(const QList<const TLine*>& All, const QByteArray& Bytes)
+bool TMemIniFile::LinesReadBack(const QList<const TLine*>& All, const QByteArray& Bytes)
 {
     const QList<TTextLine> Lines = ReadSettingsText(Bytes).Lines;
     if (Lines.size() != All.size())
         return false;
+    // Untouched lines too: a changed line can change how the whole file is judged, and with it how
+    // another line's bytes read.
     for (qsizetype I = 0; I < All.size(); ++I) {
-        if (!All[I]->AsRead && Lines[I].Text != All[I]->Text)
+        if (Lines[I].Text != All[I]->Text)
             return false;
     }
     return true;

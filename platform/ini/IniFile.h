@@ -93,7 +93,7 @@ private:
     enum class TLineBytes { Kept, AllUtf8 };
     [[nodiscard]] QByteArray LinesToBytes(const QList<const TLine*>& All, bool InCp932, const QByteArray& Bom,
                                           TLineBytes Mode = TLineBytes::Kept) const;
-    [[nodiscard]] static bool NewLinesReadBack(const QList<const TLine*>& All, const QByteArray& Bytes);
+    [[nodiscard]] static bool LinesReadBack(const QList<const TLine*>& All, const QByteArray& Bytes);
 
     [[nodiscard]] const TSection* FindSection(const QString& Section) const;
     [[nodiscard]] TSection* FindSection(const QString& Section);
