@@ -37,6 +37,6 @@ inline const QString CustomColorsFile = QStringLiteral("CstmClr.ini");
 inline const QString ExportPasswordFileName = QStringLiteral("FExport.pwd");
 
 // The data folder's files that are the programs' own, as OwnedFiles matches them.
-inline const QStringList OwnedDataFilePatterns = {QStringLiteral("*.DB"),    QStringLiteral("*.mtd"),
-                                                  QStringLiteral("*.spool"), QStringLiteral("*.folders"),
-                                                  ImportErrorFileName,       ImportUnfinishedFileName};
+inline const QStringList OwnedDataFilePatterns = {
+    QStringLiteral("*.DB"), QStringLiteral("*.mtd"),  QStringLiteral("*.spool"), QStringLiteral("*.folders"),
+    ImportErrorFileName,    ImportUnfinishedFileName, RecvHisTemplateFile,       MeiboTemplateFile};

@@ -10,8 +10,13 @@
 QList<TFolderFiles> OwnedFiles()
 {
     QList<TFolderFiles> Files;
-    if (!Settings.DataPath.isEmpty())
+    if (!Settings.DataPath.isEmpty()) {
         Files.append({Settings.DataPath, OwnedDataFilePatterns});
+        // The copies kept before an import or a utility command are the only ones there are.
+        for (const QString& Backup :
+             {ImportRecvHisBackupFolder, ImportMeiboBackupFolder, OptimizeBackupFolder, RepairBackupFolder})
+            Files.append({Settings.DataPath + Backup, {QStringLiteral("*")}});
+    }
     // Every file of the settings folder is the program's, unless the user made it the data folder
     // too, where earlier exports lie beside the tables.
     if (!SettingsPath.isEmpty())

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 #include <optional>
@@ -118,6 +119,16 @@ QString FinalPath(const QString& Path)
 
 const char* const JournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// As the folder's listing matches its name filters: globs, with regard to case.
+bool MatchesAny(const QStringList& Patterns, const QString& Name)
+{
+    for (const QString& Pattern : Patterns) {
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(Pattern)).match(Name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsFileOfFolders(const QString& Path, const QList<TFolderFiles>& Files)
@@ -138,6 +149,10 @@ bool IsFileOfFolders(const QString& Path, const QList<TFolderFiles>& Files)
         for (const QString& Pattern : Owned.Names)
             for (const char* Suffix : JournalSuffixes)
                 Names.append(Pattern + QLatin1String(Suffix));
+        // A name the programs make is theirs before they make it: a file written there first would
+        // be read as theirs (a pick list, the mark of an import cut short) or be written over.
+        if (InFolder && MatchesAny(Names, Name))
+            return true;
         QDir Dir(Owned.Folder);
         Dir.setNameFilters(Names);
         const QStringList Entries = Dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);

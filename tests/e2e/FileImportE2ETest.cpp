@@ -77,7 +77,7 @@ TEST(FileImportE2ETest, AFifoTypedOrChosenIsRefusedAlike)
     Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmImportFile"));
     const qulonglong Window = Desktop.WaitForWindow(QStringLiteral("テキストファイル取り込み"));
     ASSERT_NE(Window, 0u);
-    const QString Refusal = QStringLiteral("指定したテキストファイルが見つかりません  ");
+    const QString Refusal = QStringLiteral("「%1」は通常のファイルではないため  \r\n読み込めません  ").arg(Fifo);
     const auto Refusals = [&] {
         qsizetype Count = 0;
         for (const QJsonObject& Box : Program.Boxes())

@@ -90,13 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         ++Lines;
     }
     VX_FUZZ_CHECK(!Short.ReadLine(Head));
-    // A byte-order mark always says UTF-8; bytes that are no UTF-8 never do.
+    // A byte-order mark always says UTF-8; else the whole file decides, however it is read in pieces
+    // (a piece's end may cut a character), and the file is left where it stood.
     QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)Decoder.decode(Bytes);
-    if (Bytes.startsWith(Utf8ByteOrderMark))
-        VX_FUZZ_CHECK(LooksLikeUtf8(Bytes));
-    else if (Decoder.hasError())
-        VX_FUZZ_CHECK(!LooksLikeUtf8(Bytes));
+    const QString Decoded = Decoder.decode(Bytes); // the decoding happens here, on conversion
+    const bool BeyondAscii = std::any_of(Bytes.begin(), Bytes.end(), [](char Byte) { return Byte & 0x80; });
+    const bool Utf8 = Bytes.startsWith(Utf8ByteOrderMark) || (!Decoder.hasError() && BeyondAscii);
+    QBuffer File;
+    File.setData(Bytes);
+    File.open(QIODevice::ReadOnly);
+    for (const qint64 Piece : {qint64(1), qint64(2), qint64(3), qint64(5), qint64(256 * 1024)}) {
+        VX_FUZZ_CHECK(LooksLikeUtf8(File, Piece) == Utf8);
+        VX_FUZZ_CHECK(File.pos() == 0);
+    }
     // Every byte is in a line or in its line end; a last line without an end is a line too.
     VX_FUZZ_CHECK(Lines == Bytes.count('\n') + (Bytes.isEmpty() || Bytes.endsWith('\n') ? 0 : 1));
     VX_FUZZ_CHECK(Read <= qint64(Size) && Read >= qint64(Size) - 2 * Lines);

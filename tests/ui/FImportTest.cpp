@@ -473,13 +473,11 @@ TEST_F(FImportTest, AFirstLineOfTooManyFieldsIsRefused)
 // is not read whole (the FIFO's row is the end-to-end test's).
 TEST_F(FImportTest, ATypedAndAChosenNameAreRefusedAlike)
 {
-    const QString NotFound = QStringLiteral("指定したテキストファイルが見つかりません  ");
     ASSERT_TRUE(QDir().mkpath(Data.Folder + QStringLiteral("folder.csv")));
     WriteInput(QByteArray(MaxImportLineBytes + 1, 'x') + "\r\n1\r\n", QStringLiteral("long.csv"));
     const std::pair<const char*, QString> Cases[] = {
-        {"folder.csv", NotFound},
-        {"long.csv", QStringLiteral("指定したテキストファイルは１件目の項目数が多すぎるため  \r\n"
-                                    "取り込むことができません  ")},
+        {"folder.csv", QStringLiteral("「%1folder.csv」はフォルダです  \r\nテキストファイルを指定してください  ")},
+        {"long.csv", QStringLiteral("「%1long.csv」は１行が長すぎるため  \r\n取り込むことができません  ")},
     };
     for (const auto& [Name, Text] : Cases) {
         const QString Path = Data.Folder + QString::fromLatin1(Name);
@@ -491,7 +489,8 @@ TEST_F(FImportTest, ATypedAndAChosenNameAreRefusedAlike)
         Window->bbtnBrowseFile->click();
         qunsetenv("VX_FILEDIALOG_ANSWERS");
         EXPECT_FALSE(Window->btnImport->isEnabled()) << Name;
-        EXPECT_EQ(Boxes.Texts(), QStringList({Text, Text})) << Name;
+        const QString Said = Text.contains(QLatin1String("%1")) ? Text.arg(Data.Folder) : Text;
+        EXPECT_EQ(Boxes.Texts(), QStringList({Said, Said})) << Name;
     }
 }
 

@@ -68,6 +68,22 @@ TEST_F(ImportRunTest, AFieldCountThatDiffersIsNumberedAmongTheLinesRead)
     }
 }
 
+// The window counts the lines before the run; a file someone cuts short meanwhile ends early, and
+// the summary says so instead of passing a part for the whole.
+TEST_F(ImportRunTest, AFileCutShortDuringTheRunSaysSo)
+{
+    const QString Summary =
+        QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : 2 件\r\n登録件数 : 2 件");
+    for (const auto& [Counted, Text] :
+         {std::pair{qint64(2), Summary}, std::pair{qint64(0), Summary},
+          std::pair{qint64(100000), Summary + QStringLiteral("\r\n\r\n取り込み中にテキストファイルが短くなったため  "
+                                                             "\r\n100000 件のうち 2 件目までで終了しました  ")}}) {
+        TImportRun Run = HistoryRun(QStringLiteral("20130401,090000,03\r\n20130402,090000,04\r\n"), 3, false);
+        Run.LineCount = Counted;
+        EXPECT_EQ(ImportSummaryText(Run.RunImport()), Text) << Counted;
+    }
+}
+
 TEST_F(ImportRunTest, ErrorFileIsMadeAnewByARunsFirstErrorAndKeptWithout)
 {
     WriteBytes(ErrorFile(), "old contents\r\n");

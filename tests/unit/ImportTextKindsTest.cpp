@@ -7,6 +7,7 @@
 #include "transfer/import/ImportText.h"
 #include "transfer/print/ListItemText.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -39,14 +40,26 @@ TImportRun CallRun(const TRecvData& Data, const QString& Input, int Fields)
 
 TEST(ImportTextKindsTest, Utf8IsRecognisedWithOrWithoutItsMark)
 {
+    const auto LooksLikeUtf8File = [](const QByteArray& Bytes) {
+        QBuffer File;
+        File.setData(Bytes);
+        return File.open(QIODevice::ReadOnly) && LooksLikeUtf8(File);
+    };
     const QByteArray Utf8 = QStringLiteral("20130401,090000,03,東京\r\n").toUtf8();
-    EXPECT_TRUE(LooksLikeUtf8(Utf8));
-    EXPECT_TRUE(LooksLikeUtf8(QByteArray(Utf8ByteOrderMark) + "a,b\r\n"));
+    EXPECT_TRUE(LooksLikeUtf8File(Utf8));
+    EXPECT_TRUE(LooksLikeUtf8File(QByteArray(Utf8ByteOrderMark) + "a,b\r\n"));
     // "東京" in UTF-8 is also valid CP932 ("譚ｱ莠ｬ"): validity as CP932 tells nothing.
     EXPECT_TRUE(Cp932Decode(QStringLiteral("東京").toUtf8(), TDecodeMode::Strict).has_value());
-    EXPECT_FALSE(LooksLikeUtf8(Cp932Encode(QStringLiteral("20130401,090000,03,東京,ｶﾀｶﾅ\r\n"))));
-    EXPECT_FALSE(LooksLikeUtf8("20130401,090000,03\r\n"));
-    EXPECT_FALSE(LooksLikeUtf8({}));
+    const QByteArray Cp932 = Cp932Encode(QStringLiteral("20130401,090000,03,東京,ｶﾀｶﾅ\r\n"));
+    EXPECT_FALSE(LooksLikeUtf8File(Cp932));
+    EXPECT_FALSE(LooksLikeUtf8File("20130401,090000,03\r\n"));
+    EXPECT_FALSE(LooksLikeUtf8File({}));
+    // A megabyte of plain lines before the first name says nothing of the file.
+    QByteArray Head;
+    while (Head.size() < 1024 * 1024)
+        Head += "20130401,090000,0312345678\r\n";
+    EXPECT_TRUE(LooksLikeUtf8File(Head + Utf8));
+    EXPECT_FALSE(LooksLikeUtf8File(Head + Utf8 + Cp932));
 }
 
 TEST(ImportTextKindsTest, AUtf8RunStoresTheTextItHolds)
@@ -134,8 +147,10 @@ TEST(ImportTextKindsTest, AFullDiskStopsTheRunAndTakesBackWhatItStored)
             (void)Run.RunBatch(std::chrono::milliseconds::max());
         } catch (const Exception& Error) {
             Refused = true;
-            // Still full: the rows stay, and the user is told so.
-            EXPECT_TRUE(Error.Message().contains(QStringLiteral("残っている可能性があります")));
+            // Still full: the rows of the committed batches stay, and the user is told how many.
+            EXPECT_TRUE(
+                Error.Message().contains(QStringLiteral("取り込んだデータのうち 5 件が着信対応履歴に残っています")))
+                << Error.Message().toStdString();
         }
         EXPECT_TRUE(Refused);
         Disk.WriteFault = 0;

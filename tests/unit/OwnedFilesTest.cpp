@@ -57,9 +57,10 @@ TEST_F(OwnedFilesTest, EveryNameOfAnOwnedFileIsRefused)
     EXPECT_TRUE(Owned(Root.path() + QStringLiteral("/alias/Meibo.DB")));
 }
 
-TEST_F(OwnedFilesTest, AJournalNotYetThereIsRefusedToo)
+TEST_F(OwnedFilesTest, ANameNotYetThereIsRefusedToo)
 {
-    // A file there would be taken for the table's hot journal at its next opening.
+    // A file there would be taken for the programs' own, or for the table's hot journal at its next opening.
+    EXPECT_TRUE(Owned(Data + QStringLiteral("Adrs.DB")));
     EXPECT_TRUE(Owned(Data + QStringLiteral("Meibo.DB-journal")));
     EXPECT_TRUE(Owned(Data + QStringLiteral("Meibo.DB-wal")));
     ASSERT_TRUE(QFile::link(Data + QStringLiteral("Meibo.DB-journal"), Other + QStringLiteral("dangling.csv")));
@@ -95,6 +96,14 @@ TEST_F(OwnedFilesTest, TheProgramsOwnTheDataAndSettingsFolders)
     EXPECT_FALSE(IsOwnedFile(Data + QStringLiteral("Rireki.txt")));
     Touch(Other + QStringLiteral("VxRelvo16.ini"));
     EXPECT_TRUE(IsOwnedFile(Other + QStringLiteral("VxRelvo16.ini")));
+    // Names the programs make later, and the only copies kept before an import.
+    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("SelItem1.mtd")));
+    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("Import.unfinished")));
+    EXPECT_TRUE(IsOwnedFile(Other + QStringLiteral("FExport.pwd")));
+    ASSERT_TRUE(QDir().mkpath(Data + QStringLiteral("backupMB.imp")));
+    Touch(Data + QStringLiteral("backupMB.imp/Meibo.DB"));
+    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("backupMB.imp/Meibo.DB")));
+    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("backupMB.imp/Meibo.csv")));
     EXPECT_TRUE(OwnedFileRefusal(Data + QStringLiteral("Meibo.DB")).contains(QStringLiteral("出力先に指定できません")));
     Settings.DataPath = KeptData;
     SettingsPath = KeptSettings;

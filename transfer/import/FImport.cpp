@@ -53,6 +53,14 @@ namespace {
 const QString Utf8Question = QStringLiteral("指定したテキストファイルは UTF-8 で書かれているようです  \r\n"
                                             "UTF-8 として読み込みますか？  \r\n\r\n"
                                             "「いいえ」を選ぶと Shift_JIS (CP932) として読み込みます  ");
+
+QString NotAFileRefusal(const QString& FileName)
+{
+    if (QFileInfo(FileName).isDir())
+        return QStringLiteral("「%1」はフォルダです  \r\nテキストファイルを指定してください  ").arg(FileName);
+    return QStringLiteral("「%1」は通常のファイルではないため  \r\n読み込めません  ").arg(FileName);
+}
+
 const QString TooManyFields = QStringLiteral("指定したテキストファイルは１件目の項目数が多すぎるため  \r\n"
                                              "取り込むことができません  ");
 
@@ -368,8 +376,9 @@ bool TFileImport::ReadFirstLine(const QString& FileName)
     case TUserFileFault::None:
         break;
     case TUserFileFault::Missing:
-    case TUserFileFault::NotAFile:
         return Refuse(QStringLiteral("指定したテキストファイルが見つかりません  "));
+    case TUserFileFault::NotAFile:
+        return Refuse(NotAFileRefusal(FileName));
     case TUserFileFault::TooLarge:
     case TUserFileFault::Unreadable:
         return Refuse(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
@@ -377,17 +386,17 @@ bool TFileImport::ReadFirstLine(const QString& FileName)
     QFile& File = *Opened.File;
     if (File.size() == 0)
         return Refuse(QStringLiteral("指定したテキストファイルには内容がありませんでした  "));
-    // Text written as UTF-8 read as CP932 would be stored as other characters without a word.
-    QByteArray Sample = File.peek(64 * 1024);
-    if (File.size() > Sample.size() && Sample.contains('\n'))
-        Sample.truncate(Sample.lastIndexOf('\n') + 1);
+    // Text written as UTF-8 read as CP932 would be stored as other characters without a word; the
+    // whole file decides, since an ASCII head says nothing of the names further down.
     FEncoding = TImportEncoding::Cp932;
-    if (LooksLikeUtf8(Sample) && Inform(this, Utf8Question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (LooksLikeUtf8(File) && Inform(this, Utf8Question, MB_YESNO | MB_ICONQUESTION) == IDYES)
         FEncoding = TImportEncoding::Utf8;
     TImportLineReader Reader(File, MaxImportLineBytes);
     QByteArray Line;
     (void)Reader.ReadLine(Line);
-    if (Reader.Cut() || CountFields(Line, FEncoding) + 1 > MaxSourceFields)
+    if (Reader.Cut())
+        return Refuse(QStringLiteral("「%1」は１行が長すぎるため  \r\n取り込むことができません  ").arg(FileName));
+    if (CountFields(Line, FEncoding) + 1 > MaxSourceFields)
         return Refuse(TooManyFields);
     const QStringList Fields = FirstLineFields(Line, FEncoding);
 

@@ -71,22 +71,30 @@ QString TakeUnfinishedImportNotice(const QString& DataPath)
              QDir::toNativeSeparators(ImportBackupFolder(DataPath, Dest)));
 }
 
-QString ImportDiskErrorText(const QString& DataPath, TImportDest Dest, bool Undone)
+QString ImportDiskErrorText(const QString& DataPath, TImportDest Dest, int RowsLeft)
 {
     const QString Table = Dest == TImportDest::RecvHis ? QStringLiteral("着信対応履歴") : QStringLiteral("登録名簿");
     return QStringLiteral("ディスクの空き容量が不足しているか、ディスクに書き込めないため  \r\n"
                           "テキストファイルの取り込みを中止しました  \r\n") +
-           (Undone ? QStringLiteral("取り込んだデータは取り消し、%1は取り込み前の状態です  \r\n").arg(Table)
-                   : QStringLiteral("途中までのデータが%1に残っている可能性があります  \r\n").arg(Table)) +
+           (RowsLeft == 0
+                ? QStringLiteral("取り込んだデータは取り消し、%1は取り込み前の状態です  \r\n").arg(Table)
+                : QStringLiteral("取り込んだデータのうち %1 件が%2に残っています  \r\n").arg(RowsLeft).arg(Table)) +
            QStringLiteral("取り込み前の%1は「%2」フォルダにバックアップしてあります  ")
                .arg(Table, QDir::toNativeSeparators(ImportBackupFolder(DataPath, Dest)));
 }
 
 QString ImportSummaryText(const TImportCounts& Counts)
 {
-    return QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %2 件")
-        .arg(Counts.ReadCount)
-        .arg(Counts.StoredCount);
+    const QString Summary =
+        QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %2 件")
+            .arg(Counts.ReadCount)
+            .arg(Counts.StoredCount);
+    if (Counts.CountedLines <= Counts.ReadCount)
+        return Summary;
+    return Summary + QStringLiteral("\r\n\r\n取り込み中にテキストファイルが短くなったため  \r\n"
+                                    "%1 件のうち %2 件目までで終了しました  ")
+                         .arg(Counts.CountedLines)
+                         .arg(Counts.ReadCount);
 }
 
 bool DefersIndexes(qint64 Lines, qint64 Rows, qint64 MinLines)
@@ -218,6 +226,9 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
     TTable& Table = *FTable;
     // Calls between two batches may have added rows and moved the table's cursor.
     FStore->ReadNextRecNo();
+    // What the batch adds and replaces counts only once it is committed.
+    const qsizetype AddedBefore = FStore->AddedRecNos.size();
+    const int ReplacedBefore = FStore->ReplacedCount;
     QElapsedTimer Clock;
     Clock.start();
     bool More = true;
@@ -230,6 +241,8 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
         while (true) {
             if (!FReader->ReadLine(Line)) {
                 More = false;
+                if (FCounts.ReadCount < LineCount)
+                    FCounts.CountedLines = LineCount;
                 break;
             }
             ++FCounts.ReadCount;
@@ -263,8 +276,11 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
         if (dynamic_cast<const EImportDiskError*>(&Error) || (Database && Database->DiskFailed())) {
             // A disk that takes no more would refuse every further line: the run stops, and what it
             // stored goes again, so that the table is what it was before and the backup says the same.
-            if (Table.InTransaction())
+            if (Table.InTransaction()) {
                 Table.Rollback();
+                FStore->AddedRecNos.resize(AddedBefore);
+                FStore->ReplacedCount = ReplacedBefore;
+            }
             FailOnDisk();
         }
         // Whatever else ends the run, the rows stored so far are kept where they can be.
@@ -285,11 +301,11 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
 
 void TImportRun::FailOnDisk()
 {
-    const bool Removed = RemoveAddedRows();
+    const int RowsLeft = RemoveAddedRows();
     // Without the run's rows the indexes take the pages they had before.
     (void)TryRestoreIndexes();
     Close();
-    throw EInOutError(ImportDiskErrorText(DataPath, Options.Dest, Removed));
+    throw EInOutError(ImportDiskErrorText(DataPath, Options.Dest, RowsLeft));
 }
 
 bool TImportRun::TryRestoreIndexes()
@@ -306,9 +322,11 @@ bool TImportRun::TryRestoreIndexes()
     }
 }
 
-bool TImportRun::RemoveAddedRows()
+int TImportRun::RemoveAddedRows()
 {
     TTable& Table = *FTable;
+    // Replaced entries are only in the backup.
+    const int Replaced = FStore->ReplacedCount;
     try {
         Table.StartTransaction();
         Table.SetIndexName({});
@@ -317,12 +335,11 @@ bool TImportRun::RemoveAddedRows()
                 Table.Delete();
         Table.Commit();
         FStore->AddedRecNos.clear();
-        // Replaced entries are only in the backup.
-        return FStore->ReplacedCount == 0;
+        return Replaced;
     } catch (const std::exception&) {
         if (Table.InTransaction())
             Table.Rollback();
-        return false;
+        return Replaced + int(FStore->AddedRecNos.size());
     }
 }
 

@@ -52,11 +52,14 @@ struct TImportCounts
 {
     int ReadCount = 0;
     int StoredCount = 0;
+    // The lines the window counted before the run, when the file ended before them: someone cut it
+    // short meanwhile.
+    qint64 CountedLines = 0;
 };
 
-// What the user is told when the disk took no more of a run: whether the rows it stored could be
-// taken back, and where the backup is.
-[[nodiscard]] QString ImportDiskErrorText(const QString& DataPath, TImportDest Dest, bool Undone);
+// What the user is told when the disk took no more of a run: how many of the rows it stored or
+// replaced are still in the table (none when it could take them all back), and where the backup is.
+[[nodiscard]] QString ImportDiskErrorText(const QString& DataPath, TImportDest Dest, int RowsLeft);
 
 // The summary box's text.
 [[nodiscard]] QString ImportSummaryText(const TImportCounts& Counts);
@@ -123,8 +126,9 @@ public:
 private:
     // Closes what Begin opened.
     void Close();
-    // Deletes the rows the run added; false when the disk refused that too.
-    bool RemoveAddedRows();
+    // Deletes the rows the run added; the count of its rows still in the table, added ones where the
+    // disk refused the deletion too, and replaced entries, which only the backup holds as they were.
+    int RemoveAddedRows();
     // Builds the indexes the run took away; false when that failed (they come at the next start).
     bool TryRestoreIndexes();
     // A disk that took no more: the rows the run added go again, and the user is told.

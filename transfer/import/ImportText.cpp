@@ -41,12 +41,34 @@ QByteArray WithoutBom(const QByteArray& Line)
 
 } // namespace
 
-bool LooksLikeUtf8(const QByteArray& Sample)
+bool LooksLikeUtf8(QIODevice& File, qint64 Piece)
 {
-    if (Sample.startsWith(Utf8ByteOrderMark))
-        return true;
-    const bool BeyondAscii = std::any_of(Sample.begin(), Sample.end(), [](char Byte) { return Byte & 0x80; });
-    return BeyondAscii && Utf8Decode(Sample).has_value();
+    const qint64 Start = File.pos();
+    const bool Marked = File.peek(3) == QByteArrayView(Utf8ByteOrderMark);
+    bool BeyondAscii = false;
+    bool Valid = true;
+    QByteArray Carried;
+    while (Valid && !Marked) {
+        QByteArray Bytes = Carried + File.read(Piece);
+        const bool Last = Bytes.size() == Carried.size();
+        Carried.clear();
+        if (!Last) {
+            // A character the piece's end cuts in two goes on with the next piece.
+            qsizetype Cut = Bytes.size();
+            while (Cut > 0 && Bytes.size() - Cut < 4 && (static_cast<unsigned char>(Bytes[Cut - 1]) & 0xC0) == 0x80)
+                --Cut;
+            if (Cut > 0 && (static_cast<unsigned char>(Bytes[Cut - 1]) & 0xC0) == 0xC0)
+                --Cut;
+            Carried = Bytes.mid(Cut);
+            Bytes.truncate(Cut);
+        }
+        BeyondAscii = BeyondAscii || std::any_of(Bytes.begin(), Bytes.end(), [](char Byte) { return Byte & 0x80; });
+        Valid = Utf8Decode(Bytes).has_value();
+        if (Last)
+            break;
+    }
+    (void)File.seek(Start);
+    return Marked || (Valid && BeyondAscii);
 }
 
 bool TImportLineReader::Refill()

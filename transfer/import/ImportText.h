@@ -55,9 +55,10 @@ enum class TImportEncoding
     Utf8
 };
 
-// Whether the first bytes of a file (Sample, whole lines) look like UTF-8 rather than CP932: a
-// byte-order mark, or valid UTF-8 with characters beyond ASCII, which CP932 text almost never is.
-[[nodiscard]] bool LooksLikeUtf8(const QByteArray& Sample);
+// Whether the file from where it stands to its end looks like UTF-8 rather than CP932: a byte-order
+// mark, or valid UTF-8 with characters beyond ASCII, which CP932 text almost never is. It is read in
+// pieces of Piece bytes and left where it stood.
+[[nodiscard]] bool LooksLikeUtf8(QIODevice& File, qint64 Piece = 256 * 1024);
 // The mark some programs put before UTF-8 text.
 inline constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
