@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +79,7 @@ void StartImport(TProgramHarness& Program)
     ASSERT_GT(CountRows(Program), 0);
 }
 
-TEST(ImportWhileCallsE2ETest, ACallDuringAnImportIsTakenAtOnceWithItsRingTime)
+TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnceWithTheirRingTimes)
 {
     TProgramHarness Program;
     const QString Csv = Program.TempPath(QStringLiteral("calls.csv"));
@@ -91,32 +92,54 @@ TEST(ImportWhileCallsE2ETest, ACallDuringAnImportIsTakenAtOnceWithItsRingTime)
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes"));
     ASSERT_TRUE(Program.StartAndWaitForLine());
     StartImport(Program);
-    QThread::msleep(200);
     const QString Done =
         QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : 99000 件\r\n登録件数 : 99000 件");
-    bool ImportWasRunning = true;
-    for (const QJsonObject& Box : Program.Boxes())
-        ImportWasRunning = ImportWasRunning && Box.value(QStringLiteral("text")).toString() != Done;
+    const auto ImportDone = [&] {
+        for (const QJsonObject& Box : Program.Boxes())
+            if (Box.value(QStringLiteral("text")).toString() == Done)
+                return true;
+        return false;
+    };
 
-    const qint64 Before = QDateTime::currentMSecsSinceEpoch();
-    QElapsedTimer Answered;
-    Answered.start();
-    ASSERT_EQ(Program.Ring(QStringLiteral("0459876543")), 0);
-    const qint64 Took = Answered.elapsed();
-    const qint64 After = QDateTime::currentMSecsSinceEpoch();
-    EXPECT_TRUE(ImportWasRunning) << "the import ended before the call: the file is too short to tell";
-    EXPECT_LT(Took, 1000);
+    // A call every 100 ms from the first batches to the summary, the index build at the end included.
+    struct TCall
+    {
+        QString Number;
+        qint64 Before = 0;
+        qint64 After = 0;
+    };
+    QList<TCall> Calls;
+    qint64 Longest = 0;
+    QElapsedTimer Running;
+    Running.start();
+    while (!ImportDone() && Running.elapsed() < TProgramHarness::Patience) {
+        TCall Call{QStringLiteral("04598%1").arg(Calls.size(), 5, 10, QLatin1Char('0')),
+                   QDateTime::currentMSecsSinceEpoch()};
+        QElapsedTimer Answered;
+        Answered.start();
+        ASSERT_EQ(Program.Ring(Call.Number), 0);
+        Longest = std::max(Longest, Answered.elapsed());
+        Call.After = QDateTime::currentMSecsSinceEpoch();
+        Calls.append(Call);
+        QThread::msleep(100);
+    }
+    EXPECT_GE(Calls.size(), 2) << "the import ended before the calls: the file is too short to tell";
+    EXPECT_LT(Longest, 200);
 
     ASSERT_TRUE(Program.WaitForBox(Done));
-    EXPECT_EQ(CountRows(Program), 99001);
-    const QStringList Call =
-        Program.Rows(QStringLiteral("SELECT RecvDateTime FROM RecvHis WHERE hex(SchTel) = hex('0459876543')"));
-    ASSERT_EQ(Call.size(), 1);
-    const double Rang = Call[0].toDouble();
-    EXPECT_GT(Rang, 0) << Call[0].toStdString();
-    EXPECT_GE(Rang, DaysOf(Before) - 1.0 / MSecsPerDay);
-    EXPECT_LE(Rang, DaysOf(After) + 1.0 / MSecsPerDay);
-    // No imported line was refused for the number the call took.
+    QElapsedTimer Written;
+    Written.start();
+    while (CountRows(Program) < 99000 + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
+        QThread::msleep(50);
+    EXPECT_EQ(CountRows(Program), 99000 + Calls.size());
+    for (const TCall& Call : Calls) {
+        const QStringList Rang = Program.Rows(
+            QStringLiteral("SELECT RecvDateTime FROM RecvHis WHERE hex(SchTel) = hex('%1')").arg(Call.Number));
+        ASSERT_EQ(Rang.size(), 1) << qPrintable(Call.Number);
+        EXPECT_GE(Rang[0].toDouble(), DaysOf(Call.Before) - 1.0 / MSecsPerDay) << qPrintable(Call.Number);
+        EXPECT_LE(Rang[0].toDouble(), DaysOf(Call.After) + 1.0 / MSecsPerDay) << qPrintable(Call.Number);
+    }
+    // No imported line was refused for a number a call took.
     EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
 }
 

@@ -181,7 +181,9 @@ protected:
         const QString BinFolder = QStringLiteral(VX_BIN_DIR "/");
         ASSERT_EQ(LoadHyphenLibrary(BinFolder, BinFolder + QStringLiteral("Dic/")), 0);
         Settings = TSettings();
-        SettingsPath = Dir.path() + u'/';
+        // Apart from the exports: every name in the settings folder is the programs'.
+        SettingsPath = Dir.path() + QStringLiteral("/settings/");
+        ASSERT_TRUE(QDir().mkpath(SettingsPath));
         ExportSettings() = TExportSettings();
     }
     void TearDown() override
