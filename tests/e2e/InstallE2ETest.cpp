@@ -3,6 +3,7 @@
 #include "utility/start/UtilityRunning.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
@@ -39,6 +40,10 @@ TEST(InstallE2ETest, TheInstalledProgramsStartFromThePrefix)
         EXPECT_TRUE(QFileInfo::exists(Prefix + QStringLiteral("share/icons/hicolor/%1/apps/VxRelvo16.png").arg(Size)))
             << Size.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("VxRelvo16.desktop")));
+    // Installed by an administrator, every file serves every user: the rank list a new data folder
+    // starts with too, which the build writes for its owner alone.
+    for (QDirIterator It(Prefix, QDir::Files, QDirIterator::Subdirectories); It.hasNext();)
+        EXPECT_TRUE(QFileInfo(It.next()).permissions() & QFileDevice::ReadOther) << qPrintable(It.filePath());
     const struct
     {
         QString Name;
