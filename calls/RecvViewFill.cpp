@@ -1,6 +1,7 @@
 #include "calls/RecvView.h"
 #include "calls/RecvViewText.h"
 #include "main/common/CallerFields.h"
+#include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
 #include "main/common/FormParts.h"
 #include "main/controls/NMDEdit.h"
@@ -109,6 +110,7 @@ void TReceiveView::ShowCall(const TCallerRecord& Record)
         pnlDivision->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
         btnAddUpd->setText(CaptionRegister);
     }
+    ShowEditsFromTheirStart(this);
     LogWindowState(this);
 }
 

@@ -13,7 +13,9 @@
 #include <QCoreApplication>
 using TTestApplication = QCoreApplication;
 #else
+#include "platform/ui/AltChords.h"
 #include "platform/ui/ButtonEnter.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QApplication>
 using TTestApplication = QApplication;
@@ -101,6 +103,8 @@ int main(int argc, char** argv)
 #ifndef VX_TEST_CORE_APP
     // The windows under test take Enter on a button as they do in the programs.
     InstallButtonEnter();
+    InstallAltChords();
+    InstallDialogHints();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     if (HermeticRun::Watched())

@@ -1,5 +1,6 @@
 #include "directory/record/MeiboVw.h"
 #include "main/common/CallerFields.h"
+#include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
 #include "main/common/FormParts.h"
 #include "main/common/HelpContext.h"
@@ -108,6 +109,7 @@ void TMeiboView::ShowFields(const TCallerRecord& R)
     UpdateExtFileButtons();
     edtAddDateTime->setText(StampText(R.AddDateTime));
     edtUpdDateTime->setText(StampText(R.UpdDateTime));
+    ShowEditsFromTheirStart(this);
 }
 
 TMeiboInput TMeiboView::GatherInput() const

@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
@@ -524,4 +525,10 @@ THourglass::THourglass()
 THourglass::~THourglass()
 {
     QApplication::restoreOverrideCursor();
+}
+
+void ShowEditsFromTheirStart(QWidget* Form)
+{
+    for (QLineEdit* Edit : Form->findChildren<QLineEdit*>())
+        Edit->setCursorPosition(0);
 }

@@ -44,6 +44,11 @@ struct TScreenArea
 void MoveToStoredPlace(QWidget* Window, QPoint Position);
 void SetStoredGeometry(QWidget* Window, const QRect& Rect);
 
+// Puts the caret of every one-line edit of Form, those of editable combo boxes too, before its first
+// character, as a window just filled with a record shows it: a long company name or address shows
+// from its start, not from its end where setting the text leaves the caret.
+void ShowEditsFromTheirStart(QWidget* Form);
+
 // Gives Window, whose controls stand at fixed places, its designed client size. Where the work area of its
 // screen has no room for that (a small laptop screen, a large scale factor), the controls keep their places
 // inside a scroll area as large as there is room for, so that none is out of reach beyond the screen's

@@ -1,7 +1,9 @@
 #include "main/start/ProgramLook.h"
 
 #include "main/start/MainIcons.h"
+#include "platform/ui/AltChords.h"
 #include "platform/ui/ButtonEnter.h"
+#include "platform/ui/DialogHints.h"
 #include "platform/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@ void SetUpProgramLook()
     (void)InstallJapaneseUi();
     QGuiApplication::setWindowIcon(ProgramIcon());
     InstallButtonEnter();
+    InstallAltChords();
+    InstallDialogHints();
 }
 
 namespace {

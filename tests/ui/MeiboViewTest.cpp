@@ -151,6 +151,7 @@ TEST_F(MeiboViewTest, ANewEntryAndAnExistingOneShowThemselves)
     EXPECT_NE(qobject_cast<TSortListView*>(View->lvExtFile), nullptr);
 
     Data.AddEntry(7, QStringLiteral("03-1234-5678"), QStringLiteral("-"), QStringLiteral(" 田中　一郎 "));
+    SetField(7, "CorpKanji", QStringLiteral("株式会社山田商事東京本社営業部第二課"));
     SetField(7, "Rank", QStringLiteral("Ｂ"));
     SetField(7, "PrivCorp", QStringLiteral("1"));
     SetField(7, "Msg", 1);
@@ -168,6 +169,8 @@ TEST_F(MeiboViewTest, ANewEntryAndAnExistingOneShowThemselves)
     EXPECT_FALSE(View->edtTel1->hasSelectedText());
     EXPECT_EQ(View->edtTel1->cursorPosition(), 12);
     EXPECT_EQ(View->nmedtNameKanji->text(), QStringLiteral("田中　一郎"));
+    // A name longer than its edit shows from its start.
+    EXPECT_EQ(View->edtCorpKanji->cursorPosition(), 0);
     EXPECT_EQ(View->cbxRank->currentText(), QStringLiteral("Ｂ"));
     EXPECT_EQ(View->cbxPrivCorp->currentIndex(), 1);
     EXPECT_TRUE(View->chkMsg->isChecked());

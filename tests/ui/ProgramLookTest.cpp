@@ -20,8 +20,8 @@ bool SameImage(const QPixmap& A, const QPixmap& B)
     return !A.isNull() && A.toImage() == B.toImage();
 }
 
-// Qt's own windows speak Japanese, calendars start on Sunday, and every window carries the program's
-// icon, as both programs set themselves up.
+// Qt's own windows speak Japanese, calendars start on Sunday, every window carries the program's icon
+// and every dialog only a close box, as both programs set themselves up.
 TEST(ProgramLookTest, QtTextsAreJapaneseAndEveryWindowHasTheProgramIcon)
 {
     const QLocale Before;
@@ -44,6 +44,11 @@ TEST(ProgramLookTest, QtTextsAreJapaneseAndEveryWindowHasTheProgramIcon)
     EXPECT_TRUE(SameImage(Window.windowIcon().pixmap(32, 32), ProgramIcon().pixmap(32, 32)));
     TVersionInfo Version(nullptr, TVersionInfoParams{});
     EXPECT_TRUE(SameImage(Version.imgIcon->pixmap(), ProgramIcon().pixmap(32, 32)));
+    // A dialog tells the window manager that its only box is the close box.
+    Version.show();
+    EXPECT_EQ(Version.windowFlags() &
+                  (Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+              Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
     for (QTranslator* Translator : qApp->findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(Translator);

@@ -73,6 +73,7 @@ TEST_F(RecvViewTest, ShowsTheCallAndTheCallerAsIdentified)
     Known.PrivCorp = 1;
     Known.ExtFile = QStringList{QStringLiteral("/srv/docs/a.pdf"), QStringLiteral("C:\\Docs\\b.xls")};
     Known.Note = QStringList{QStringLiteral("一"), QStringLiteral("二")};
+    Known.CorpKanji = QStringLiteral("株式会社山田商事東京本社営業部第二課");
     const QString Log = Data.Folder + QStringLiteral("windows.jsonl");
     qputenv("VX_WINDOW_LOG", QFile::encodeName(Log));
     Open(Known);
@@ -93,6 +94,8 @@ TEST_F(RecvViewTest, ShowsTheCallAndTheCallerAsIdentified)
     EXPECT_EQ(View->edtTel1->text(), QStringLiteral("03-1111-2222"));
     EXPECT_EQ(View->nmedtNameKanji->text(), QStringLiteral("田中"));
     EXPECT_EQ(View->nmedtNameKana->text(), QStringLiteral("ﾀﾅｶ"));
+    // A name longer than its edit shows from its start.
+    EXPECT_EQ(View->edtCorpKanji->cursorPosition(), 0);
     EXPECT_EQ(View->cbxRank->currentText(), QString());
     EXPECT_EQ(View->cbxPrivCorp->currentText(), QStringLiteral("法人"));
     EXPECT_EQ(View->mmoNote->toPlainText(), QStringLiteral("一\n二"));
@@ -393,6 +396,19 @@ TEST_F(RecvViewTest, TheHistoryListOpensRefillsAndLeavesALockedWindowAlone)
     EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT SchTel1 FROM Meibo"), QStringList{QStringLiteral("0655556666")});
     List.ReceiveViewLink = {};
     ReceiveViewReloadHistory = nullptr;
+}
+
+// Alt with a letter that no button of the window has as its mnemonic types nothing into an edit.
+TEST_F(RecvViewTest, AnAltChordThatIsNoMnemonicTypesNothing)
+{
+    Open(CallRecordFor(1, QStringLiteral("03-1111-2222"), 1, 4));
+    ASSERT_EQ(View->btnAddUpd->text(), QStringLiteral("名簿変更(&U)"));
+    for (QWidget* Edit : {static_cast<QWidget*>(View->edtTel1), static_cast<QWidget*>(View->mmoNote)}) {
+        Edit->setFocus();
+        QTest::keyClick(Edit, Qt::Key_A, Qt::AltModifier);
+    }
+    EXPECT_EQ(View->edtTel1->text(), QStringLiteral("03-1111-2222"));
+    EXPECT_EQ(View->mmoNote->toPlainText(), QString());
 }
 
 TEST_F(RecvViewTest, EnterWalksTheForm)
