@@ -49,7 +49,7 @@ std::pair<QString, unsigned> DownloadFailureBox(const TUpdateDialog& Update)
     case TUpdateDialog::TDownloadFailure::NoRoom:
         return {QStringLiteral("ディスクの空き容量が足りないため、アップデートを中止しました  \r\n\r\n"
                                "必要な空き容量：%1 MB  \r\n現在の空き容量：%2 MB  ")
-                    .arg(Megabytes(Update.AnnouncedBytes()))
+                    .arg(Megabytes(Update.NeededBytes()))
                     .arg(Update.FreeBytes / (1024 * 1024)),
                 MB_ICONWARNING};
     case TUpdateDialog::TDownloadFailure::None:
@@ -160,10 +160,20 @@ QString UpdatePromptText(bool RestartNeeded, const QList<TUpdateFileInfo>& Files
 
 namespace {
 
+const QString NoKeyText =
+    QStringLiteral("このプログラムにはアップデートファイルを確認するための鍵が組み込まれていないため  \r\n"
+                   "アップデートを適用できません  \r\n\r\n"
+                   "PelmarcoのWebサイトから直接ダウンロードしてください  ");
+
 // The question before an update; "いいえ" is the default, so that no update comes in on a key pressed
-// without reading.
+// without reading. A program without the maker's key could verify nothing it fetched: it says so
+// instead of asking.
 bool UserAgrees(QWidget* Window, int Mode, const TUpdateDialog& Update)
 {
+    if (!Update.CanVerify()) {
+        Box(Window, Mode, NoKeyText, MB_ICONWARNING);
+        return false;
+    }
     return Box(Window, Mode, UpdatePromptText(Update.RestartNeeded, Update.UpdateFiles, Update.HostName()),
                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

@@ -144,6 +144,22 @@ qint64 TUpdateDialog::AnnouncedBytes() const
     return Total;
 }
 
+bool TUpdateDialog::CanVerify() const
+{
+    return Trust.PublicKey.size() == UpdatePublicKeyBytes;
+}
+
+qint64 TUpdateDialog::UpdaterLimit() const
+{
+    // The updater announces no size: it gets what the whole update leaves, and never more than its own limit.
+    return std::min(MaxUpdaterBytes, MaxUpdateTotalBytes - AnnouncedBytes());
+}
+
+qint64 TUpdateDialog::NeededBytes() const
+{
+    return AnnouncedBytes() + std::max<qint64>(UpdaterLimit(), 0);
+}
+
 TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
                                             const std::function<bool(const QByteArray&)>& Sink)
 {
@@ -381,10 +397,10 @@ bool TUpdateDialog::DownloadUpdateFiles()
     const qint64 Announced = AnnouncedBytes();
     if (Announced > MaxUpdateTotalBytes)
         return Fail(TDownloadFailure::TooLarge);
-    if (Trust.PublicKey.size() != UpdatePublicKeyBytes)
+    if (!CanVerify())
         return Fail(TDownloadFailure::NotVerified);
     FreeBytes = FreeSpaceOf(UpdateFolder);
-    if (FreeBytes < Announced)
+    if (FreeBytes < NeededBytes())
         return Fail(TDownloadFailure::NoRoom);
     if (!CreateOwnerOnlyFolder(UpdateFolder))
         return Fail(TDownloadFailure::Transfer);
@@ -401,12 +417,10 @@ bool TUpdateDialog::DownloadUpdateFiles()
             return false;
         }
     }
-    // The updater announces no size: it gets what the whole update leaves, and never more than its own limit.
-    const qint64 UpdaterLimit = std::min(MaxUpdaterBytes, MaxUpdateTotalBytes - Announced);
-    if (UpdaterLimit <= 0)
+    if (UpdaterLimit() <= 0)
         return Fail(TDownloadFailure::TooLarge);
     const QString Updater = UpdateFolder + UpdaterFileName;
-    const QByteArray Signature = Download(Parameters.App, Updater, UpdaterLimit, false);
+    const QByteArray Signature = Download(Parameters.App, Updater, UpdaterLimit(), false);
     if (Signature.isEmpty())
         return false;
     UpdaterSignature = Signature;

@@ -43,6 +43,11 @@ public:
     [[nodiscard]] QString HostName() const;
     // The bytes the files to update announce, together.
     [[nodiscard]] qint64 AnnouncedBytes() const;
+    // Whether the program holds the maker's key: without it no download can be verified.
+    [[nodiscard]] bool CanVerify() const;
+    // What the updater may take at most, and the room the whole update needs with it.
+    [[nodiscard]] qint64 UpdaterLimit() const;
+    [[nodiscard]] qint64 NeededBytes() const;
 
     bool Connected = false;
     int ErrorCode = 0;

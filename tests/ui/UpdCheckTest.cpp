@@ -183,4 +183,17 @@ TEST(UpdCheckTest, ByHandTellsWhyADownloadWasGivenUp)
         EXPECT_EQ(QDir(Settings + QStringLiteral("update/")).entryList(QDir::Files), QStringList{}) << Case.What;
         EXPECT_TRUE(Dialog.isEnabled()) << Case.What;
     }
+
+    // A build without the maker's key says so once, instead of asking and then refusing what it fetched.
+    TUpdateTrust Keyless = TestUpdateTrust();
+    Keyless.PublicKey.clear();
+    const TTestUpdateTrust NoKey(Keyless);
+    TTestServer Server(TTestServer::TTransport::Https);
+    Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, Answer(NewFile, 1)};
+    TScriptedBoxes Boxes("Yes");
+    EXPECT_FALSE(RunUpdateCheckByHand(&Dialog, {Server.Domain()}, Program, Settings));
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_TRUE(
+        Boxes.Texts()[0].startsWith(QStringLiteral("このプログラムにはアップデートファイルを確認するための鍵")));
+    EXPECT_EQ(Server.Requested, QStringList{QStringLiteral("/check/vxrelvo16/")});
 }

@@ -440,6 +440,8 @@ TEST(UpdateCheckTest, TheTotalAndTheRoomAreCheckedBeforeAnythingIsWritten)
          true,
          TUpdateDialog::TDownloadFailure::NoRoom},
         {"five bytes on a disk with four free", {5}, 4, true, TUpdateDialog::TDownloadFailure::NoRoom},
+        // The updater, fetched after the files, may take up to 64 MiB.
+        {"five bytes on a disk with 63 MiB free", {5}, 63 * MiB, true, TUpdateDialog::TDownloadFailure::NoRoom},
         {"no key built into the program", {5}, 1024 * MiB, false, TUpdateDialog::TDownloadFailure::NotVerified},
     };
     for (const auto& Case : Cases) {
