@@ -100,8 +100,10 @@ TSingleInstance::~TSingleInstance()
 
 QString TSingleInstance::LockFilePath(const QString& Name)
 {
-    const QString Base = BasePath(Name);
-    return Base.isEmpty() ? QString() : Base + QStringLiteral(".lock");
+    // The claim lies in one folder whatever the session says of its runtime folder: a session with one
+    // and a session without must meet the same lock, or one user runs two copies over the same tables.
+    const QString Own = OwnLockFolder();
+    return Own.isEmpty() ? QString() : QDir(Own).filePath(Name) + QStringLiteral(".lock");
 }
 
 QString TSingleInstance::ServerPath(const QString& Name)

@@ -44,9 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     QFile::setPermissions(Own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray Runtime = QByteArray(Values[2]).replace("%OWN%", QFile::encodeName(Own));
     qputenv("XDG_RUNTIME_DIR", Runtime);
+    // The claim is always in the user's own folder; the activation's socket in the runtime folder
+    // where that is the user's alone.
     const QString Lock = TSingleInstance::LockFilePath(QStringLiteral("Pelmar.VxFuzz"));
     VX_FUZZ_CHECK(Lock.endsWith(QStringLiteral("/Pelmar.VxFuzz.lock")));
-    const QString Folder = QDir::cleanPath(QFileInfo(Lock).path());
+    VX_FUZZ_CHECK_EQ(QDir::cleanPath(QFileInfo(Lock).path()),
+                     QDir::cleanPath(Scratch + QStringLiteral("Pelmar/locks")));
+    const QString Server = TSingleInstance::ServerPath(QStringLiteral("Pelmar.VxFuzz"));
+    VX_FUZZ_CHECK(Server.endsWith(QStringLiteral("/Pelmar.VxFuzz.sock")));
+    const QString Folder = QDir::cleanPath(QFileInfo(Server).path());
     const QString Named = QDir::cleanPath(QFile::decodeName(Runtime));
     const QFileInfo Info(Named);
     constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |

@@ -63,9 +63,11 @@ QList<QJsonObject> ReadJsonLines(const QString& FileName)
 }
 
 TProgramRuntimeFolder::TProgramRuntimeFolder(const TProgramHarness& Program)
-    : Saved(qgetenv("XDG_RUNTIME_DIR")), HadOne(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    : Saved(qgetenv("XDG_RUNTIME_DIR")), HadOne(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")),
+      SavedDataHome(qgetenv("XDG_DATA_HOME")), HadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
 {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Program.RuntimeFolder()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Program.DataHome()));
 }
 
 TProgramRuntimeFolder::~TProgramRuntimeFolder()
@@ -74,6 +76,10 @@ TProgramRuntimeFolder::~TProgramRuntimeFolder()
         qputenv("XDG_RUNTIME_DIR", Saved);
     else
         qunsetenv("XDG_RUNTIME_DIR");
+    if (HadDataHome)
+        qputenv("XDG_DATA_HOME", SavedDataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }
 
 TProgramHarness::TProgramHarness()

@@ -154,8 +154,9 @@ private:
     QString InstanceName;
 };
 
-// While it lives, this process looks for locks in the runtime folder the harness gives its programs,
-// as the programs do; the variable is put back as it was (set, or not set) when it ends.
+// While it lives, this process looks for locks and sockets in the data and runtime folders the harness
+// gives its programs, as the programs do; the variables are put back as they were (set, or not set)
+// when it ends.
 class TProgramRuntimeFolder
 {
 public:
@@ -167,6 +168,8 @@ public:
 private:
     QByteArray Saved;
     bool HadOne;
+    QByteArray SavedDataHome;
+    bool HadDataHome;
 };
 
 // The lines of a JSON-lines log as objects (none when the file is missing).

@@ -319,6 +319,9 @@ TEST(CommonSysTest, TheClaimLivesOnlyInAFolderNobodyElseCanWrite)
     ASSERT_TRUE(QDir().mkpath(ForeignRuntime));
     ASSERT_EQ(chmod(QFile::encodeName(ForeignRuntime).constData(), 0700), 0);
     const bool CanGiveAway = chown(QFile::encodeName(ForeignRuntime).constData(), 65534, 65534) == 0;
+    const QString PrivateRuntime = Root.filePath(QStringLiteral("own-runtime"));
+    ASSERT_TRUE(QDir().mkpath(PrivateRuntime));
+    ASSERT_EQ(chmod(QFile::encodeName(PrivateRuntime).constData(), 0700), 0);
 
     struct TCase
     {
@@ -329,6 +332,8 @@ TEST(CommonSysTest, TheClaimLivesOnlyInAFolderNobodyElseCanWrite)
         {"a runtime folder everybody may write", QFile::encodeName(OpenRuntime)},
         {"a relative runtime folder", QByteArrayLiteral("run/user")},
         {"a runtime folder of another user", CanGiveAway ? QFile::encodeName(ForeignRuntime) : QByteArray()},
+        // One lock for sessions with and without a runtime folder of their own.
+        {"a runtime folder of the user's own", QFile::encodeName(PrivateRuntime)},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -361,12 +366,13 @@ TEST(CommonSysTest, TheClaimLivesOnlyInAFolderNobodyElseCanWrite)
         EXPECT_TRUE(QDir(Elsewhere).isEmpty());
     }
     {
-        // The user's own private runtime folder is used as it is.
+        ASSERT_TRUE(QFile::remove(OwnFolder));
+        // The user's own private runtime folder takes the activation's socket as it is.
         const QString Runtime = Root.filePath(QStringLiteral("runtime"));
         ASSERT_TRUE(QDir().mkpath(Runtime));
         ASSERT_EQ(chmod(QFile::encodeName(Runtime).constData(), 0700), 0);
         const TLockFolderEnvironment Environment(Home, QFile::encodeName(Runtime));
-        EXPECT_EQ(QFileInfo(TSingleInstance::LockFilePath(Name)).absolutePath(), Runtime);
+        EXPECT_EQ(QFileInfo(TSingleInstance::ServerPath(Name)).absolutePath(), Runtime);
         TSingleInstance Copy(Name);
         EXPECT_EQ(Copy.Acquire(), TSingleInstance::EAcquire::Acquired);
     }
