@@ -114,14 +114,14 @@ public:
         FListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (FListen < 0)
             return ResultLineFault;
-        if (bind(FListen, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 || listen(FListen, 8) != 0 ||
-            pipe2(FWake, O_CLOEXEC) != 0) {
+        // The socket is the owner's alone before anybody can connect: a connection waits for listen().
+        if (bind(FListen, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
+            chmod(FSocketPath.c_str(), 0600) != 0 || listen(FListen, 8) != 0 || pipe2(FWake, O_CLOEXEC) != 0) {
             close(FListen);
             FListen = -1;
             unlink(FSocketPath.c_str());
             return ResultLineFault;
         }
-        chmod(FSocketPath.c_str(), 0600);
         FWindow = Window;
         FPort = Port;
         FKind = Kind;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +17,8 @@
 namespace {
 
 const QByteArray ActivateRequest = QByteArrayLiteral("ACTIVATE\n");
+// How long a connection may stay silent before it is closed.
+constexpr int ActivationPatienceMs = 3000;
 
 // A folder we may keep our claims in: a real folder (not a link), ours, and closed to everybody else.
 // A runtime variable left over from another user, or a folder another user made first, would let
@@ -163,6 +166,8 @@ void TSingleInstance::OnNewConnection()
 {
     while (QLocalSocket* Socket = Server->nextPendingConnection()) {
         connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
+        // A later start sends its request at once; a connection that says nothing is not kept open.
+        QTimer::singleShot(ActivationPatienceMs, Socket, [Socket] { Socket->abort(); });
         connect(Socket, &QLocalSocket::readyRead, this, [this, Socket] {
             const TActivationRequest Request = ReadActivationRequest(Socket->peek(ActivateRequest.size()));
             if (Request == TActivationRequest::Incomplete)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -154,6 +155,17 @@ TEST(CommonSysTest, IsAlreadyRunningFirstKeepsTheLockSecondIsRefused)
     EXPECT_TRUE(IsAlreadyRunning(Name, false));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(Requests, 1);
+
+    // A connection that says nothing is closed after a few seconds instead of being held open.
+    QLocalSocket Silent;
+    Silent.connectToServer(TSingleInstance::ServerPath(Name));
+    ASSERT_TRUE(Silent.waitForConnected(2000));
+    const QDeadlineTimer Closing(8000);
+    while (Silent.state() != QLocalSocket::UnconnectedState && !Closing.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        (void)Silent.waitForDisconnected(50);
+    }
+    EXPECT_EQ(Silent.state(), QLocalSocket::UnconnectedState);
 
     First.reset();
     EXPECT_FALSE(IsProgramRunning(Name));
