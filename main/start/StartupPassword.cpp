@@ -85,6 +85,11 @@ QString StartupPasswordText;
 
 bool ReadStartupPasswordText(QString& Text)
 {
+    // The administrator's file may hold a password this user cannot read: nobody passes then.
+    if (SystemRegistryUnreadable()) {
+        Text = UnreadableStartupPassword;
+        return true;
+    }
     if (!RegistryKeyExists(StartupPasswordKey))
         return false;
     Text = TrimControls(ReadRegistryString(StartupPasswordKey, StartupPasswordValue).value_or(QString()));
@@ -111,6 +116,8 @@ QString HashStartupPassword(const QString& Password)
 
 TStoredPassword StoredPasswordState(const QString& Text)
 {
+    if (Text == UnreadableStartupPassword)
+        return TStoredPassword::Malformed;
     if (IsStartupPasswordHash(Text)) {
         // A hash we cannot check (cut short, or of parameters this libsodium does not know) must not
         // open the program to anybody.

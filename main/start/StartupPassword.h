@@ -39,6 +39,10 @@ enum class TStoredTextResult
 // be made (out of memory).
 [[nodiscard]] QString HashStartupPassword(const QString& Password);
 
+// What ReadStartupPasswordText answers where the administrator's registry file cannot be read: no text
+// a password or its hash could be, and one that nobody passes.
+inline const QString UnreadableStartupPassword = QStringLiteral("\x01unreadable");
+
 enum class TStoredPassword
 {
     None,     // no password: the program starts without asking

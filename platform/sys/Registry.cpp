@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/UserFile.h"
 
 #include <QFileInfo>
 
@@ -62,6 +63,16 @@ QStringList SystemRegistryFileNames()
         break;
     }
     return Files;
+}
+
+bool SystemRegistryUnreadable()
+{
+    for (const QString& File : SystemRegistryFileNames()) {
+        const TUserFileFault Fault = CheckUserFile(File);
+        if (Fault != TUserFileFault::None && Fault != TUserFileFault::Missing)
+            return true;
+    }
+    return false;
 }
 
 namespace {

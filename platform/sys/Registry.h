@@ -20,6 +20,9 @@
 // The machine's registry file, and every system-wide file in the order they are read.
 [[nodiscard]] QString SystemRegistryFileName();
 [[nodiscard]] QStringList SystemRegistryFileNames();
+// Whether a system-wide file is there but cannot be read: what the administrator set in it is not
+// known, which a reader of a setting that guards something must not take for "nothing set".
+[[nodiscard]] bool SystemRegistryUnreadable();
 
 // The folder of the machine's file (/etc/xdg). Only the test build of a program moves it, so that a
 // test can stand in for the administrator without touching the machine.

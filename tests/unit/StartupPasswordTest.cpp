@@ -167,6 +167,13 @@ TEST(StartupPasswordTest, TheSystemWideRegistryStandsOverTheUsers)
     EXPECT_TRUE(ReadStartupPasswordText(Text));
     EXPECT_EQ(Text, QStringLiteral("0000")) << "without the system-wide file the user's value is read";
 
+    // A system-wide file that is there but cannot be read (here a folder in its place) is no "no
+    // password": nobody passes.
+    ASSERT_TRUE(QDir().mkpath(SystemFile));
+    EXPECT_TRUE(ReadStartupPasswordText(Text));
+    EXPECT_EQ(StoredPasswordState(Text), TStoredPassword::Malformed);
+    ASSERT_TRUE(QDir().rmdir(SystemFile));
+
     QFile::remove(RegistryFileName());
     StartupPasswordText.clear();
     qputenv("XDG_CONFIG_DIRS", SavedDirs);
@@ -180,8 +187,8 @@ class TMachineFolder
 public:
     TMachineFolder() : Saved(MachineConfigFolder()) { SetMachineConfigFolder(Folder.path()); }
     ~TMachineFolder() { SetMachineConfigFolder(Saved); }
-    void Write(const QByteArray& Bytes, QFile::Permissions Mode = QFile::ReadOwner | QFile::WriteOwner |
-                                                                   QFile::ReadGroup | QFile::ReadOther)
+    void Write(const QByteArray& Bytes,
+               QFile::Permissions Mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
     {
         ASSERT_TRUE(QDir().mkpath(Folder.filePath(QStringLiteral("Pelmar"))));
         QFile File(FileName());
