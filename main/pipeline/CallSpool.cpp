@@ -114,7 +114,8 @@ bool TCallSpool::Open(const QString& Folder, QList<TSpooledCall>& Waiting)
     }
     const QString Path = Folder + FileName;
     const bool Existed = QFile::exists(Path);
-    const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link in the spool's place could lead the calls' numbers anywhere: it is not followed.
+    const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Fd < 0) {
         FLastError = errno;
         qWarning().noquote() << "Call spool: cannot open" << Path << SystemError();

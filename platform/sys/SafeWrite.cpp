@@ -70,8 +70,8 @@ TSafeWriteResult TSafeFileWriter::Open(const QString& FileName, bool Append, TFi
     FError = 0;
     FTarget = QFile::encodeName(FileName);
     if (Append) {
-        FFd = open(FTarget.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                   0600);
+        // A file that is added to is written where it lies, never through a link someone put there.
+        FFd = open(FTarget.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     } else {
         FTemporary = FTarget + ".tmp-XXXXXX";
         FFd = mkstemp(FTemporary.data());
@@ -177,7 +177,8 @@ void RemoveSafeWriteTemporaries(const QString& FileName)
     const QFileInfo Target(FileName);
     const QString Prefix = Target.fileName() + QStringLiteral(".tmp-");
     QDir Folder = Target.absoluteDir();
-    const QStringList Names = Folder.entryList({Prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList Names =
+        Folder.entryList({Prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& Name : Names)
         if (Name.size() == Prefix.size() + 6 && Name.startsWith(Prefix))
             (void)Folder.remove(Name);

@@ -94,6 +94,15 @@ TEST_F(ImportRunTest, ErrorFileIsMadeAnewByARunsFirstErrorAndKeptWithout)
     (void)Failing.RunImport();
     EXPECT_EQ(ReadBytes(ErrorFile()), Cp932Encode(QStringLiteral("1,着信日付か着信時刻の書式不正,x,y,z\r\n"
                                                                  "2,着信日付か着信時刻の書式不正,u,v,w\r\n")));
+
+    // A link in its place is not written through: the run stops instead.
+    const QString Elsewhere = Data.Folder + QStringLiteral("elsewhere.txt");
+    WriteBytes(Elsewhere, "the user's\r\n");
+    ASSERT_TRUE(QFile::remove(ErrorFile()));
+    ASSERT_TRUE(QFile::link(Elsewhere, ErrorFile()));
+    TImportRun Linked = HistoryRun(QStringLiteral("x,y,z\r\n"), 3, false);
+    EXPECT_THROW((void)Linked.RunImport(), Exception);
+    EXPECT_EQ(ReadBytes(Elsewhere), "the user's\r\n");
 }
 
 // Bytes written by hand: a line with half-width katakana and one with a quoted comma, each as read.

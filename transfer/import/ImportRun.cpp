@@ -15,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 bool IsImportErrorFile(const QString& FileName, const QString& DataPath)
@@ -135,10 +137,14 @@ void RestoreImportIndexes(const QString& DataPath)
 void TImportRun::WriteErrorLine(int Reason, int ReadCount, const QByteArray& Line)
 {
     QFile File(DataPath + ImportErrorFileName);
-    const QIODevice::OpenMode Mode =
-        FErrorFileStarted ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!File.open(Mode, QFile::ReadOwner | QFile::WriteOwner))
+    // The file lies in the data folder: a link put in its place is not followed.
+    const int Fd = ::open(QFile::encodeName(File.fileName()).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (FErrorFileStarted ? O_APPEND : O_TRUNC), 0600);
+    if (Fd < 0 || !File.open(Fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (Fd >= 0)
+            ::close(Fd);
         throw EInOutError(QStringLiteral("エラーファイルに書き込めませんでした  \r\n") + File.fileName());
+    }
     FErrorFileStarted = true;
     const QByteArray Bytes =
         QByteArray::number(ReadCount) + ',' + Cp932Encode(ReasonText(Reason)) + ',' + Line + "\r\n";
