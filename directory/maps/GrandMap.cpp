@@ -23,7 +23,7 @@ QStringList GrandMapArguments(const TMapSearchParams& Params)
         const auto Degrees = [](std::uint32_t Value) { return QString::number(Value / 60.0 / 60.0 / 1000.0, 'f', 6); };
         Arguments << QStringLiteral("/M") << Degrees(Params.Latitude) << Degrees(Params.Longitude);
     } else {
-        Arguments << QStringLiteral("/A") << Params.Address;
+        Arguments << QStringLiteral("/A") << AddressArgument(Params.Address);
     }
     Arguments << QStringLiteral("2500");
     return Arguments;

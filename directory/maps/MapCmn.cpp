@@ -82,6 +82,14 @@ int MapCommandMode(const TMapSearchParams& Params)
     return Params.SearchKind;
 }
 
+QString AddressArgument(const QString& Address)
+{
+    QString Argument = Address;
+    for (qsizetype I = 0; I < Argument.size() && Argument[I] == QLatin1Char('-'); ++I)
+        Argument[I] = QChar(0xFF0D);
+    return Argument;
+}
+
 bool StartMapProgram(const QString& Program, const QStringList& Arguments, const QString& WorkDir)
 {
     // Without waiting, the answer is 0 once the program runs, else why it could not be started.

@@ -95,6 +95,10 @@ struct TMapRequest
 // unless its way has nothing and the other has something.
 [[nodiscard]] int MapCommandMode(const TMapSearchParams& Params);
 
+// An address as an argument of a map program's command line: one that begins with "-" would be read
+// as an option, so its leading hyphens go as the full-width "－" that an address may hold.
+[[nodiscard]] QString AddressArgument(const QString& Address);
+
 // Starts a map program that takes its request on the command line, without waiting; false when
 // nothing could be started (a missing or stale installation).
 [[nodiscard]] bool StartMapProgram(const QString& Program, const QStringList& Arguments, const QString& WorkDir);

@@ -14,4 +14,5 @@ enum class TMapPosSaveResult
 };
 
 // Data: the module of the directory the entry is in.
-[[nodiscard]] TMapPosSaveResult SaveMapPosition(TDMVxRelvo16& Data, int RecNo, int Latitude, int Longitude, const QDateTime& Now);
+[[nodiscard]] TMapPosSaveResult SaveMapPosition(TDMVxRelvo16& Data, int RecNo, int Latitude, int Longitude,
+                                                const QDateTime& Now);

@@ -39,7 +39,7 @@ std::optional<QStringList> ItsMoNaviArguments(const TMapSearchParams& Params)
         Arguments << QStringLiteral("1") << QStringLiteral("tokyo") << QStringLiteral("second")
                   << Seconds(Params.Longitude) + QLatin1Char('/') + Seconds(Params.Latitude);
     } else {
-        Arguments << QStringLiteral("3") << Params.Address;
+        Arguments << QStringLiteral("3") << AddressArgument(Params.Address);
     }
     Arguments << QStringLiteral("g") << QStringLiteral("1") << QStringLiteral("0");
     return Arguments;

@@ -22,6 +22,6 @@ QStringList EmapZArguments(const TMapSearchParams& Params)
     Arguments << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0")
               << QStringLiteral("2") << QString::number(MapCommandMode(Params));
     if (!Params.Address.isEmpty())
-        Arguments << Params.Address;
+        Arguments << AddressArgument(Params.Address);
     return Arguments;
 }

@@ -82,7 +82,8 @@ void CheckCommandLines(const TMapSearchParams& P)
     const TMapCmdRequest E = ReadMapCommand(TMapCmdKind::EmapZ, EmapZArguments(P));
     VX_FUZZ_CHECK(E.Error.isEmpty());
     VX_FUZZ_CHECK(E.ByPosition == (MapCommandMode(P) == 0));
-    VX_FUZZ_CHECK_EQ(E.Address, P.Address);
+    VX_FUZZ_CHECK_EQ(E.Address, AddressArgument(P.Address));
+    VX_FUZZ_CHECK(!E.Address.startsWith(QLatin1Char('-')));
     VX_FUZZ_CHECK(Near(E.Latitude * 36000.0, P.Latitude / 100, 1e-3));
     VX_FUZZ_CHECK(Near(E.Longitude * 36000.0, P.Longitude / 100, 1e-3));
 
@@ -93,7 +94,7 @@ void CheckCommandLines(const TMapSearchParams& P)
         VX_FUZZ_CHECK(Near(N.Latitude * 3600.0, P.Latitude / 1000.0, 0.0051));
         VX_FUZZ_CHECK(Near(N.Longitude * 3600.0, P.Longitude / 1000.0, 0.0051));
     } else {
-        VX_FUZZ_CHECK_EQ(N.Address, P.Address);
+        VX_FUZZ_CHECK_EQ(N.Address, AddressArgument(P.Address));
     }
 
     const TMapCmdRequest G = ReadMapCommand(TMapCmdKind::GrandMap, GrandMapArguments(P));
@@ -103,7 +104,7 @@ void CheckCommandLines(const TMapSearchParams& P)
         VX_FUZZ_CHECK(Near(G.Latitude, P.Latitude / 3600000.0, 5.1e-7));
         VX_FUZZ_CHECK(Near(G.Longitude, P.Longitude / 3600000.0, 5.1e-7));
     } else {
-        VX_FUZZ_CHECK_EQ(G.Address, P.Address);
+        VX_FUZZ_CHECK_EQ(G.Address, AddressArgument(P.Address));
     }
 }
 

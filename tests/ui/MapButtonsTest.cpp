@@ -162,6 +162,9 @@ TEST_F(MapButtonsTest, CommandLineProgramsGetTheirRequestAsSeparateArguments)
     const QString Odd = QStringLiteral("東京都 千代田区\"1\" ; $(false) 'x'");
     EXPECT_EQ(Launch(9, Params(1, 0, 0, Odd)).Args, (QStringList{"/A", Odd, "2500"}));
     EXPECT_EQ(Launch(3, Params(1, 0, 0, Odd)).Args.value(8), Odd);
+    // An address that begins with a hyphen reaches the program as an address, not as an option.
+    EXPECT_EQ(Launch(9, Params(1, 0, 0, QStringLiteral("--help 1-2"))).Args,
+              (QStringList{"/A", QStringLiteral("－－help 1-2"), "2500"}));
 
     // A decimal comma in the user's locale does not reach the numbers.
     const QLocale Before;
