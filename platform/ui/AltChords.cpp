@@ -1,7 +1,8 @@
 #include "platform/ui/AltChords.h"
 
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,9 +40,5 @@ public:
 
 void InstallAltChords()
 {
-    static TAltChords* Installed = nullptr;
-    if (Installed != nullptr || qApp == nullptr)
-        return;
-    Installed = new TAltChords(qApp);
-    qApp->installEventFilter(Installed);
+    InstallApplicationFilterOnce<TAltChords>();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/ButtonEnter.h"
 
-#include <QApplication>
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -42,9 +43,5 @@ public:
 
 void InstallButtonEnter()
 {
-    static TButtonEnter* Installed = nullptr;
-    if (Installed != nullptr || qApp == nullptr)
-        return;
-    Installed = new TButtonEnter(qApp);
-    qApp->installEventFilter(Installed);
+    InstallApplicationFilterOnce<TButtonEnter>();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogHints.h"
 
-#include <QApplication>
+#include "platform/ui/ApplicationFilter.h"
+
 #include <QDialog>
 #include <QEvent>
 
@@ -33,9 +34,5 @@ public:
 
 void InstallDialogHints()
 {
-    static TDialogHints* Installed = nullptr;
-    if (Installed != nullptr || qApp == nullptr)
-        return;
-    Installed = new TDialogHints(qApp);
-    qApp->installEventFilter(Installed);
+    InstallApplicationFilterOnce<TDialogHints>();
 }

@@ -97,7 +97,9 @@ QMap<QString, QByteArray> Files(const QString& Folder)
 QStringList Changed(const QMap<QString, QByteArray>& Before, const QString& Folder)
 {
     QStringList Result;
-    const QMap<QString, QByteArray> After = Files(Folder);
+    QMap<QString, QByteArray> After = Files(Folder);
+    // The utility's look whether the main program runs opens the claim's lock file; it holds no data.
+    After.removeIf([](const auto& File) { return File.key().startsWith(QStringLiteral("home/Pelmar/locks/")); });
     for (auto It = After.cbegin(); It != After.cend(); ++It)
         if (Before.value(It.key(), QByteArray("<none>")) != It.value())
             Result << It.key();
