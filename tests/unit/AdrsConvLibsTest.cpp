@@ -65,19 +65,26 @@ TEST(AdrsConvLibsTest, LoadFailuresAreShownWithTheLibraryAndExportNames)
     EXPECT_EQ(Rc, AdrsLibNotLoaded);
 }
 
-TEST(AdrsConvLibsTest, PostmendExportsExactlyItsEightNames)
+TEST(AdrsConvLibsTest, EachLibraryExportsExactlyItsEntryPoints)
 {
-    QProcess Nm;
-    Nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), BinFolder + "Postmend.so"});
-    ASSERT_TRUE(Nm.waitForFinished(30000));
-    QStringList Names;
-    for (const QByteArray& Line : Nm.readAllStandardOutput().split('\n'))
-        // Every kind of symbol: the standard library's weak template code counts as much as our text.
-        if (const QList<QByteArray> Parts = Line.simplified().split(' '); Parts.size() == 3)
-            Names << QString::fromLatin1(Parts[2]);
-    Names.sort();
-    EXPECT_EQ(Names, (QStringList{"YAdrsTo", "YJgJis5To", "YJgNameTo", "YJgZipTo", "YJgZipToEx", "YJis2To", "YJis5To",
-                                  "YZipTo"}));
+    const std::pair<const char*, QStringList> Libraries[] = {
+        {"Addrmend.so", {"CvtAdrs"}},
+        {"Postmend.so",
+         {"YAdrsTo", "YJgJis5To", "YJgNameTo", "YJgZipTo", "YJgZipToEx", "YJis2To", "YJis5To", "YZipTo"}},
+    };
+    for (const auto& [Library, Expected] : Libraries) {
+        QProcess Nm;
+        Nm.start(QStringLiteral("nm"),
+                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), BinFolder + QString::fromLatin1(Library)});
+        ASSERT_TRUE(Nm.waitForFinished(30000));
+        QStringList Names;
+        for (const QByteArray& Line : Nm.readAllStandardOutput().split('\n'))
+            // Every kind of symbol: the standard library's weak template code counts as much as our text.
+            if (const QList<QByteArray> Parts = Line.simplified().split(' '); Parts.size() == 3)
+                Names << QString::fromLatin1(Parts[2]);
+        Names.sort();
+        EXPECT_EQ(Names, Expected) << Library;
+    }
 }
 
 TEST(AdrsConvLibsTest, RecordsCarryTheAddressAndFolderBytesAndOutputsStartZeroed)
