@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,18 @@ public:
 
 QByteArray IconvName(int CodePage)
 {
+    // The code pages the converter knows under another name than "CP" and the number; stateless
+    // encodings only, since text is converted a character at a time.
+    static const std::pair<int, const char*> Named[] = {
+        {20127, "ASCII"},      {20866, "KOI8-R"},     {21866, "KOI8-U"},      {20932, "EUC-JP"},
+        {51932, "EUC-JP"},     {51936, "EUC-CN"},     {51949, "EUC-KR"},      {54936, "GB18030"},
+        {10000, "MACINTOSH"},  {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},
+        {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
+        {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+    };
+    for (const auto& [Number, Name] : Named)
+        if (Number == CodePage)
+            return Name;
     return "CP" + QByteArray::number(CodePage);
 }
 

@@ -105,6 +105,10 @@ TEST(UniCodePage, OtherCodePagesAndRefusals)
     }
     EXPECT_TRUE(IsCodePageSupported(0));
     EXPECT_TRUE(IsCodePageSupported(1251));
+    // Code pages the converter knows by another name than their number.
+    EXPECT_EQ(WideStringToStringEx(QStringLiteral("日本"), 20932), QByteArray("\xC6\xFC\xCB\xDC"));
+    EXPECT_EQ(StringToWideStringEx(QByteArray("\xE9"), 28591), QStringLiteral("é"));
+    EXPECT_TRUE(IsCodePageSupported(20127));
 }
 
 TEST(UniText, SwapsAndReadsRawBuffers)
