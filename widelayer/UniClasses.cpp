@@ -453,10 +453,12 @@ int TUniStringList::AddObject(const QString& S, void* Object)
 int TUniStringList::CompareStrings(const QString& S1, const QString& S2) const
 {
     const int Result = FCollator.compare(S1, S2);
-    // The collator may call two different texts alike; a case-sensitive list holds them apart.
-    if (Result == 0 && FCaseSensitive)
-        return S1.compare(S2);
-    return Result;
+    if (Result != 0)
+        return Result;
+    // The collator may call two different texts alike: without regard to case it also takes hiragana
+    // for katakana and full width for half. A case-sensitive list holds any two apart, the other
+    // list all but those that differ in case alone.
+    return S1.compare(S2, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 bool TUniStringList::Find(const QString& S, int& Index) const

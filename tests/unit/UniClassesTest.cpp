@@ -196,6 +196,10 @@ TEST(UniStringList, CaseAndJapaneseCollation)
         List.Add(QString::fromUtf16(S));
     EXPECT_EQ(List.IndexOf(QStringLiteral("APPLE")), 0);
     EXPECT_EQ(Lines(List).mid(0, 3), QStringList({"apple", "Banana", "cherry"}));
+    // Without regard to case, kana of the other type or width are still other texts.
+    EXPECT_EQ(List.IndexOf(QStringLiteral("イチゴ")), -1);
+    EXPECT_EQ(List.IndexOf(QStringLiteral("ｱﾝｽﾞ")), -1);
+    EXPECT_NE(List.IndexOf(QStringLiteral("アンズ")), -1);
     List.SetCaseSensitive(true);
     EXPECT_EQ(List.IndexOf(QStringLiteral("APPLE")), -1);
     EXPECT_EQ(List.IndexOf(QStringLiteral("apple")), 0);
