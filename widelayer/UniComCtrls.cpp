@@ -539,16 +539,14 @@ void TUniCustomListView::keyboardSearch(const QString& Search)
         return;
     }
     // Typed letters within the key-repeat interval make one search text, as in any list.
-    static QElapsedTimer Typed;
-    static QString Text;
-    if (!Typed.isValid() || Typed.elapsed() > QApplication::keyboardInputInterval())
-        Text.clear();
-    Typed.restart();
-    Text += Search;
+    if (!FTyped.isValid() || FTyped.elapsed() > QApplication::keyboardInputInterval())
+        FTypedText.clear();
+    FTyped.restart();
+    FTypedText += Search;
     int Index = -1;
     const int Start = std::max(0, currentIndex().row());
     if (OnDataFind)
-        OnDataFind(TItemFind::ifPartialString, Text, Start, true, Index);
+        OnDataFind(TItemFind::ifPartialString, FTypedText, Start, true, Index);
     if (Index >= 0 && Index < FItems.Count())
         SetItemIndex(Index);
 }

@@ -4,6 +4,7 @@
 #include "widelayer/UniControls.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QTreeView>
 #include <functional>
@@ -231,4 +232,7 @@ private:
     bool FCheckboxes = false;
     bool FReadOnly = false;
     bool FFetching = false;
+    // What was typed into this list for its search, and when: each list has its own.
+    QElapsedTimer FTyped;
+    QString FTypedText;
 };

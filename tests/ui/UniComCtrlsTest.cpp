@@ -121,6 +121,18 @@ TEST(UniListView, TypeAheadSelectsWhatTheOwnerFinds)
     EXPECT_EQ(Searched, QStringLiteral("77"));
     EXPECT_EQ(View.ItemIndex(), 777);
     EXPECT_EQ(View.Selected()->Caption(), QStringLiteral("777"));
+
+    // What was typed into one list is not the start of another's search.
+    TUniCustomListView Other;
+    Other.SetOwnerData(true);
+    Other.Columns().Add(QStringLiteral("名前"));
+    Other.Items().SetCount(10);
+    QString OtherSearched;
+    Other.OnDataFind = [&](TItemFind, const QString& Text, int, bool, int&) { OtherSearched = Text; };
+    Other.show();
+    Other.setFocus();
+    QTest::keyClicks(&Other, QStringLiteral("5"));
+    EXPECT_EQ(OtherSearched, QStringLiteral("5"));
 }
 
 TEST(UniListView, AlphaSortAndCompareHandler)
