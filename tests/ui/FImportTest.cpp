@@ -408,7 +408,10 @@ TEST_F(FImportTest, PicturesOfTheWindowsAndTheirSmallDialogs)
     Input.edtConst->setText(QStringLiteral(" 固定 "));
     SaveScreenshot(Input, QStringLiteral("ConstantInput"));
     ExpectLabelsWhole(Input, QStringLiteral("ConstantInput"));
-    Input.btnOk->click();
+    // Enter on the focused OK presses it.
+    QApplication::setActiveWindow(&Input);
+    Input.btnOk->setFocus();
+    QTest::keyClick(Input.btnOk, Qt::Key_Return);
     EXPECT_EQ(Input.result(), QDialog::Accepted);
     EXPECT_EQ(Input.GetValue(), QStringLiteral("固定"));
 
