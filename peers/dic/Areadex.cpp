@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -165,6 +166,55 @@ TAreaDictionary* LoadAreaDictionary(const char* DicFolder)
     return Dictionary.get();
 }
 
+// The numbering plan's area of a ten-digit landline number, as the table's key, by the first digits
+// that the plan gives each area (the longest that match: within one area code the local exchange's
+// digits may decide the area); nothing for a service number or a number no band takes.
+std::optional<std::string> BandArea(const dicstore::TPlaceIndex& Index, const char* Number)
+{
+    if (std::strlen(Number) != 10 || Number[0] != '0' ||
+        !std::all_of(Number, Number + 10, [](char C) { return C >= '0' && C <= '9'; }))
+        return std::nullopt;
+    std::lock_guard<std::mutex> Guard(Index.Lock);
+    dicstore::Statement Band(Index.Db, "SELECT Service, Area FROM band WHERE length(First) = ?1 AND First <= ?2"
+                                       " AND Last >= ?2 LIMIT 1");
+    if (!Band.Ok())
+        return std::nullopt;
+    for (int Length = 6; Length >= 3; --Length) {
+        const std::string Head(Number, static_cast<size_t>(Length));
+        Band.Reset();
+        Band.Int(1, Length);
+        Band.Text(2, Head);
+        if (!Band.Step())
+            continue;
+        const std::string Service = "0" + Band.ColumnText(0);
+        if (Band.ColumnText(0) != "0" && std::strncmp(Number, Service.c_str(), Service.size()) == 0)
+            return std::nullopt;
+        return Band.ColumnText(1);
+    }
+    return std::nullopt;
+}
+
+// The area the geocoder names for a number no band takes: of the plan's areas of that name, the one
+// whose area code the number begins with, else the first.
+std::optional<std::string> NamedArea(const dicstore::TPlaceIndex& Index, const char* Number, const std::string& Name)
+{
+    std::lock_guard<std::mutex> Guard(Index.Lock);
+    dicstore::Statement Keys(Index.Db, "SELECT DISTINCT Name FROM area WHERE substr(Name, instr(Name, ':') + 1) = ?1");
+    if (!Keys.Ok())
+        return std::nullopt;
+    Keys.Text(1, Name);
+    std::optional<std::string> First;
+    while (Keys.Step()) {
+        const std::string Key = Keys.ColumnText(0);
+        const std::string Code = "0" + Key.substr(0, Key.find(':'));
+        if (std::strncmp(Number, Code.c_str(), Code.size()) == 0)
+            return Key;
+        if (!First)
+            First = Key;
+    }
+    return First;
+}
+
 // The municipalities the area table lists for an area, in its order; nothing when it lacks the area.
 const std::vector<dicstore::TPlaceCity>* ListedCities(TAreaDictionary& Dictionary, const std::string& Area)
 {
@@ -203,13 +253,17 @@ std::int32_t AreaCities(const char* Number, const char* DicFolder, std::vector<c
         return RcBadNumber;
     const std::string& Area = Found.Area;
     const int Pref = Found.Pref;
-    if (Area.empty() || Area == "日本")
+    // The numbering plan's own list of the area's municipalities, by the number's first digits (also
+    // of an exchange the geocoder does not know yet), else by the geocoder's name; guesses by name
+    // only for an area the plan does not name.
+    std::optional<std::string> Band = Dictionary ? BandArea(Dictionary->File, Number) : std::nullopt;
+    if (!Band && (Area.empty() || Area == "日本"))
         return RcNone;
     if (!Dictionary)
         return RcNoDictionary;
-    // The numbering plan's own list of the area's municipalities; guesses by name only for an area
-    // the geocoder learned after the table was written.
-    if (const std::vector<dicstore::TPlaceCity>* Listed = ListedCities(*Dictionary, Area)) {
+    if (!Band)
+        Band = NamedArea(Dictionary->File, Number, Area);
+    if (const std::vector<dicstore::TPlaceCity>* Listed = Band ? ListedCities(*Dictionary, *Band) : nullptr) {
         From = &Dictionary->File;
         for (const dicstore::TPlaceCity& City : *Listed)
             Cities.push_back(&City);

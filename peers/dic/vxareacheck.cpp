@@ -1,7 +1,8 @@
-// vxareacheck: puts the exchange-area table (ExchangeAreas.tsv) and the geocoder's answers for the
-// ten-digit numbers into the postal dictionary, and fails when the table falls short of the
-// geocoder or of Japan Post: every area name libphonenumber's geocoder gives for a Japanese
-// landline must have its line, and every municipality of a line must be one the dictionary lists.
+// vxareacheck: puts the numbering plan's areas (ExchangeAreas.tsv: each area's municipalities and the
+// first digits of the numbers it takes) and the geocoder's answers for the ten-digit numbers into the
+// postal dictionary, and fails when the table falls short of Japan Post's list: every municipality of
+// an area must be one the dictionary lists, every municipality it lists must lie in some area, and
+// every band must lead to an area.
 //   vxareacheck TABLE DICFOLDER
 //   vxareacheck --samples        (one landline number of each area, for the tests)
 
@@ -19,36 +20,53 @@
 
 namespace {
 
+// An area of the numbering plan: its area code and name, and its municipalities in order.
 struct TArea
 {
-    std::string Name, Pref;
-    std::vector<std::string> Cities;
+    std::string Key; // the area code and the name: one name may serve two area codes
+    std::vector<std::pair<std::string, std::string>> Cities; // prefecture, municipality
 };
 
-std::vector<TArea> ReadTable(const char* Path, bool& Ok)
+// The first digits of a number (0 and the area code, then the local exchange's) that one area takes.
+struct TBand
 {
-    std::vector<TArea> Areas;
+    std::string First, Last, Except, Key;
+};
+
+std::string AreaKey(const std::string& Code, const std::string& Name)
+{
+    return Code + ":" + Name;
+}
+
+bool ReadTable(const char* Path, std::vector<TArea>& Areas, std::vector<TBand>& Bands)
+{
     std::ifstream In(Path);
-    Ok = static_cast<bool>(In);
+    if (!In)
+        return false;
+    std::map<std::string, size_t> Index;
     std::string Line;
-    while (Ok && std::getline(In, Line)) {
+    while (std::getline(In, Line)) {
         if (Line.empty() || Line[0] == '#')
             continue;
-        std::istringstream Fields(Line);
-        TArea Area;
-        std::string Cities;
-        if (!std::getline(Fields, Area.Name, '\t') || !std::getline(Fields, Area.Pref, '\t') ||
-            !std::getline(Fields, Cities)) {
-            std::fprintf(stderr, "vxareacheck: %s: not name, prefecture and municipalities: %s\n", Path, Line.c_str());
-            Ok = false;
-            break;
+        std::vector<std::string> Fields;
+        std::istringstream Split(Line);
+        for (std::string Field; std::getline(Split, Field, '\t');)
+            Fields.push_back(Field);
+        if (Fields.size() == 5 && Fields[0] == "M") {
+            const std::string Key = AreaKey(Fields[1], Fields[2]);
+            auto [At, New] = Index.emplace(Key, Areas.size());
+            if (New)
+                Areas.push_back({Key, {}});
+            Areas[At->second].Cities.emplace_back(Fields[3], Fields[4]);
+        } else if (Fields.size() == 6 && Fields[0] == "B") {
+            Bands.push_back({Fields[1], Fields[2], Fields[3], AreaKey(Fields[4], Fields[5])});
+        } else {
+            std::fprintf(stderr, "vxareacheck: %s: neither an area's municipality nor a band: %s\n", Path,
+                         Line.c_str());
+            return false;
         }
-        std::istringstream Names(Cities);
-        for (std::string City; Names >> City;)
-            Area.Cities.push_back(City);
-        Areas.push_back(std::move(Area));
     }
-    return Areas;
+    return true;
 }
 
 // A run of prefixes (the five digits after the trunk 0 of a ten-digit number) with one answer.
@@ -120,6 +138,28 @@ bool WriteRuns(sqlite3* Db, const std::vector<TExchangeRun>& Runs)
     return Written;
 }
 
+// band: First, Last (the first digits of a number, 0 included, of one length), Service (the digits
+// after 0 that begin a service number instead, or "0"), Area (the area's key in the area table)
+bool WriteBands(sqlite3* Db, const std::vector<TBand>& Bands)
+{
+    sqlite3_stmt* Insert = nullptr;
+    bool Written = NewTable(Db,
+                            "DROP TABLE IF EXISTS band;"
+                            " CREATE TABLE band(First TEXT, Last TEXT, Service TEXT, Area TEXT);"
+                            " CREATE INDEX band_first ON band(First);",
+                            "INSERT INTO band VALUES(?,?,?,?)", Insert);
+    for (const TBand& Band : Bands) {
+        sqlite3_bind_text(Insert, 1, Band.First.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(Insert, 2, Band.Last.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(Insert, 3, Band.Except.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(Insert, 4, Band.Key.c_str(), -1, SQLITE_TRANSIENT);
+        Written = Written && sqlite3_step(Insert) == SQLITE_DONE;
+        sqlite3_reset(Insert);
+    }
+    sqlite3_finalize(Insert);
+    return Written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,21 +173,22 @@ int main(int argc, char** argv)
         std::fputs("usage: vxareacheck TABLE DICFOLDER\n", stderr);
         return 2;
     }
-    bool Ok = false;
-    const std::vector<TArea> Areas = ReadTable(argv[1], Ok);
-    if (!Ok)
+    std::vector<TArea> Areas;
+    std::vector<TBand> Bands;
+    if (!ReadTable(argv[1], Areas, Bands))
         return 1;
     std::set<std::string> InTable;
     for (const TArea& Area : Areas)
-        InTable.insert(Area.Name);
+        InTable.insert(Area.Key);
+    // Every band leads to an area with its municipalities.
     int Missing = 0;
-    const TGeocoded All = GeocodeAll();
-    const std::map<std::string, std::string>& Geocoded = All.Areas;
-    for (const auto& [Name, Number] : Geocoded)
-        if (!InTable.count(Name)) {
-            std::fprintf(stderr, "vxareacheck: the geocoder's area %s has no line in %s\n", Name.c_str(), argv[1]);
+    for (const TBand& Band : Bands)
+        if (!InTable.count(Band.Key)) {
+            std::fprintf(stderr, "vxareacheck: the band %s-%s names the area %s, which %s does not list\n",
+                         Band.First.c_str(), Band.Last.c_str(), Band.Key.c_str(), argv[1]);
             ++Missing;
         }
+    const TGeocoded All = GeocodeAll();
 
     const std::string Path = std::string(argv[2]) + "/" + DicStoreFileName;
     sqlite3* Db = nullptr;
@@ -180,31 +221,41 @@ int main(int argc, char** argv)
                             " CREATE INDEX area_name ON area(Name, Seq);",
                             "INSERT INTO area VALUES(?,?,?)", Insert);
     int Seq = 0;
+    std::set<long long> Placed;
     for (const TArea& Area : Areas)
-        for (const std::string& City : Area.Cities) {
-            auto Found = Cities.find(Area.Pref + "|" + City);
+        for (const auto& [Pref, City] : Area.Cities) {
+            auto Found = Cities.find(Pref + "|" + City);
             if (Found == Cities.end()) {
                 if (Strict)
                     std::fprintf(stderr, "vxareacheck: %s: %s%s is no municipality of Japan Post's list\n",
-                                 Area.Name.c_str(), Area.Pref.c_str(), City.c_str());
+                                 Area.Key.c_str(), Pref.c_str(), City.c_str());
                 Unknown += Strict ? 1 : 0;
                 continue;
             }
-            sqlite3_bind_text(Insert, 1, Area.Name.c_str(), -1, SQLITE_TRANSIENT);
+            Placed.insert(Found->second);
+            sqlite3_bind_text(Insert, 1, Area.Key.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(Insert, 2, Found->second);
             sqlite3_bind_int(Insert, 3, Seq++);
             Written = Written && sqlite3_step(Insert) == SQLITE_DONE;
             sqlite3_reset(Insert);
         }
     sqlite3_finalize(Insert);
-    Written = Written && WriteRuns(Db, All.Runs) && sqlite3_exec(Db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // Every municipality of Japan Post's list lies in some area, so that a number of it can name it.
+    if (Strict)
+        for (const auto& [Name, Id] : Cities)
+            if (!Placed.count(Id)) {
+                std::fprintf(stderr, "vxareacheck: %s lies in no area of %s\n", Name.c_str(), argv[1]);
+                ++Unknown;
+            }
+    Written = Written && WriteBands(Db, Bands) && WriteRuns(Db, All.Runs) &&
+              sqlite3_exec(Db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(Db);
     if (!Written) {
         std::fprintf(stderr, "vxareacheck: %s: the area table could not be written\n", Path.c_str());
         return 1;
     }
-    std::printf("vxareacheck: %zu areas of the geocoder, %zu lines, %d missing, %d unknown municipalities;"
+    std::printf("vxareacheck: %zu areas, %zu bands, %d missing, %d unknown or unplaced municipalities;"
                 " %zu runs of exchange prefixes\n",
-                Geocoded.size(), Areas.size(), Missing, Unknown, All.Runs.size());
+                Areas.size(), Bands.size(), Missing, Unknown, All.Runs.size());
     return Missing + Unknown == 0 ? 0 : 1;
 }

@@ -201,32 +201,33 @@ TEST_F(DicSchDataTest, EveryKindOfExchangeAreaListsItsMunicipalities)
         const char* City; // one municipality the list must hold
         int Count;        // how many it holds
     };
+    // How many each lists is the numbering plan's count for the number's area.
     const TCase Cases[] = {
         // district towns
-        {"0136201234", "北海道虻田郡倶知安町", 1},
-        {"0153401234", "北海道標津郡中標津町", 1},
+        {"0136201234", "北海道虻田郡倶知安町", 7},
+        {"0153401234", "北海道標津郡中標津町", 2},
         {"0137501234", "北海道二海郡八雲町", 1},
-        {"0247601234", "福島県田村郡三春町", 1},
-        {"0556601234", "山梨県南巨摩郡身延町", 1},
-        {"0735601234", "和歌山県東牟婁郡串本町", 1},
+        {"0247601234", "福島県田村郡三春町", 3},
+        {"0556601234", "山梨県南巨摩郡身延町", 2},
+        {"0735601234", "和歌山県東牟婁郡串本町", 2},
         // old names of merged cities
-        {"0486001234", "埼玉県さいたま市大宮区", 24},
+        {"0486001234", "埼玉県さいたま市大宮区", 15},
         {"0197201234", "岩手県奥州市", 2},
         {"0187601234", "秋田県大仙市", 2},
         {"0184001234", "秋田県由利本荘市", 2},
         {"0959601234", "長崎県五島市", 1},
         // compound and prefixed names
-        {"0422201234", "東京都三鷹市", 4},
-        {"0724001234", "大阪府貝塚市", 2},
+        {"0422201234", "東京都三鷹市", 5},
+        {"0724001234", "大阪府貝塚市", 9},
         {"0980601234", "沖縄県宮古島市", 2},
-        {"0499201234", "東京都大島町", 2},
-        {"0156601234", "北海道上川郡清水町", 2},
-        // lists that were wrong: the islands' city with its towns; one town of a district, not all
+        {"0499201234", "東京都大島町", 4},
+        {"0156601234", "北海道上川郡清水町", 3},
+        // lists that were wrong: the islands' city with its towns; a district's towns as the plan gives them
         {"0980821234", "沖縄県石垣市", 3},
-        {"0165801234", "北海道上川郡上川町", 1},
+        {"0165801234", "北海道上川郡上川町", 2},
         // cities of every region
-        {"0888001234", "高知県高知市", 1},
-        {"0857001234", "鳥取県鳥取市", 1},
+        {"0888001234", "高知県高知市", 5},
+        {"0857001234", "鳥取県鳥取市", 2},
     };
     for (const TCase& Case : Cases) {
         auto Dialog = NewDialog();

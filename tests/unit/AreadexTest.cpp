@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -73,27 +74,59 @@ protected:
     QStringList Names;
 };
 
-TEST_F(AreadexTest, ExchangeAreasGiveTheirMunicipalities)
+// Numbers of municipal offices, known apart from the numbering plan: each lists its municipality,
+// also where the area is named after another one or holds more than the twenty the records carry.
+TEST_F(AreadexTest, AnOfficesNumberListsItsMunicipality)
 {
-    ASSERT_EQ(Search("0593548111"), 0);
-    EXPECT_EQ(Names, QStringList{QStringLiteral("三重県四日市市")});
-    ASSERT_EQ(Search("0473345111"), 0);
-    EXPECT_EQ(Names, QStringList{QStringLiteral("千葉県市川市")});
-    ASSERT_EQ(Search("0466123456"), 0);
-    EXPECT_EQ(Names, QStringList{QStringLiteral("神奈川県藤沢市")});
-    ASSERT_EQ(Search("0112345678"), 0);
-    EXPECT_EQ(Count, 10);
-    for (const QString& Name : Names) {
-        EXPECT_TRUE(Name.startsWith(QStringLiteral("北海道札幌市"))) << Name.toStdString();
+    const std::pair<const char*, const char*> Offices[] = {
+        {"0593548111", "三重県四日市市"},       {"0473345111", "千葉県市川市"},       {"0466123456", "神奈川県藤沢市"},
+        {"0467233000", "神奈川県鎌倉市"},       {"0663841231", "大阪府吹田市"},       {"0663751111", "兵庫県尼崎市"},
+        {"0489642111", "埼玉県越谷市"},         {"0294223111", "茨城県日立市"},       {"0989391212", "沖縄県沖縄市"},
+        {"0980234001", "沖縄県島尻郡北大東村"}, {"0112345678", "北海道札幌市中央区"},
+    };
+    for (const auto& [Number, City] : Offices) {
+        ASSERT_EQ(Search(Number), 0) << Number;
+        EXPECT_TRUE(Names.contains(QString::fromUtf8(City))) << Number << ": " << Names.join(u' ').toStdString();
     }
-    // The capital's area is its 23 wards; only 20 fit the list.
-    ASSERT_EQ(Search("0312345678"), 0);
-    EXPECT_EQ(Count, 23);
-    EXPECT_EQ(Names.size(), 20);
     EXPECT_EQ(Search("0120123456"), 8);
     EXPECT_EQ(Search("09012345678"), 8);
     EXPECT_EQ(Search("12"), 4);
     EXPECT_EQ(Search("abc"), 4);
+}
+
+// Every band of the numbering plan leads a number of it to exactly its area's municipalities, in the
+// area's order, the first twenty in the records and all of them in the count.
+TEST_F(AreadexTest, EveryBandListsExactlyItsAreasMunicipalities)
+{
+    QFile Table(QStringLiteral(VX_SOURCE_DIR "/peers/dic/ExchangeAreas.tsv"));
+    ASSERT_TRUE(Table.open(QIODevice::ReadOnly));
+    QMap<QString, QStringList> Areas;
+    QList<QStringList> Bands;
+    for (const QByteArray& Line : Table.readAll().split('\n')) {
+        const QStringList Fields = QString::fromUtf8(Line).split(u'\t');
+        if (Fields.size() == 5 && Fields[0] == QLatin1String("M"))
+            Areas[Fields[1] + u':' + Fields[2]] << Cp932Left(Fields[3] + Fields[4], 40);
+        else if (Fields.size() == 6 && Fields[0] == QLatin1String("B"))
+            Bands << Fields;
+    }
+    ASSERT_GT(Bands.size(), 800);
+    int Wrong = 0;
+    int Checked = 0;
+    for (const QStringList& Band : Bands) {
+        const QByteArray Number = (Band[2] + QStringLiteral("2222222222")).left(10).toLatin1();
+        const QStringList Expected = Areas.value(Band[4] + u':' + Band[5]);
+        const std::int32_t Rc = Search(Number.constData());
+        // Some bands reach digits no exchange uses yet, which the number check refuses (rc 4).
+        if (Rc == 4)
+            continue;
+        ++Checked;
+        const bool Listed = Rc == 0 && Count == Expected.size() && Names == Expected.mid(0, 20);
+        if (!Listed && ++Wrong <= 10)
+            ADD_FAILURE() << Number.constData() << " " << Band[5].toStdString() << ": rc " << Rc << ", " << Count
+                          << " of " << Expected.size() << " " << Names.join(u' ').toStdString();
+    }
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_GT(Checked, 600);
 }
 
 TEST_F(AreadexTest, TownsComeInBatchesOfTwenty)
