@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +47,56 @@ QString DefaultPdfFile(const QString& Title)
     for (int Number = 2; QFileInfo::exists(File); ++Number)
         File = Base + QStringLiteral(" (%1).pdf").arg(Number);
     return File;
+}
+
+// How the queue turns a landscape page onto its sheet. CUPS keeps it in the queue's PPD alone (its
+// printer attributes do not carry it), so the PPD is fetched from the server the system's printing
+// uses; a queue without one turns the page as CUPS does by default.
+TLandscapeTurn QueueLandscapeTurn(const QString& Queue)
+{
+    char Path[1024] = "";
+    time_t Modified = 0;
+    const QByteArray Name = Queue.toUtf8();
+    // The PPD interface is the only one that hands out the file; CUPS marks it as old, not as gone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const http_status_t Status = cupsGetPPD3(CUPS_HTTP_DEFAULT, Name.constData(), &Modified, Path, sizeof Path);
+#pragma GCC diagnostic pop
+    if (Status != HTTP_STATUS_OK || Path[0] == 0)
+        return TLandscapeTurn::Plus90;
+    TLandscapeTurn Turn = TLandscapeTurn::Plus90;
+    QFile Ppd(QFile::decodeName(Path));
+    if (Ppd.open(QIODevice::ReadOnly)) {
+        while (!Ppd.atEnd()) {
+            const QByteArray Line = Ppd.readLine().trimmed();
+            if (Line.startsWith("*LandscapeOrientation:")) {
+                if (Line.mid(22).trimmed() == "Minus90")
+                    Turn = TLandscapeTurn::Minus90;
+                break;
+            }
+        }
+    }
+    ::unlink(Path);
+    return Turn;
+}
+
+// The queue's margins paper by paper: Qt answers them for the page size the printer holds, so the
+// probe is set to each paper the queue offers in turn.
+TUnprintable QueueUnprintable(QPrinter& Probe, const QPrinterInfo& Info)
+{
+    const auto Upright = [&Probe] {
+        QPageLayout Layout = Probe.pageLayout();
+        Layout.setOrientation(QPageLayout::Portrait);
+        Layout.setUnits(QPageLayout::Millimeter);
+        return Layout.minimumMargins();
+    };
+    TUnprintable Margins(Upright());
+    for (const QPageSize& Paper : Info.supportedPageSizes()) {
+        Probe.setPageSize(Paper);
+        Margins.Papers.append({Paper, Upright()});
+    }
+    Margins.Turn = QueueLandscapeTurn(Info.printerName());
+    return Margins;
 }
 
 // Places the set-up dialog once it knows its size, before the window system draws it elsewhere.
@@ -101,13 +154,10 @@ QList<TPrinterEntry> Printers()
     QList<TPrinterEntry> List;
     const QString Default = QPrinterInfo::defaultPrinterName();
     for (const QPrinterInfo& Info : QPrinterInfo::availablePrinters()) {
-        const QPrinter Probe(Info, QPrinter::HighResolution);
-        QPageLayout Upright = Probe.pageLayout();
-        Upright.setOrientation(QPageLayout::Portrait);
-        Upright.setUnits(QPageLayout::Millimeter);
-        List.append({Info.printerName(),
-                     Probe.colorMode() == QPrinter::Color || Info.supportedColorModes().contains(QPrinter::Color),
-                     Info.printerName() == Default, Probe.resolution(), Upright.minimumMargins()});
+        QPrinter Probe(Info, QPrinter::HighResolution);
+        const bool Color = Probe.colorMode() == QPrinter::Color || Info.supportedColorModes().contains(QPrinter::Color);
+        const int Dpi = Probe.resolution();
+        List.append({Info.printerName(), Color, Info.printerName() == Default, Dpi, QueueUnprintable(Probe, Info)});
     }
     List.append({PdfPrinterName(), true, Default.isEmpty()});
     return List;
@@ -180,7 +230,8 @@ struct TPrintJob::TState
     {
         const QPageLayout Layout = Printer.pageLayout();
         const QSizeF Sheet = Layout.fullRect(QPageLayout::Millimeter).size();
-        const QMarginsF Margins = TurnedMargins(Device.Unprintable, Layout.orientation() == QPageLayout::Landscape);
+        const QMarginsF Margins =
+            Device.Unprintable.On(Layout.pageSize(), Layout.orientation() == QPageLayout::Landscape);
         const int Dpi = Printer.resolution();
         const auto Pixels = [Dpi](double Millimetres) { return qRound(Millimetres / 25.4 * Dpi); };
         return QRect(QPoint(Pixels(Margins.left()), Pixels(Margins.top())),
