@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -34,19 +35,49 @@ QString PdfOverride()
     return qEnvironmentVariable("VX_PRINT_PDF");
 }
 
+// Whether this user may make a file in Folder: a folder the user may not write to (a read-only
+// documents folder) is passed over, rather than the job failing once it has been drawn.
+bool CanWriteIn(const QString& Folder)
+{
+    const QByteArray Path = QFile::encodeName(Folder);
+    return QFileInfo(Folder).isDir() && ::access(Path.constData(), W_OK | X_OK) == 0;
+}
+
 // Where the PDF printer writes a job of that title unless the user chose another file: the user's
-// documents folder, made (owner only) when the home has none, else the home itself; a file of that
-// name already there is kept, and the job takes the next free numbered name beside it.
+// documents folder, made (owner only) when the home has none; where that cannot be written, the
+// home itself, else the temporary folder, so that the job is never lost for want of a folder. A
+// file of that name already there is kept, and the job takes the next free numbered name beside it.
 QString DefaultPdfFile(const QString& Title)
 {
-    QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (Folder.isEmpty() || (!QFileInfo(Folder).isDir() && !CreateOwnerOnlyFolder(Folder)))
-        Folder = QDir::homePath();
+    QStringList Folders;
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!Documents.isEmpty() && (QFileInfo(Documents).isDir() || CreateOwnerOnlyFolder(Documents)))
+        Folders << Documents;
+    Folders << QDir::homePath() << QDir::tempPath();
+    QString Folder = Folders.last();
+    for (const QString& Each : Folders) {
+        if (CanWriteIn(Each)) {
+            Folder = Each;
+            break;
+        }
+    }
     const QString Base = Folder + QLatin1Char('/') + (Title.isEmpty() ? QStringLiteral("印刷") : Title);
     QString File = Base + QStringLiteral(".pdf");
     for (int Number = 2; QFileInfo::exists(File); ++Number)
         File = Base + QStringLiteral(" (%1).pdf").arg(Number);
     return File;
+}
+
+// Makes the job's PDF file owner only before Qt writes into it: a list of calls holds the callers'
+// numbers, which no other local user is to read. A file the user chose to write over keeps its own.
+bool CreateOwnerOnly(const QString& File)
+{
+    const QByteArray Path = QFile::encodeName(File);
+    const int Handle = ::open(Path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (Handle < 0)
+        return false;
+    ::close(Handle);
+    return true;
 }
 
 // How the queue turns a landscape page onto its sheet. CUPS keeps it in the queue's PPD alone (its
@@ -318,8 +349,15 @@ bool TPrintJob::Begin(const QString& Title)
             State->Printer.setOutputFileName(DefaultPdfFile(Title));
     }
     State->FitPage();
-    if (!State->Painter.begin(&State->Printer))
+    const QString File = State->ToFile() ? State->Printer.outputFileName() : QString();
+    const bool Made = !File.isEmpty() && !QFileInfo::exists(File);
+    if (!File.isEmpty() && !CreateOwnerOnly(File))
         return false;
+    if (!State->Painter.begin(&State->Printer)) {
+        if (Made)
+            QFile::remove(File);
+        return false;
+    }
     // The origin is the printable area's corner, and the device puts no ink on its margins; the
     // viewport and the clip hold over the following pages.
     const QRect Area = State->PrintableArea();

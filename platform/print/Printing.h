@@ -67,7 +67,8 @@ void SetPrintersForTest(std::optional<QList<TPrinterEntry>> List);
 // turned with the sheet as that printer turns it, whatever the system makes of its margins.
 //
 // With VX_PRINT_PDF=<file> set every job goes to that PDF file whatever printer was chosen; the
-// "PDF" printer writes to that file, or else to "<Title>.pdf" in the user's documents folder. A PDF
+// "PDF" printer writes to that file, or else to "<Title>.pdf" in the user's documents folder (the
+// home, or else the temporary folder, where that cannot be written), owner only. A PDF
 // file takes the page of the printer it stands in for: that printer's resolution, the paper and
 // orientation the job sets, the origin inside its unprintable margins (turned with the sheet), and
 // nothing drawn on those margins. So a job lands on the file where that printer would put it.
