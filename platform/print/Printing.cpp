@@ -238,6 +238,8 @@ struct TPrintJob::TState
     // The printer a PDF file stands in for; the "PDF" printer's own page is 600 per inch, as an
     // office printer's, with no margin it cannot print on.
     TPrinterEntry Device;
+    // Whether the job has begun writing its output.
+    bool Started = false;
 
     [[nodiscard]] bool ToFile() const { return Printer.outputFormat() == QPrinter::PdfFormat; }
 
@@ -358,6 +360,7 @@ bool TPrintJob::Begin(const QString& Title)
             QFile::remove(File);
         return false;
     }
+    State->Started = true;
     // The origin is the printable area's corner, and the device puts no ink on its margins; the
     // viewport and the clip hold over the following pages.
     const QRect Area = State->PrintableArea();
@@ -380,6 +383,19 @@ bool TPrintJob::NewPage()
 bool TPrintJob::End()
 {
     return State->Painter.end();
+}
+
+void TPrintJob::Abort()
+{
+    if (State->Painter.isActive()) {
+        (void)State->Printer.abort();
+        if (State->Painter.isActive())
+            State->Painter.end();
+    }
+    // Only a file the job has begun to write is removed: a job that could not open the file the
+    // user chose leaves what was there.
+    if (State->Started && State->ToFile() && !State->Printer.outputFileName().isEmpty())
+        QFile::remove(State->Printer.outputFileName());
 }
 
 QString TPrintJob::SavedFile() const

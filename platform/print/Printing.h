@@ -101,6 +101,8 @@ public:
     [[nodiscard]] bool NewPage();
     // Finishes the job; false when the output could not be written.
     [[nodiscard]] bool End();
+    // Gives the job up where it stands: the printer drops what it has, a PDF file is removed.
+    void Abort();
 
     // The file the "PDF" printer writes the job to, for the completion message to name; empty for a
     // system printer, and under VX_PRINT_PDF, which the tests name themselves.
