@@ -38,11 +38,29 @@ const QString NoPrinterMessage =
 const QString MemoQuestion = QStringLiteral("画面の項目を印刷します  \r\nよろしいですか？  \r\n\r\n"
                                             "※印刷したい項目は「項目設定」で指定できます　");
 const QString ScreenQuestion = QStringLiteral("着信照会画面を印刷します　\r\nよろしいですか？  \r\n\r\n");
-const QString PrintedMessage = QStringLiteral("印刷しました  ");
+const QString PrintFailedMessage =
+    QStringLiteral("印刷中にエラーが発生したため、印刷を中止しました  \r\n\r\nプリンタの状態を確認してください  ");
 
 int Box(TReceiveView& View, const QString& Text, unsigned Flags)
 {
     return MessageBoxPos(&View, Text, ProductName, Flags);
+}
+
+// "印刷しました", and where a job printed to a file went: the file is looked for afterwards.
+QString PrintedMessage(const TPrintJob& Job)
+{
+    QString Text = QStringLiteral("印刷しました  ");
+    if (!Job.SavedFile().isEmpty())
+        Text += QStringLiteral("\r\n\r\n保存先：") + Job.SavedFile() + QStringLiteral("  ");
+    return Text;
+}
+
+// A job that could not start, go on or finish is given up and said so, rather than ending as if
+// nothing had been asked.
+void PrintFailed(TReceiveView& View, TPrintJob& Job)
+{
+    Job.Abort();
+    (void)Box(View, PrintFailedMessage, MB_OK | MB_ICONSTOP);
 }
 
 // The first steps both prints share: a printer exists, the user agrees, the set-up dialog is confirmed.
@@ -109,8 +127,10 @@ void MemoPrint(TReceiveView& View)
         return;
     const bool Fb = View.FernbookMode();
     const QList<TMemoLine> Lines = MemoPrintLines(View.MemoPrintItems, MemoValuesOf(View), Fb, SelectItemNames());
-    if (!Job.Begin(ProductName))
+    if (!Job.Begin(ProductName)) {
+        PrintFailed(View, Job);
         return;
+    }
     QPainter& Painter = Job.Painter();
     QFont Font;
     const TMemoPrintSettings& Memo = MemoPrintSettings;
@@ -127,7 +147,10 @@ void MemoPrint(TReceiveView& View)
     int L = 0;
     for (const TMemoLine& Line : Lines) {
         if (L == PerPage) {
-            (void)Job.NewPage();
+            if (!Job.NewPage()) {
+                PrintFailed(View, Job);
+                return;
+            }
             L = 0;
         }
         const int Y = P * L + Metrics.ascent();
@@ -136,9 +159,11 @@ void MemoPrint(TReceiveView& View)
         Painter.drawText(W + 420, Y, Line.Value);
         ++L;
     }
-    if (!Job.End())
+    if (!Job.End()) {
+        PrintFailed(View, Job);
         return;
-    (void)Box(View, PrintedMessage, MB_OK | MB_ICONINFORMATION);
+    }
+    (void)Box(View, PrintedMessage(Job), MB_OK | MB_ICONINFORMATION);
 }
 
 void MemoCopy(TReceiveView& View)
@@ -186,12 +211,16 @@ void ScreenPrint(TReceiveView& View)
     const int FormDpi = View.logicalDpiX();
     const int Width = static_cast<int>(Picture.width() / Ratio) * Job.Printer().logicalDpiX() / FormDpi;
     const int Height = static_cast<int>(Picture.height() / Ratio) * Job.Printer().logicalDpiY() / View.logicalDpiY();
-    if (!Job.Begin(Title))
+    if (!Job.Begin(Title)) {
+        PrintFailed(View, Job);
         return;
+    }
     Job.Painter().drawImage(QRect(0, 0, Width, Height), Picture);
-    if (!Job.End())
+    if (!Job.End()) {
+        PrintFailed(View, Job);
         return;
-    (void)Box(View, PrintedMessage, MB_OK | MB_ICONINFORMATION);
+    }
+    (void)Box(View, PrintedMessage(Job), MB_OK | MB_ICONINFORMATION);
 }
 
 void MemoPrintSet(TReceiveView& View)

@@ -17,6 +17,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,19 +35,99 @@ QString PdfOverride()
     return qEnvironmentVariable("VX_PRINT_PDF");
 }
 
+// Whether this user may make a file in Folder: a folder the user may not write to (a read-only
+// documents folder) is passed over, rather than the job failing once it has been drawn.
+bool CanWriteIn(const QString& Folder)
+{
+    const QByteArray Path = QFile::encodeName(Folder);
+    return QFileInfo(Folder).isDir() && ::access(Path.constData(), W_OK | X_OK) == 0;
+}
+
 // Where the PDF printer writes a job of that title unless the user chose another file: the user's
-// documents folder, made (owner only) when the home has none, else the home itself; a file of that
-// name already there is kept, and the job takes the next free numbered name beside it.
+// documents folder, made (owner only) when the home has none; where that cannot be written, the
+// home itself, else the temporary folder, so that the job is never lost for want of a folder. A
+// file of that name already there is kept, and the job takes the next free numbered name beside it.
 QString DefaultPdfFile(const QString& Title)
 {
-    QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (Folder.isEmpty() || (!QFileInfo(Folder).isDir() && !CreateOwnerOnlyFolder(Folder)))
-        Folder = QDir::homePath();
+    QStringList Folders;
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!Documents.isEmpty() && (QFileInfo(Documents).isDir() || CreateOwnerOnlyFolder(Documents)))
+        Folders << Documents;
+    Folders << QDir::homePath() << QDir::tempPath();
+    QString Folder = Folders.last();
+    for (const QString& Each : Folders) {
+        if (CanWriteIn(Each)) {
+            Folder = Each;
+            break;
+        }
+    }
     const QString Base = Folder + QLatin1Char('/') + (Title.isEmpty() ? QStringLiteral("印刷") : Title);
     QString File = Base + QStringLiteral(".pdf");
     for (int Number = 2; QFileInfo::exists(File); ++Number)
         File = Base + QStringLiteral(" (%1).pdf").arg(Number);
     return File;
+}
+
+// Makes the job's PDF file owner only before Qt writes into it: a list of calls holds the callers'
+// numbers, which no other local user is to read. A file the user chose to write over keeps its own.
+bool CreateOwnerOnly(const QString& File)
+{
+    const QByteArray Path = QFile::encodeName(File);
+    const int Handle = ::open(Path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (Handle < 0)
+        return false;
+    ::close(Handle);
+    return true;
+}
+
+// How the queue turns a landscape page onto its sheet. CUPS keeps it in the queue's PPD alone (its
+// printer attributes do not carry it), so the PPD is fetched from the server the system's printing
+// uses; a queue without one turns the page as CUPS does by default.
+TLandscapeTurn QueueLandscapeTurn(const QString& Queue)
+{
+    char Path[1024] = "";
+    time_t Modified = 0;
+    const QByteArray Name = Queue.toUtf8();
+    // The PPD interface is the only one that hands out the file; CUPS marks it as old, not as gone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const http_status_t Status = cupsGetPPD3(CUPS_HTTP_DEFAULT, Name.constData(), &Modified, Path, sizeof Path);
+#pragma GCC diagnostic pop
+    if (Status != HTTP_STATUS_OK || Path[0] == 0)
+        return TLandscapeTurn::Plus90;
+    TLandscapeTurn Turn = TLandscapeTurn::Plus90;
+    QFile Ppd(QFile::decodeName(Path));
+    if (Ppd.open(QIODevice::ReadOnly)) {
+        while (!Ppd.atEnd()) {
+            const QByteArray Line = Ppd.readLine().trimmed();
+            if (Line.startsWith("*LandscapeOrientation:")) {
+                if (Line.mid(22).trimmed() == "Minus90")
+                    Turn = TLandscapeTurn::Minus90;
+                break;
+            }
+        }
+    }
+    ::unlink(Path);
+    return Turn;
+}
+
+// The queue's margins paper by paper: Qt answers them for the page size the printer holds, so the
+// probe is set to each paper the queue offers in turn.
+TUnprintable QueueUnprintable(QPrinter& Probe, const QPrinterInfo& Info)
+{
+    const auto Upright = [&Probe] {
+        QPageLayout Layout = Probe.pageLayout();
+        Layout.setOrientation(QPageLayout::Portrait);
+        Layout.setUnits(QPageLayout::Millimeter);
+        return Layout.minimumMargins();
+    };
+    TUnprintable Margins(Upright());
+    for (const QPageSize& Paper : Info.supportedPageSizes()) {
+        Probe.setPageSize(Paper);
+        Margins.Papers.append({Paper, Upright()});
+    }
+    Margins.Turn = QueueLandscapeTurn(Info.printerName());
+    return Margins;
 }
 
 // Places the set-up dialog once it knows its size, before the window system draws it elsewhere.
@@ -101,13 +185,10 @@ QList<TPrinterEntry> Printers()
     QList<TPrinterEntry> List;
     const QString Default = QPrinterInfo::defaultPrinterName();
     for (const QPrinterInfo& Info : QPrinterInfo::availablePrinters()) {
-        const QPrinter Probe(Info, QPrinter::HighResolution);
-        QPageLayout Upright = Probe.pageLayout();
-        Upright.setOrientation(QPageLayout::Portrait);
-        Upright.setUnits(QPageLayout::Millimeter);
-        List.append({Info.printerName(),
-                     Probe.colorMode() == QPrinter::Color || Info.supportedColorModes().contains(QPrinter::Color),
-                     Info.printerName() == Default, Probe.resolution(), Upright.minimumMargins()});
+        QPrinter Probe(Info, QPrinter::HighResolution);
+        const bool Color = Probe.colorMode() == QPrinter::Color || Info.supportedColorModes().contains(QPrinter::Color);
+        const int Dpi = Probe.resolution();
+        List.append({Info.printerName(), Color, Info.printerName() == Default, Dpi, QueueUnprintable(Probe, Info)});
     }
     List.append({PdfPrinterName(), true, Default.isEmpty()});
     return List;
@@ -157,6 +238,8 @@ struct TPrintJob::TState
     // The printer a PDF file stands in for; the "PDF" printer's own page is 600 per inch, as an
     // office printer's, with no margin it cannot print on.
     TPrinterEntry Device;
+    // Whether the job has begun writing its output.
+    bool Started = false;
 
     [[nodiscard]] bool ToFile() const { return Printer.outputFormat() == QPrinter::PdfFormat; }
 
@@ -180,7 +263,8 @@ struct TPrintJob::TState
     {
         const QPageLayout Layout = Printer.pageLayout();
         const QSizeF Sheet = Layout.fullRect(QPageLayout::Millimeter).size();
-        const QMarginsF Margins = TurnedMargins(Device.Unprintable, Layout.orientation() == QPageLayout::Landscape);
+        const QMarginsF Margins =
+            Device.Unprintable.On(Layout.pageSize(), Layout.orientation() == QPageLayout::Landscape);
         const int Dpi = Printer.resolution();
         const auto Pixels = [Dpi](double Millimetres) { return qRound(Millimetres / 25.4 * Dpi); };
         return QRect(QPoint(Pixels(Margins.left()), Pixels(Margins.top())),
@@ -267,8 +351,16 @@ bool TPrintJob::Begin(const QString& Title)
             State->Printer.setOutputFileName(DefaultPdfFile(Title));
     }
     State->FitPage();
-    if (!State->Painter.begin(&State->Printer))
+    const QString File = State->ToFile() ? State->Printer.outputFileName() : QString();
+    const bool Made = !File.isEmpty() && !QFileInfo::exists(File);
+    if (!File.isEmpty() && !CreateOwnerOnly(File))
         return false;
+    if (!State->Painter.begin(&State->Printer)) {
+        if (Made)
+            QFile::remove(File);
+        return false;
+    }
+    State->Started = true;
     // The origin is the printable area's corner, and the device puts no ink on its margins; the
     // viewport and the clip hold over the following pages.
     const QRect Area = State->PrintableArea();
@@ -291,6 +383,19 @@ bool TPrintJob::NewPage()
 bool TPrintJob::End()
 {
     return State->Painter.end();
+}
+
+void TPrintJob::Abort()
+{
+    if (State->Painter.isActive()) {
+        (void)State->Printer.abort();
+        if (State->Painter.isActive())
+            State->Painter.end();
+    }
+    // Only a file the job has begun to write is removed: a job that could not open the file the
+    // user chose leaves what was there.
+    if (State->Started && State->ToFile() && !State->Printer.outputFileName().isEmpty())
+        QFile::remove(State->Printer.outputFileName());
 }
 
 QString TPrintJob::SavedFile() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/print/PageGeometry.h"
+
 #include <QList>
 #include <QMarginsF>
 #include <QPoint>
@@ -21,17 +23,18 @@ class QWidget;
 struct TPrinterEntry
 {
     TPrinterEntry() = default;
-    TPrinterEntry(QString Name, bool Color, bool IsDefault, int Dpi = 600, QMarginsF Unprintable = {})
-        : Name(std::move(Name)), Color(Color), IsDefault(IsDefault), Dpi(Dpi), Unprintable(Unprintable)
+    TPrinterEntry(QString Name, bool Color, bool IsDefault, int Dpi = 600, TUnprintable Unprintable = {})
+        : Name(std::move(Name)), Color(Color), IsDefault(IsDefault), Dpi(Dpi), Unprintable(std::move(Unprintable))
     {
     }
 
     QString Name;
     bool Color = true;
     bool IsDefault = false;
-    // Its page: dots per inch, and the margins it cannot print on in millimetres, the sheet upright.
+    // Its page: dots per inch, and the margins it cannot print on in millimetres, paper by paper for
+    // the sheet upright, with the way it turns a landscape page onto the sheet.
     int Dpi = 600;
-    QMarginsF Unprintable;
+    TUnprintable Unprintable;
 };
 
 // The name of the always-present file printer.
@@ -60,11 +63,12 @@ void SetPrintersForTest(std::optional<QList<TPrinterEntry>> List);
 // One print job: a QPrinter on a printer of the list (the default one when Name is empty), the
 // set-up dialog, and a painter over its pages. Units are the printer's device pixels; Resolution()
 // gives them per inch. The painter's origin is the corner of the printable area, as on a printer:
-// the area the printer's entry states for the upright sheet (TPrinterEntry::Unprintable), turned
-// with the sheet as PageGeometry.h turns it, whatever the system makes of its margins.
+// the area the printer's entry states for the job's paper upright (TPrinterEntry::Unprintable),
+// turned with the sheet as that printer turns it, whatever the system makes of its margins.
 //
 // With VX_PRINT_PDF=<file> set every job goes to that PDF file whatever printer was chosen; the
-// "PDF" printer writes to that file, or else to "<Title>.pdf" in the user's documents folder. A PDF
+// "PDF" printer writes to that file, or else to "<Title>.pdf" in the user's documents folder (the
+// home, or else the temporary folder, where that cannot be written), owner only. A PDF
 // file takes the page of the printer it stands in for: that printer's resolution, the paper and
 // orientation the job sets, the origin inside its unprintable margins (turned with the sheet), and
 // nothing drawn on those margins. So a job lands on the file where that printer would put it.
@@ -97,6 +101,8 @@ public:
     [[nodiscard]] bool NewPage();
     // Finishes the job; false when the output could not be written.
     [[nodiscard]] bool End();
+    // Gives the job up where it stands: the printer drops what it has, a PDF file is removed.
+    void Abort();
 
     // The file the "PDF" printer writes the job to, for the completion message to name; empty for a
     // system printer, and under VX_PRINT_PDF, which the tests name themselves.

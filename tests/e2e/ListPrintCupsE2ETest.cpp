@@ -1,7 +1,8 @@
-// The list printing of the running program on real print queues: a private cupsd with two queues of
-// PPDs of our own, one with margins it cannot print on that differ on every side. What the queue
-// makes of the job (after CUPS's own filters, as a printer receives it) is read back: its papers,
-// their turn, the copies, and where the ink lies.
+// The list printing of the running program on real print queues: a private cupsd with three queues
+// of PPDs of our own, two with margins it cannot print on that differ on every side and from paper to
+// paper, one of them turning landscape pages the other way. What the queue makes of the job (after
+// CUPS's own filters, as a printer receives it) is read back: its papers, their turn, the copies,
+// and where the ink lies.
 #include "tests/support/CupsFixture.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/ProgramHarness.h"
@@ -15,24 +16,52 @@
 
 namespace {
 
-// A4 and B5 (the Japanese B5, 182 x 257 mm, as Japanese printers name it) in points; the uneven
-// queue's printable areas (left, bottom, right, top from the lower left): 6 mm left, 10 mm bottom,
-// 10 mm right, 15 mm top.
+// A4, B5 (the Japanese B5, 182 x 257 mm, as Japanese printers name it) and A3 in points; the uneven
+// queue's printable areas (left, bottom, right, top from the lower left): on A4 and B5 6 mm left,
+// 10 mm bottom, 10 mm right, 15 mm top; on A3 every margin another, two wider and two narrower.
 const TCupsServer::TQueue Plain{
     QStringLiteral("VxPlain"),
     {{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830}, {QStringLiteral("B5"), 516, 729, 12, 12, 504, 717}}};
-const TCupsServer::TQueue Uneven{
-    QStringLiteral("VxUneven"),
-    {{QStringLiteral("A4"), 595, 842, 17, 28, 567, 799}, {QStringLiteral("B5"), 516, 729, 17, 28, 488, 686}}};
+const TCupsServer::TQueue Uneven{QStringLiteral("VxUneven"),
+                                 {{QStringLiteral("A4"), 595, 842, 17, 28, 567, 799},
+                                  {QStringLiteral("B5"), 516, 729, 17, 28, 488, 686},
+                                  {QStringLiteral("A3"), 842, 1191, 30, 60, 802, 1166}}};
+const TCupsServer::TQueue Turned{
+    QStringLiteral("VxTurned"), {{QStringLiteral("A4"), 595, 842, 17, 28, 567, 799}}, 300, true};
 
-class ListPrintCupsE2ETest : public ::testing::Test
+struct TSheetCase
+{
+    const char* What;
+    const TCupsServer::TQueue* Queue;
+    int Paper;     // into the queue's papers
+    QString Shown; // the paper as the set-up lists it
+    int PaperCode; // as LstPrint.pi keeps it
+    bool Landscape;
+    int Copies;
+};
+
+// A row is named by what it prints, in the test's name and in a failure.
+void PrintTo(const TSheetCase& Case, std::ostream* Out)
+{
+    *Out << Case.What;
+}
+
+const TSheetCase SheetCases[] = {
+    {"B5 landscape, three copies", &Uneven, 1, QStringLiteral("JIS B5"), 13, true, 3},
+    {"A3 upright, a paper with margins of its own", &Uneven, 2, QStringLiteral("A3"), 8, false, 1},
+    {"A3 landscape", &Uneven, 2, QStringLiteral("A3"), 8, true, 1},
+    {"A4 landscape on a queue that turns it to the right", &Turned, 0, QStringLiteral("A4"), 9, true, 1},
+};
+
+class ListPrintCupsE2ETest : public ::testing::TestWithParam<TSheetCase>
 {
 protected:
     void SetUp() override
     {
         if (!Cups.Error().isEmpty())
             GTEST_SKIP() << "no private print server: " << Cups.Error().toStdString();
-        ASSERT_TRUE(Cups.AddQueue(Plain) && Cups.AddQueue(Uneven)) << Cups.Error().toStdString();
+        ASSERT_TRUE(Cups.AddQueue(Plain) && Cups.AddQueue(Uneven) && Cups.AddQueue(Turned))
+            << Cups.Error().toStdString();
         Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Cups.Socket());
         // The start-up's notice, the question before printing, the completion.
         Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,OK"));
@@ -115,43 +144,53 @@ QRect InkBox(const QImage& Image)
 
 } // namespace
 
-// The set-up's choice is what the queue gets: the second queue, B5, landscape, three copies; it is
-// kept in LstPrint.pi; and the ink of the landscape page stays inside the printable area of the
-// sheet, reaching to its edges, on a printer whose margins differ on every side.
-TEST_F(ListPrintCupsE2ETest, TheSetUpChoosesQueuePaperTurnAndCopiesAndTheInkStaysPrintable)
+// The set-up's choice is what the queue gets: the queue, paper, turn and copies; it is kept in
+// LstPrint.pi; and the ink of the page stays inside the printable area of that paper's sheet,
+// reaching to its edges, upright and turned whichever way the queue turns it.
+TEST_P(ListPrintCupsE2ETest, TheSetUpChoosesQueuePaperTurnAndCopiesAndTheInkStaysPrintable)
 {
-    SetUpAndPrint(Uneven.Name, QStringLiteral("JIS B5"), true, 3);
+    const TSheetCase& Case = GetParam();
+    const TCupsServer::TQueue& Queue = *Case.Queue;
+    const TCupsServer::TQueue::TPaper& Paper = Queue.Papers[Case.Paper];
+    SetUpAndPrint(Queue.Name, Case.Shown, Case.Landscape, Case.Copies);
 
     QFile Stored(Program.SettingsFolder() + QStringLiteral("LstPrint.pi"));
     ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
     const QByteArray Mode = Stored.readAll().mid(4);
     ASSERT_GT(Mode.size(), 56);
-    EXPECT_EQ(QString::fromLatin1(Mode.left(32)).remove(QChar(0)), Uneven.Name);
-    EXPECT_EQ(qFromLittleEndian<quint16>(Mode.constData() + 44), 2) << "landscape";
-    EXPECT_EQ(qFromLittleEndian<quint16>(Mode.constData() + 54), 3) << "copies";
-    EXPECT_EQ(qFromLittleEndian<quint16>(Mode.constData() + 46), 13) << "B5";
+    EXPECT_EQ(QString::fromLatin1(Mode.left(32)).remove(QChar(0)), Queue.Name);
+    EXPECT_EQ(qFromLittleEndian<quint16>(Mode.constData() + 44), Case.Landscape ? 2 : 1) << "orientation";
+    EXPECT_EQ(qFromLittleEndian<quint16>(Mode.constData() + 54), Case.Copies) << "copies";
+    EXPECT_EQ(qFromLittleEndian<quint16>(Mode.constData() + 46), Case.PaperCode) << "paper";
 
-    const QString Pages = Info(Uneven.Name);
-    const int Printed = PdfPages(Cups.Output(Uneven.Name));
-    EXPECT_TRUE(Pages.contains(QRegularExpression(QStringLiteral(R"(Page size:\s+(729 x 516|516 x 729) pts)"))))
+    const QString Pages = Info(Queue.Name);
+    const int Printed = PdfPages(Cups.Output(Queue.Name));
+    EXPECT_TRUE(Pages.contains(
+        QRegularExpression(QStringLiteral(R"(Page size:\s+(%1 x %2|%2 x %1) pts)").arg(Paper.Width).arg(Paper.Height))))
         << Pages.toStdString();
-    EXPECT_EQ(Printed % 3, 0) << "three copies of each page";
-    EXPECT_GE(Printed, 6);
+    EXPECT_EQ(Printed % Case.Copies, 0) << "each page as many times as there are copies";
+    EXPECT_GE(Printed, 2 * Case.Copies);
     EXPECT_FALSE(QFileInfo::exists(Cups.Output(Plain.Name)));
 
-    // The sheet as it leaves the printer: B5 upright, the landscape page turned onto it.
-    const QImage Image = Sheet(Cups.Output(Uneven.Name));
-    ASSERT_EQ(Image.size(), QSize(516, 729));
-    const TCupsServer::TQueue::TPaper& B5 = Uneven.Papers[1];
-    const QRect Printable(QPoint(B5.Left, 729 - B5.Top), QPoint(B5.Right - 1, 729 - B5.Bottom - 1));
+    // The sheet as it leaves the printer: upright, a landscape page turned onto it.
+    const QImage Image = Sheet(Cups.Output(Queue.Name));
+    ASSERT_EQ(Image.size(), QSize(Paper.Width, Paper.Height));
+    const QRect Printable(QPoint(Paper.Left, Paper.Height - Paper.Top),
+                          QPoint(Paper.Right - 1, Paper.Height - Paper.Bottom - 1));
     const QRect Ink = InkBox(Image);
     EXPECT_TRUE(Printable.adjusted(-1, -1, 1, 1).contains(Ink))
         << "ink " << Ink.x() << "," << Ink.y() << " " << Ink.width() << "x" << Ink.height() << " printable "
         << Printable.x() << "," << Printable.y() << " " << Printable.width() << "x" << Printable.height();
-    // The rules of a table wider than the page run along the whole landscape width, from edge to
-    // edge of the printable area; the date and the page number stand at its other two edges.
-    EXPECT_LE(qAbs(Ink.top() - Printable.top()), 2) << Ink.top();
-    EXPECT_LE(qAbs(Ink.bottom() - Printable.bottom()), 2) << Ink.bottom();
-    EXPECT_LE(qAbs(Ink.left() - Printable.left()), 12) << Ink.left();
-    EXPECT_LE(qAbs(Ink.right() - Printable.right()), 12) << Ink.right();
+    // The rules of a table wider than the page run along its whole width, from edge to edge of the
+    // printable area (the sheet's height once the page is turned); the date and the page number
+    // stand at its other two edges.
+    const int TopAndBottom = Case.Landscape ? 2 : 12;
+    const int LeftAndRight = Case.Landscape ? 12 : 2;
+    EXPECT_LE(qAbs(Ink.top() - Printable.top()), TopAndBottom) << Ink.top();
+    EXPECT_LE(qAbs(Ink.bottom() - Printable.bottom()), TopAndBottom) << Ink.bottom();
+    EXPECT_LE(qAbs(Ink.left() - Printable.left()), LeftAndRight) << Ink.left();
+    EXPECT_LE(qAbs(Ink.right() - Printable.right()), LeftAndRight) << Ink.right();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ListPrintCupsE2ETest, ::testing::ValuesIn(SheetCases),
+                         [](const ::testing::TestParamInfo<TSheetCase>& Info) { return std::to_string(Info.index); });

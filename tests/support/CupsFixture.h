@@ -35,6 +35,9 @@ public:
         };
         QList<TPaper> Papers;
         int Dpi = 300;
+        // The PPD's LandscapeOrientation: a printer that turns landscape pages a quarter to the right
+        // (Minus90) rather than to the left (Plus90).
+        bool TurnsRight = false;
     };
 
     TCupsServer()
@@ -54,14 +57,16 @@ public:
         for (const char* Sub : {"", "etc", "log"})
             QFile::setPermissions(FDir.filePath(QLatin1String(Sub)), QFile::Permissions(0x7755));
         for (const char* Sub : {"tmp", "out"})
-            (void)QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("1777"), FDir.filePath(QLatin1String(Sub))});
-        Write(QStringLiteral("etc/cupsd.conf"), QStringLiteral("LogLevel warn\nListen %1\nWebInterface No\nBrowsing No\n"
-                                                              "DefaultAuthType None\n"
-                                                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                              "<Location /admin>\n  Order allow,deny\n  Allow all\n"
-                                                              "</Location>\n<Policy default>\n  <Limit All>\n"
-                                                              "    Order deny,allow\n  </Limit>\n</Policy>\n")
-                                                    .arg(Socket()));
+            (void)QProcess::execute(QStringLiteral("chmod"),
+                                    {QStringLiteral("1777"), FDir.filePath(QLatin1String(Sub))});
+        Write(QStringLiteral("etc/cupsd.conf"),
+              QStringLiteral("LogLevel warn\nListen %1\nWebInterface No\nBrowsing No\n"
+                             "DefaultAuthType None\n"
+                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             "<Location /admin>\n  Order allow,deny\n  Allow all\n"
+                             "</Location>\n<Policy default>\n  <Limit All>\n"
+                             "    Order deny,allow\n  </Limit>\n</Policy>\n")
+                  .arg(Socket()));
         const QString Root = FDir.path();
         Write(QStringLiteral("etc/cups-files.conf"),
               QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
@@ -69,8 +74,9 @@ public:
                              "PageLog %1/log/page_log\nFileDevice Yes\nSandboxing Relaxed\n")
                   .arg(Root));
         FDaemon.setProcessChannelMode(QProcess::MergedChannels);
-        FDaemon.start(Daemon, {QStringLiteral("-f"), QStringLiteral("-c"), FDir.filePath(QStringLiteral("etc/cupsd.conf")),
-                               QStringLiteral("-s"), FDir.filePath(QStringLiteral("etc/cups-files.conf"))});
+        FDaemon.start(Daemon,
+                      {QStringLiteral("-f"), QStringLiteral("-c"), FDir.filePath(QStringLiteral("etc/cupsd.conf")),
+                       QStringLiteral("-s"), FDir.filePath(QStringLiteral("etc/cups-files.conf"))});
         if (!FDaemon.waitForStarted(5000)) {
             FError = QStringLiteral("cupsd did not start");
             return;
@@ -96,7 +102,10 @@ public:
     [[nodiscard]] const QString& Error() const { return FError; }
     [[nodiscard]] QString Socket() const { return FDir.filePath(QStringLiteral("cups.sock")); }
     // The file a queue's jobs are written to.
-    [[nodiscard]] QString Output(const QString& Queue) const { return FDir.filePath(QStringLiteral("out/") + Queue + ".pdf"); }
+    [[nodiscard]] QString Output(const QString& Queue) const
+    {
+        return FDir.filePath(QStringLiteral("out/") + Queue + ".pdf");
+    }
 
     // Adds an enabled queue that takes jobs; false (and Error()) when lpadmin refused it.
     bool AddQueue(const TQueue& Queue)
@@ -105,9 +114,9 @@ public:
         Write(QStringLiteral("etc/") + Queue.Name + QStringLiteral(".ppd"), PpdText(Queue));
         QProcess Admin;
         Admin.setProcessChannelMode(QProcess::MergedChannels);
-        Admin.start(QStringLiteral("lpadmin"), {QStringLiteral("-h"), Socket(), QStringLiteral("-p"), Queue.Name,
-                                                 QStringLiteral("-E"), QStringLiteral("-v"),
-                                                 QStringLiteral("file://") + Output(Queue.Name), QStringLiteral("-P"), Ppd});
+        Admin.start(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-h"), Socket(), QStringLiteral("-p"), Queue.Name, QStringLiteral("-E"),
+                     QStringLiteral("-v"), QStringLiteral("file://") + Output(Queue.Name), QStringLiteral("-P"), Ppd});
         if (!Admin.waitForFinished(20000) || Admin.exitCode() != 0) {
             FError = QStringLiteral("lpadmin: ") + QString::fromLocal8Bit(Admin.readAll()).trimmed();
             return false;
@@ -145,21 +154,23 @@ private:
     }
 
     // A PostScript printer's PPD whose jobs leave CUPS as PDF: pdftopdf lays them on the paper, turns
-    // landscape pages as the PPD says and makes the copies.
+    // landscape pages as the PPD says and makes the copies. Each paper states its own printable area.
     static QString PpdText(const TQueue& Queue)
     {
-        QString Text = QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                                      "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-                                      "*PCFileName: \"VXTEST.PPD\"\n*Manufacturer: \"Pelmar Test\"\n"
-                                      "*Product: \"(%1)\"\n*ModelName: \"%1\"\n*ShortNickName: \"%1\"\n*NickName: \"%1\"\n"
-                                      "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-                                      "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                                      "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
-                                      "*cupsManualCopies: True\n"
-                                      "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
-                                      "*DefaultResolution: %2dpi\n")
-                           .arg(Queue.Name)
-                           .arg(Queue.Dpi);
+        QString Text =
+            QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                           "*PCFileName: \"VXTEST.PPD\"\n*Manufacturer: \"Pelmar Test\"\n"
+                           "*Product: \"(%1)\"\n*ModelName: \"%1\"\n*ShortNickName: \"%1\"\n*NickName: \"%1\"\n"
+                           "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                           "*LandscapeOrientation: %3\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
+                           "*cupsManualCopies: True\n"
+                           "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
+                           "*DefaultResolution: %2dpi\n")
+                .arg(Queue.Name)
+                .arg(Queue.Dpi)
+                .arg(Queue.TurnsRight ? QStringLiteral("Minus90") : QStringLiteral("Plus90"));
         const auto Block = [&Queue, &Text](const QString& Key, const QString& Open) {
             if (!Open.isEmpty())
                 Text += QStringLiteral("*OpenUI *%1: PickOne\n*OrderDependency: 10 AnySetup *%1\n").arg(Key);

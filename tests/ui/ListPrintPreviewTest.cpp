@@ -395,15 +395,18 @@ TEST_F(ListPrintPreviewTest, EveryRuleShowsAtEveryZoom)
     Preview->close();
 }
 
-// The same agreement on a real print queue, upright and turned, where the system's printing lays the
-// page on the sheet: a private cupsd whose queue states margins that differ on every side.
+// The same agreement on real print queues, upright and turned, where the system's printing lays the
+// page on the sheet: a private cupsd whose queues state margins that differ on every side, one of
+// them turning landscape pages the other way.
 TEST_F(ListPrintPreviewTest, ThePreviewShowsWhatAPrintQueuePrints)
 {
     TCupsServer Cups;
     if (!Cups.Error().isEmpty())
         GTEST_SKIP() << "no private print server: " << Cups.Error().toStdString();
     const TCupsServer::TQueue Uneven{QStringLiteral("VxUneven"), {{QStringLiteral("A4"), 595, 842, 17, 28, 567, 799}}};
-    ASSERT_TRUE(Cups.AddQueue(Uneven)) << Cups.Error().toStdString();
+    const TCupsServer::TQueue Turned{
+        QStringLiteral("VxTurned"), {{QStringLiteral("A4"), 595, 842, 17, 28, 567, 799}}, 300, true};
+    ASSERT_TRUE(Cups.AddQueue(Uneven) && Cups.AddQueue(Turned)) << Cups.Error().toStdString();
     // This test's own process: the system's printers are asked for here first.
     qputenv("CUPS_SERVER", QFile::encodeName(Cups.Socket()));
     static TSystemPrinters System;
@@ -412,17 +415,39 @@ TEST_F(ListPrintPreviewTest, ThePreviewShowsWhatAPrintQueuePrints)
 
     AddCalls(30);
     Configure(12, "HeaderColorExists=1\nHeaderColor=12632256\n", "12,13,20");
-    for (const bool Landscape : {false, true}) {
-        SCOPED_TRACE(Landscape ? "landscape" : "portrait");
-        QFile::remove(Cups.Output(Uneven.Name));
-        CurrentPrinter() = TPrinterSelection{Uneven.Name, QPageSize(QPageSize::A4), Landscape, 1};
+    const struct
+    {
+        const char* What;
+        const TCupsServer::TQueue& Queue;
+        bool Landscape;
+    } Cases[] = {
+        {"upright", Uneven, false},
+        {"landscape", Uneven, true},
+        {"landscape on a queue that turns it to the right", Turned, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const QString Output = Cups.Output(Case.Queue.Name);
+        QFile::remove(Output);
+        CurrentPrinter() = TPrinterSelection{Case.Queue.Name, QPageSize(QPageSize::A4), Case.Landscape, 1};
         Model.PrinterInfo->UseCurrentPrinter();
-        const auto [Shown, Printed] = ShownAndPrinted(Model, 150, Cups.Output(Uneven.Name));
+        const auto [Shown, Printed] = ShownAndPrinted(Model, 150, Output);
         ASSERT_FALSE(Printed.isNull()) << Cups.ErrorLog().toStdString();
         // The queue's sheet stands upright; the preview's landscape page is turned onto it as the
-        // printer turns it, a quarter to the left.
-        const QImage Sheet = Landscape ? Shown.transformed(QTransform().rotate(-90)) : Shown;
-        ExpectSameRules(Sheet, Printed);
+        // printer turns it.
+        const int Turn = !Case.Landscape ? 0 : Case.Queue.TurnsRight ? 90 : -90;
+        ExpectSameRules(Shown.transformed(QTransform().rotate(Turn)), Printed);
+        // And what both show lies where the printer can put ink: the outermost rules inside the
+        // sheet's printable area (a preview and a job that agree on the wrong turn would not be).
+        const TCupsServer::TQueue::TPaper& A4 = Case.Queue.Papers[0];
+        const auto Px = [](int Points) { return Points * 150 / 72; };
+        const QList<int> Rows = LongRuns(Printed, true, 0, 99);
+        const QList<int> Columns = LongRuns(Printed, false, 0, 99);
+        ASSERT_FALSE(Rows.isEmpty() || Columns.isEmpty());
+        EXPECT_GE(Rows.first(), Px(A4.Height - A4.Top) - 1);
+        EXPECT_LE(Rows.last(), Px(A4.Height - A4.Bottom) + 1);
+        EXPECT_GE(Columns.first(), Px(A4.Left) - 1);
+        EXPECT_LE(Columns.last(), Px(A4.Right) + 1);
     }
     SetPrinterDevices(nullptr);
     CurrentPrinter() = TPrinterSelection();

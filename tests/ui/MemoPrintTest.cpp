@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -181,6 +182,47 @@ TEST_F(MemoPrintTest, NoPrinterOrANoPrintsNothing)
         const TScriptedBoxes Boxes("Yes,Cancel");
         View->bbtnPrint->click();
         EXPECT_EQ(Boxes.Texts().size(), 2);
+    }
+    EXPECT_FALSE(QFile::exists(Pdf));
+}
+
+// Printed to the "PDF" printer, the memo says where its file went, a file of the user's own; a job
+// that cannot start says so, for the memo and the screen print alike, and leaves no file.
+TEST_F(MemoPrintTest, APrintSaysWhereItsFileWentOrThatItFailed)
+{
+    Open();
+    QTemporaryDir Home;
+    const QByteArray OldHome = qgetenv("HOME");
+    const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(Home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral(".config"))));
+    qunsetenv("VX_PRINT_PDF");
+    QStringList Texts;
+    {
+        const TScriptedBoxes Boxes("Yes,OK,OK");
+        View->bbtnMemoPrint->click();
+        Texts = Boxes.Texts();
+    }
+    qputenv("HOME", OldHome);
+    if (OldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", OldConfig);
+    const QString File = Home.filePath(QStringLiteral("Documents/Tolvane１６.pdf"));
+    EXPECT_EQ(Texts.value(2), Printed + QStringLiteral("\r\n\r\n保存先：") + File + QStringLiteral("  "));
+    EXPECT_EQ(PdfPages(File), 1);
+    EXPECT_EQ(QFile::permissions(File), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    const QString Failed =
+        QStringLiteral("印刷中にエラーが発生したため、印刷を中止しました  \r\n\r\nプリンタの状態を確認してください  ");
+    Pdf = Data.Folder + QStringLiteral("gone/memo.pdf");
+    qputenv("VX_PRINT_PDF", QFile::encodeName(Pdf));
+    for (QToolButton* Button : {View->bbtnMemoPrint, View->bbtnPrint}) {
+        SCOPED_TRACE(Button->objectName().toStdString());
+        const TScriptedBoxes Boxes("Yes,OK,OK");
+        Button->click();
+        EXPECT_EQ(Boxes.Texts().value(2), Failed);
+        EXPECT_EQ(Boxes.Boxes().value(2).value(QStringLiteral("icon")).toString(), QStringLiteral("Stop"));
     }
     EXPECT_FALSE(QFile::exists(Pdf));
 }

@@ -160,6 +160,8 @@ TEST(PrintingTest, AJobPaintsPagesIntoTheNamedPdf)
     qunsetenv("VX_PRINT_PDF");
     EXPECT_EQ(PdfPages(File), 2);
     EXPECT_TRUE(PdfText(File).contains(QStringLiteral("Second page")));
+    // The calls a list holds are the user's own: the file is, too.
+    EXPECT_EQ(QFile::permissions(File), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 namespace {

@@ -67,6 +67,41 @@ TEST_F(PrtInfoTest, ReadsUnprintableMarginsTurnedWithTheSheet)
     EXPECT_EQ(Info.PhysicalOffsetX, 165);
     EXPECT_EQ(Info.PhysicalOffsetY, 94);
     EXPECT_EQ(Info.PageHeight, 4961 - 94 - 142);
+
+    // Each paper has margins of its own, and a printer may turn the page a quarter to the right: the
+    // page's left is then the sheet's top and its top the sheet's right.
+    TUnprintable Margins(QMarginsF(4, 5, 6, 7));
+    Margins.Papers.append({QPageSize(QPageSize::A3), QMarginsF(10, 3, 8, 12)});
+    const struct
+    {
+        const char* What;
+        QPageSize::PageSizeId Paper;
+        bool Landscape;
+        TLandscapeTurn Turn;
+        QMarginsF Page; // left, top, right, bottom of the page as it is drawn
+    } Cases[] = {
+        {"A4 turned left", QPageSize::A4, true, TLandscapeTurn::Plus90, {7, 4, 5, 6}},
+        {"A4 turned right", QPageSize::A4, true, TLandscapeTurn::Minus90, {5, 6, 7, 4}},
+        {"A3 upright", QPageSize::A3, false, TLandscapeTurn::Minus90, {10, 3, 8, 12}},
+        {"A3 turned left", QPageSize::A3, true, TLandscapeTurn::Plus90, {12, 10, 3, 8}},
+        {"A3 turned right", QPageSize::A3, true, TLandscapeTurn::Minus90, {3, 8, 12, 10}},
+        {"B5, no margins of its own", QPageSize::JisB5, false, TLandscapeTurn::Minus90, {4, 5, 6, 7}},
+    };
+    const auto Px = [](double Millimetres) { return Millimetres / 25.4 * 600; };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Margins.Turn = Case.Turn;
+        Printers.List[0].second.Unprintable = Margins;
+        Fields.Paper = QPageSize(Case.Paper);
+        Fields.PaperCode = PaperCodeOf(Case.Paper);
+        Fields.Orientation = Case.Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        Info.DeviceMode = EncodeDevMode(Fields);
+        Info.ReadDeviceMetrics();
+        EXPECT_NEAR(Info.PhysicalOffsetX, Px(Case.Page.left()), 1);
+        EXPECT_NEAR(Info.PhysicalOffsetY, Px(Case.Page.top()), 1);
+        EXPECT_NEAR(Info.PhysicalWidth - Info.PhysicalOffsetX - Info.PageWidth, Px(Case.Page.right()), 1);
+        EXPECT_NEAR(Info.PhysicalHeight - Info.PhysicalOffsetY - Info.PageHeight, Px(Case.Page.bottom()), 1);
+    }
 }
 
 TEST_F(PrtInfoTest, AFileNamingTheSecondPrinterSelectsItWithItsPaperOrientationAndCopies)

@@ -173,7 +173,7 @@ void TPrinterInfo::ReadDeviceMetrics()
     const bool Landscape = GetOrientation() == DMORIENT_LANDSCAPE;
     if (Landscape)
         Sheet.transpose();
-    const QMarginsF Margins = TurnedMargins(Caps.Unprintable, Landscape);
+    const QMarginsF Margins = Caps.Unprintable.On(Paper(), Landscape);
     PhysicalWidth = Pixels(Sheet.width(), DpiX);
     PhysicalHeight = Pixels(Sheet.height(), DpiY);
     PhysicalOffsetX = Pixels(Margins.left(), DpiX);

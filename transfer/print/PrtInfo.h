@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/print/PageGeometry.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMarginsF>
@@ -9,13 +11,13 @@
 #include <QStringList>
 
 // What the list printing needs to know of a printer: its resolution, the papers it offers and the
-// margins it cannot print on.
+// margins it cannot print on, paper by paper and turned as it turns a landscape page.
 struct TPrinterCaps
 {
     int DpiX = 600;
     int DpiY = 600;
     QList<QPageSize::PageSizeId> Papers; // in the printer's own order; the first is its default
-    QMarginsF Unprintable;               // millimetres, the sheet upright
+    TUnprintable Unprintable;            // millimetres, the sheet upright
 };
 
 // The printers the list printing may choose from. The program's list is the system's printers

@@ -27,8 +27,9 @@ TPrinterCaps TSystemPrinters::Caps(const QString& Name) const
     const std::optional<TPrinterEntry> Entry = FindPrinter(Name);
     if (!Entry)
         return PdfPrinterCaps();
-    // The resolution and margins are the print layer's, which a job prints with; the papers are the
-    // system's for a printer it knows, else every paper (a file standing in for it takes any).
+    // The resolution and margins (each paper's own) are the print layer's, which a job prints with;
+    // the papers are the system's for a printer it knows, else every paper (a file standing in for
+    // it takes any).
     TPrinterCaps Caps = PdfPrinterCaps();
     Caps.DpiX = Caps.DpiY = Entry->Dpi;
     Caps.Unprintable = Entry->Unprintable;
