@@ -22,7 +22,8 @@ TEST(DicQueryToolTest, PrintsWhatTheFourLibrariesAnswer)
     EXPECT_TRUE(
         Query({QStringLiteral("area"), QStringLiteral("0466123456")}).contains(QStringLiteral("神奈川県藤沢市")));
     const QString Capital = Query({QStringLiteral("area"), QStringLiteral("0312345678")});
-    EXPECT_TRUE(Capital.startsWith(QStringLiteral("rc 0 03-1234-5678, 23 cities\n"))) << Capital.toStdString();
+    // The plan's area 東京: the 23 wards and the parts of three cities beside them; twenty are listed.
+    EXPECT_TRUE(Capital.startsWith(QStringLiteral("rc 0 03-1234-5678, 26 cities\n"))) << Capital.toStdString();
     EXPECT_EQ(Capital.count(QStringLiteral("区 (")), 20);
     EXPECT_TRUE(Query({QStringLiteral("address"), QStringLiteral("千代田区千代田")})
                     .contains(QStringLiteral("1000001 千代田")));
