@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -41,8 +43,9 @@ class TableSalvageTest : public ::testing::Test
 protected:
     void SetUp() override { Session.AddPassword(Password); }
 
-    // A table of Count rows numbered 0 .. Count-1, a few rows to a page.
-    void Make(int Count, const QString& Folder = {})
+    // A table of Count rows numbered 0 .. Count-1, a few rows to a page; with Note, rows of that
+    // size instead, and every LongEvery-th row so long that it runs on into overflow pages.
+    void Make(int Count, const QString& Folder = {}, int Note = 600, int LongEvery = 0)
     {
         TTable Table(Session);
         Table.SetDatabaseName(Folder.isEmpty() ? Dir.path() : Folder);
@@ -54,7 +57,8 @@ protected:
             Table.Append();
             Table.FieldByName(QStringLiteral("RecNo")).SetAsInteger(I);
             Table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("名前%1").arg(I));
-            Table.FieldByName(QStringLiteral("Note")).SetAsString(QString(600, u'x'));
+            const bool Long = LongEvery > 0 && I % LongEvery == 0;
+            Table.FieldByName(QStringLiteral("Note")).SetAsString(QString(Long ? 20000 : Note, u'x'));
             Table.Post();
         }
         Transaction.Commit();
@@ -65,7 +69,7 @@ protected:
         TTable Table(Session);
         Table.SetDatabaseName(Dir.path());
         Table.SetTableName(QStringLiteral("Rows.DB"));
-        return Table.Salvage(RowsDef());
+        return Table.Salvage(RowsDef(), {}, Password);
     }
     // The rows the engine reads back through a plain open, after the check.
     QStringList Numbers()
@@ -158,6 +162,133 @@ TEST_F(TableSalvageTest, TheReadingOfASoundOrDamagedFileGrowsWithItsRowsAlone)
         const qint64 Large = Steps(800, Damage);
         ASSERT_GT(Small, 0);
         EXPECT_LE(Large, Small * 5);
+    }
+}
+
+// SQLite reaches a row only through the pages above it; the salvage reads every leaf that is whole,
+// so whatever else the damage struck, those rows are saved, each once, and no deleted row returns.
+TEST_F(TableSalvageTest, EveryRowOfAWholeLeafIsSavedOnceWhicheverOtherPageIsDamaged)
+{
+    // One row a leaf: the table's root stands over interior pages, and every seventh row runs on
+    // into overflow pages.
+    constexpr int Count = 2500;
+    struct TCase
+    {
+        const char* Name;
+        // Damages the file; answers the rows left on whole leaves.
+        std::function<qint64(const QString& File)> Damage;
+        bool Counted;    // whether the file's indexes can still count what it held
+        int Deleted = 0; // rows from number 100 on deleted before the damage
+    };
+    const std::vector<TCase> Cases = {
+        {"the table's root",
+         [](const QString& File) {
+             Overwrite(File, TableFaults::RootPage(File, QStringLiteral("Rows")), '\x5a');
+             return Count;
+         },
+         true},
+        {"an interior page",
+         [](const QString& File) {
+             const QList<int> Interior = TableFaults::Pages(File, QStringLiteral("Rows"), "internal");
+             EXPECT_GT(Interior.size(), 1);
+             Overwrite(File,
+                       Interior.value(0) == TableFaults::RootPage(File, QStringLiteral("Rows")) ? Interior.value(1)
+                                                                                                : Interior.value(0),
+                       '\0');
+             return Count;
+         },
+         true},
+        {"the first page",
+         [](const QString& File) {
+             Overwrite(File, 1, '\x5a');
+             return Count;
+         },
+         false},
+        {"the definition's page",
+         [](const QString& File) {
+             Overwrite(File, TableFaults::RootPage(File, QStringLiteral("_meta")), '\x5a');
+             return Count;
+         },
+         true},
+        {"a leaf written over another",
+         [](const QString& File) {
+             const QList<int> Leaf = Leaves(File);
+             const qint64 Gone = TableFaults::CellsOn(File, Leaf[20]);
+             EXPECT_TRUE(TableFaults::CopyPage(File, Leaf[10], Leaf[20]));
+             return Count - Gone;
+         },
+         true},
+        {"rows deleted before the root was damaged",
+         [](const QString& File) {
+             sqlite3* Db = nullptr;
+             EXPECT_EQ(sqlite3_open(QFile::encodeName(File).constData(), &Db), SQLITE_OK);
+             RegisterCp932Collations(Db);
+             EXPECT_EQ(sqlite3_exec(Db, "DELETE FROM Rows WHERE RecNo BETWEEN 100 AND 399", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(Db);
+             Overwrite(File, TableFaults::RootPage(File, QStringLiteral("Rows")), '\x5a');
+             return Count - 300;
+         },
+         true, 300},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QDir(Dir.path()).removeRecursively();
+        QDir().mkpath(Dir.path());
+        Make(Count, {}, 4500, 7);
+        const qint64 Whole = Case.Damage(File());
+
+        const TTable::TSalvageCount Salvaged = Salvage();
+        EXPECT_EQ(Salvaged.Saved, Whole);
+        EXPECT_EQ(Salvaged.Lost, Case.Counted ? Count - Case.Deleted - Whole : -1);
+        const QStringList Kept = Numbers();
+        EXPECT_EQ(Kept.size(), Whole);
+        EXPECT_FALSE(std::any_of(Kept.cbegin(), Kept.cend(), [&Case](const QString& Number) {
+            return Number.toInt() >= 100 && Number.toInt() < 100 + Case.Deleted;
+        }));
+        // The long rows came back whole from their overflow pages.
+        EXPECT_EQ(SqlRows(File(), "SELECT count(*) FROM Rows WHERE length(Note) = 20000 AND RecNo % 7 = 0"),
+                  SqlRows(File(), "SELECT count(*) FROM Rows WHERE RecNo % 7 = 0"));
+        // The new file is the program's, protected as the old one was, whatever page told that.
+        TSession Stranger;
+        TTable Other(Stranger);
+        Other.SetDatabaseName(Dir.path());
+        Other.SetTableName(QStringLiteral("Rows.DB"));
+        EXPECT_THROW(Other.Open(), EDatabaseError);
+    }
+}
+
+// A file in which nothing is a row of the table, or whose schema says it is another program's, is
+// refused as no table of this program and left as it was.
+TEST_F(TableSalvageTest, AFileWithoutARowOfTheTableIsRefusedAndLeftAsItWas)
+{
+    QTemporaryDir Elsewhere;
+    const QString Foreign = Elsewhere.filePath(QStringLiteral("other.db"));
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Foreign).constData(), &Db), SQLITE_OK);
+    // Its rows are of the very shape of the table's: only its schema tells it apart.
+    ASSERT_EQ(sqlite3_exec(Db,
+                           "CREATE TABLE Other (Id INTEGER PRIMARY KEY, Name TEXT, Note TEXT); "
+                           "INSERT INTO Other VALUES (1, 'a', 'b'), (2, 'c', 'd')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(Db);
+    QFile In(Foreign);
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    QByteArray Rubbish(40000, '\0');
+    for (int I = 0; I < Rubbish.size(); ++I)
+        Rubbish[I] = char((I * 7919) >> 3);
+    for (const QByteArray& Bytes : {QByteArray(), Rubbish, In.readAll()}) {
+        SCOPED_TRACE(Bytes.size());
+        QFile Out(File());
+        ASSERT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Out.write(Bytes);
+        Out.close();
+        EXPECT_THROW(Salvage(), EForeignTableError);
+        QFile After(File());
+        ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+        EXPECT_EQ(After.readAll(), Bytes);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Rows.DB")});
     }
 }
 
