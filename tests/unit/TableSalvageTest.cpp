@@ -33,6 +33,17 @@ QList<int> Leaves(const QString& File)
     return TableFaults::Pages(File, QStringLiteral("Rows"));
 }
 
+bool Delete(const QString& File, const char* Where)
+{
+    sqlite3* Db = nullptr;
+    bool Ok = sqlite3_open(QFile::encodeName(File).constData(), &Db) == SQLITE_OK;
+    RegisterCp932Collations(Db);
+    Ok = Ok && sqlite3_exec(Db, (QByteArray("DELETE FROM Rows WHERE ") + Where).constData(), nullptr, nullptr,
+                            nullptr) == SQLITE_OK;
+    sqlite3_close(Db);
+    return Ok;
+}
+
 void Overwrite(const QString& File, int Page, char Byte)
 {
     ASSERT_TRUE(TableFaults::OverwritePage(File, Page, Byte));
@@ -177,9 +188,9 @@ TEST_F(TableSalvageTest, EveryRowOfAWholeLeafIsSavedOnceWhicheverOtherPageIsDama
         const char* Name;
         // Damages the file; answers the rows left on whole leaves.
         std::function<qint64(const QString& File)> Damage;
-        bool Counted;    // whether the file's indexes can still count what it held
-        int Deleted = 0; // rows from number 100 on deleted before the damage
+        bool Counted; // whether the file's indexes can still count what it held
     };
+    QList<int> Deleted; // the rows a case deleted before the damage
     const std::vector<TCase> Cases = {
         {"the table's root",
          [](const QString& File) {
@@ -219,33 +230,53 @@ TEST_F(TableSalvageTest, EveryRowOfAWholeLeafIsSavedOnceWhicheverOtherPageIsDama
          },
          true},
         {"rows deleted before the root was damaged",
-         [](const QString& File) {
-             sqlite3* Db = nullptr;
-             EXPECT_EQ(sqlite3_open(QFile::encodeName(File).constData(), &Db), SQLITE_OK);
-             RegisterCp932Collations(Db);
-             EXPECT_EQ(sqlite3_exec(Db, "DELETE FROM Rows WHERE RecNo BETWEEN 100 AND 399", nullptr, nullptr, nullptr),
-                       SQLITE_OK);
-             sqlite3_close(Db);
+         [&Deleted](const QString& File) {
+             const auto LeafOf = [&File](int Position) {
+                 return int(TableFaults::PageFigure(File,
+                                                    "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
+                                                    "ORDER BY path LIMIT 1 OFFSET ?2",
+                                                    QStringLiteral("Rows"), Position));
+             };
+             const int Freed = LeafOf(300);
+             EXPECT_TRUE(Delete(File, "RecNo BETWEEN 100 AND 399"));
+             for (int RecNo = 100; RecNo < 400; ++RecNo)
+                 Deleted << RecNo;
+             // A freed page keeps what it held: here a copy of a leaf whose rows are deleted afterwards.
+             const int Live = LeafOf(150);
+             const QByteArray Before = QByteArray::number(
+                 TableFaults::PageFigure(File,
+                                         "SELECT total(ncell) FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' AND "
+                                         "path < (SELECT path FROM dbstat WHERE pageno = ?2)",
+                                         QStringLiteral("Rows"), Live));
+             const QByteArray Cells = QByteArray::number(TableFaults::CellsOn(File, Live));
+             const QStringList OnLive = SqlRows(
+                 File,
+                 QByteArray("SELECT RecNo FROM Rows ORDER BY RecNo LIMIT " + Cells + " OFFSET " + Before).constData());
+             EXPECT_FALSE(OnLive.isEmpty());
+             for (const QString& RecNo : OnLive)
+                 Deleted << RecNo.toInt();
+             EXPECT_TRUE(TableFaults::CopyPage(File, Live, Freed));
+             EXPECT_TRUE(Delete(File, QByteArray("RecNo IN (" + OnLive.join(u',').toLatin1() + ")").constData()));
              Overwrite(File, TableFaults::RootPage(File, QStringLiteral("Rows")), '\x5a');
-             return Count - 300;
+             return Count - Deleted.size();
          },
-         true, 300},
+         true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QDir(Dir.path()).removeRecursively();
         QDir().mkpath(Dir.path());
+        Deleted.clear();
         Make(Count, {}, 4500, 7);
         const qint64 Whole = Case.Damage(File());
 
         const TTable::TSalvageCount Salvaged = Salvage();
         EXPECT_EQ(Salvaged.Saved, Whole);
-        EXPECT_EQ(Salvaged.Lost, Case.Counted ? Count - Case.Deleted - Whole : -1);
+        EXPECT_EQ(Salvaged.Lost, Case.Counted ? Count - Deleted.size() - Whole : -1);
         const QStringList Kept = Numbers();
         EXPECT_EQ(Kept.size(), Whole);
-        EXPECT_FALSE(std::any_of(Kept.cbegin(), Kept.cend(), [&Case](const QString& Number) {
-            return Number.toInt() >= 100 && Number.toInt() < 100 + Case.Deleted;
-        }));
+        EXPECT_FALSE(std::any_of(Kept.cbegin(), Kept.cend(),
+                                 [&Deleted](const QString& Number) { return Deleted.contains(Number.toInt()); }));
         // The long rows came back whole from their overflow pages.
         EXPECT_EQ(SqlRows(File(), "SELECT count(*) FROM Rows WHERE length(Note) = 20000 AND RecNo % 7 = 0"),
                   SqlRows(File(), "SELECT count(*) FROM Rows WHERE RecNo % 7 = 0"));
