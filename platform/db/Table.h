@@ -334,20 +334,25 @@ public:
     // the whole table is renumbered at once, so no two rows ever share a number.
     qint64 Rebuild(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename = {},
                    const QString& RenumberField = {});
-    // What a salvage saved of a damaged file: the rows read and written into the new file; the rows
-    // beyond those that the old file's indexes still count (-1 when no index could be counted
-    // either); and SQLite's steps in reading, for a guard on its cost.
+    // What a salvage saved of a damaged file: the rows written into the new file; the rows beyond
+    // those that the old file's indexes still count (-1 when no index could be counted); and the
+    // pages read and SQLite's steps in writing, for a guard on its cost.
     struct TSalvageCount
     {
         qint64 Saved = 0;
         qint64 Lost = 0;
         qint64 Steps = 0;
     };
-    // Rebuild of a file with damaged pages or cut short: as Rebuild, but the rows are read one by one
-    // in the table's own order, and a stretch that cannot be read is passed over to the next row that
-    // can; a row the new file refuses counts as lost. The file's definition and its schema must still
-    // be readable.
-    TSalvageCount Salvage(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename = {});
+    // Rebuild of a file with damaged pages or cut short, whatever page the damage struck: the rows
+    // are read from every table leaf page of the file that is still whole, each record that fits
+    // Def kept, and of two with one primary key the first found. The file's own definition and
+    // schema are checked as Rebuild checks them where they can still be read (a different one is
+    // refused with EForeignTableError), and its password protects the new file; where they cannot,
+    // the new file gets Password, and a file in which no record fits Def is refused with
+    // EForeignTableError. A salvage that would save nothing of a table that held rows fails, and
+    // leaves the old file as it was.
+    TSalvageCount Salvage(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename = {},
+                          const QString& Password = {});
     // A consistent copy of the open table's file, written under a temporary name and renamed.
     void CopyTo(const QString& DestFile);
     // How the open table's connection is set up: the value of a setting such as "journal_mode",

@@ -347,9 +347,10 @@ qint64 TTable::Rebuild(const TTableDef& Def, const std::function<void(const QStr
 }
 
 TTable::TSalvageCount TTable::Salvage(const TTableDef& Def,
-                                      const std::function<void(const QString& NewFile)>& BeforeRename)
+                                      const std::function<void(const QString& NewFile)>& BeforeRename,
+                                      const QString& Password)
 {
-    return FImpl->Salvage(Def, BeforeRename);
+    return FImpl->Salvage(Def, BeforeRename, Password);
 }
 
 void TTable::CopyTo(const QString& DestFile)

@@ -87,7 +87,8 @@ struct TTable::TImpl
     QStringList RegenerateIndexes();
     qint64 Rebuild(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename = {},
                    const QString& RenumberField = {});
-    TSalvageCount Salvage(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename = {});
+    TSalvageCount Salvage(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
+                          const QString& Password);
     void CopyTo(const QString& DestFile);
     [[nodiscard]] QString ConnectionSetting(const QString& Name);
 
@@ -109,8 +110,8 @@ struct TTable::TImpl
         TBuffer Values;
     };
 
-    qint64 RebuildFile(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
-                       const QString& RenumberField, TSalvageCount* Salvaged);
+    // Closes what a rebuild or salvage opened and removes its unfinished new file, if any.
+    void EndRebuild(const QString& Temporary);
     void CheckActive() const;
     void CheckBrowseMode();
     void Connect(bool Create, const QString& Path);

@@ -47,20 +47,6 @@ QStringList Column(sqlite3* Db, const QString& Sql, const QString& Table, const 
 qint64 TTable::TImpl::Rebuild(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
                               const QString& RenumberField)
 {
-    return RebuildFile(Def, BeforeRename, RenumberField, nullptr);
-}
-
-TTable::TSalvageCount TTable::TImpl::Salvage(const TTableDef& Def,
-                                             const std::function<void(const QString& NewFile)>& BeforeRename)
-{
-    TSalvageCount Count;
-    (void)RebuildFile(Def, BeforeRename, {}, &Count);
-    return Count;
-}
-
-qint64 TTable::TImpl::RebuildFile(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
-                                  const QString& RenumberField, TSalvageCount* Salvaged)
-{
     if (Active())
         throw EDatabaseError(QStringLiteral("Cannot rebuild the open table %1").arg(FileName()));
     if (!Exists())
@@ -69,27 +55,8 @@ qint64 TTable::TImpl::RebuildFile(const TTableDef& Def, const std::function<void
     // Nobody may write to the old file while its rows are read, nor open it before it is replaced.
     FOpenLock = std::make_unique<TOpenLock>(Table, true, FSession.BusyTimeout());
     QString Temporary;
-    QString Readable = Table;
-    auto CleanUp = [&] {
-        Disconnect();
-        FOpenLock.reset();
-        FSqlName.clear();
-        FPassword.clear();
-        FFields.clear();
-        FFieldIndex.clear();
-        FFieldExact.clear();
-        FIndexes.clear();
-        if (!Temporary.isEmpty()) {
-            QFile::remove(Temporary);
-            QFile::remove(Temporary + QStringLiteral("-journal"));
-        }
-        if (Readable != Table)
-            QFile::remove(Readable);
-    };
     try {
-        if (Salvaged)
-            Readable = ReadableCopyOf(Table);
-        Connect(false, Readable);
+        Connect(false, Table);
         // The old file's definition, which also proves that this session holds its password.
         ReadDefinition();
         if (!(FDef == Def))
@@ -113,20 +80,6 @@ qint64 TTable::TImpl::RebuildFile(const TTableDef& Def, const std::function<void
             Values << (I == Renumbered ? QStringLiteral("row_number() OVER (ORDER BY %1, rowid) - 1").arg(Name) : Name);
         }
 
-        // A damaged file is read only before the new file's transaction: a read that meets damage
-        // leaves SQLite unable to commit the transaction it ran in.
-        QString GivenNumber;
-        if (Salvaged && HasAutoInc(Def)) {
-            try {
-                GivenNumber = Column(FDb,
-                                     QStringLiteral("SELECT CAST(seq AS INTEGER) FROM main.sqlite_sequence "
-                                                    "WHERE name = ?1"),
-                                     Table, {FSqlName})
-                                  .value(0);
-            } catch (const EDatabaseError&) {
-            }
-        }
-
         Temporary = TemporaryNameBeside(Table);
         WriteTableFile(Temporary, Def, FSqlName, FPassword, false);
         Exec(QStringLiteral("ATTACH DATABASE ") + Literal(Temporary) + QStringLiteral(" AS rebuilt"));
@@ -135,36 +88,19 @@ qint64 TTable::TImpl::RebuildFile(const TTableDef& Def, const std::function<void
                             "PRAGMA main.cache_size=-65536; PRAGMA rebuilt.cache_size=-65536; BEGIN"));
         // The rows are read in the table's own order, past every index, so a damaged index cannot
         // hide or repeat a row. A row that cannot be read fails the whole rebuild: the old file
-        // stays, rather than a new one that lacks it. Only a salvage passes such rows over, and
-        // counts them.
+        // stays, rather than a new one that lacks it (Salvage passes such rows over, and counts them).
         const QString Own = Quote(FSqlName);
-        qint64 Copied = 0;
-        if (Salvaged) {
-            QStringList Indexes;
-            for (const TIndexDef& Index : Def.Indexes)
-                if (!Index.Primary)
-                    Indexes << IndexSqlName(FSqlName, Index);
-            *Salvaged = SalvageRows(Readable, Own, FDb, QStringLiteral("rebuilt.") + Own, Columns, Indexes);
-            Copied = Salvaged->Saved;
-        } else {
-            Exec(QStringLiteral("INSERT INTO rebuilt.") + Own + QStringLiteral(" (") +
-                 Columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + Values.join(QStringLiteral(", ")) +
-                 QStringLiteral(" FROM main.") + Own + QStringLiteral(" NOT INDEXED ORDER BY rowid"));
-            Copied = sqlite3_changes64(FDb);
-        }
-        // A number an auto-increment field has given stays given, even when its row is gone. A damaged
-        // file's sequence may be unreadable: the new file then counts on from its highest row.
-        if (HasAutoInc(Def) && !Salvaged) {
+        Exec(QStringLiteral("INSERT INTO rebuilt.") + Own + QStringLiteral(" (") + Columns.join(QStringLiteral(", ")) +
+             QStringLiteral(") SELECT ") + Values.join(QStringLiteral(", ")) + QStringLiteral(" FROM main.") + Own +
+             QStringLiteral(" NOT INDEXED ORDER BY rowid"));
+        const qint64 Copied = sqlite3_changes64(FDb);
+        // A number an auto-increment field has given stays given, even when its row is gone.
+        if (HasAutoInc(Def)) {
             Exec(QStringLiteral("DELETE FROM rebuilt.sqlite_sequence"));
             (void)Column(FDb,
                          QStringLiteral("INSERT INTO rebuilt.sqlite_sequence (name, seq) SELECT name, "
                                         "CAST(seq AS INTEGER) FROM main.sqlite_sequence WHERE name = ?1"),
                          Table, {FSqlName});
-        } else if (HasAutoInc(Def) && !GivenNumber.isEmpty()) {
-            (void)Column(FDb,
-                         QStringLiteral("UPDATE rebuilt.sqlite_sequence SET seq = max(seq, CAST(?2 AS INTEGER)) "
-                                        "WHERE name = ?1"),
-                         Table, {FSqlName, GivenNumber});
         }
         // Each index is built in one sorted pass over the rows already in.
         for (const TIndexDef& Index : Def.Indexes)
@@ -187,10 +123,26 @@ qint64 TTable::TImpl::RebuildFile(const TTableDef& Def, const std::function<void
         Disconnect();
         PutTableFileInPlace(Temporary, Table);
         Temporary.clear();
-        CleanUp();
+        EndRebuild(Temporary);
         return Copied;
     } catch (...) {
-        CleanUp();
+        EndRebuild(Temporary);
         throw;
+    }
+}
+
+void TTable::TImpl::EndRebuild(const QString& Temporary)
+{
+    Disconnect();
+    FOpenLock.reset();
+    FSqlName.clear();
+    FPassword.clear();
+    FFields.clear();
+    FFieldIndex.clear();
+    FFieldExact.clear();
+    FIndexes.clear();
+    if (!Temporary.isEmpty()) {
+        QFile::remove(Temporary);
+        QFile::remove(Temporary + QStringLiteral("-journal"));
     }
 }

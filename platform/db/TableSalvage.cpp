@@ -1,247 +1,228 @@
 #include "platform/db/Table.h"
-#include "platform/db/TableInternal.h"
+#include "platform/db/TableImpl.h"
+#include "platform/db/TablePages.h"
 
 #include <QFile>
-#include <QtEndian>
-#include <limits>
 #include <optional>
 #include <sqlite3.h>
-#include <utility>
 
-// The rows of a damaged file, read one by one through the table's own b-tree. SQLite reports a
-// damaged or missing page when a step reaches it; the walk then seeks past it by rowid to the next
-// row that can be reached, so that one bad page costs the rows on it and no more.
+// The rebuild of a damaged file. SQLite reaches a row only through the pages above it, so one bad
+// root, interior or first page hides every row of the table; the rows are read here from the file's
+// pages themselves, each record that fits the caller's definition kept, and the new file is made
+// from that definition alone. The damaged file only proves itself a table of ours where it still
+// can: a definition that still reads must be the caller's, and its password is the new file's.
 
 using namespace TableInternal;
 
 namespace {
 
-constexpr qint64 Lowest = std::numeric_limits<qint64>::min();
-constexpr qint64 Highest = std::numeric_limits<qint64>::max();
+// The rows the damaged file's indexes still count, the most of them; none when none can be read.
+std::optional<qint64> RowsCounted(const QString& File, const TTableDef& Def, const QString& Name)
+{
+    std::optional<qint64> Held;
+    try {
+        TRawDb Source(File, SQLITE_OPEN_READONLY);
+        for (const TIndexDef& Index : Def.Indexes) {
+            if (Index.Primary)
+                continue;
+            const QByteArray Sql = (QStringLiteral("SELECT count(*) FROM ") + Quote(Name) +
+                                    QStringLiteral(" INDEXED BY ") + Quote(IndexSqlName(Name, Index)))
+                                       .toUtf8();
+            sqlite3_stmt* Statement = nullptr;
+            if (TableInternal::PrepareV2(Source.Db, Sql.constData(), -1, &Statement, nullptr) == SQLITE_OK &&
+                TableInternal::Step(Statement) == SQLITE_ROW)
+                Held = std::max(Held.value_or(0), qint64(sqlite3_column_int64(Statement, 0)));
+            sqlite3_finalize(Statement);
+        }
+    } catch (const EDatabaseError&) {
+    }
+    return Held;
+}
 
-class TStatement
+// The rows going into the new file, one statement for all; a row whose key is there already is a
+// second copy of it, and the first one found stays.
+class TRowWriter
 {
 public:
-    TStatement(sqlite3* Db, const QString& Sql)
+    TRowWriter(TRawDb& Db, const TTableDef& Def, const QString& Name) : FDb(Db)
     {
-        if (TableInternal::PrepareV2(Db, Sql.toUtf8().constData(), -1, &FStatement, nullptr) != SQLITE_OK) {
-            const QString Message = QString::fromUtf8(sqlite3_errmsg(Db));
-            sqlite3_finalize(FStatement);
-            FStatement = nullptr;
-            throw EDatabaseError(Message);
-        }
+        QStringList Columns;
+        // Without an integer key the row keeps its number as a plain rowid, and with it its order.
+        if (RowNumberField(Def) < 0)
+            Columns << QStringLiteral("rowid");
+        for (const TFieldDef& Field : Def.Fields)
+            Columns << Quote(Field.Name);
+        const QByteArray Sql =
+            (QStringLiteral("INSERT INTO ") + Quote(Name) + QStringLiteral(" (") + Columns.join(QStringLiteral(", ")) +
+             QStringLiteral(") VALUES (") + QStringList(Columns.size(), QStringLiteral("?")).join(u',') + u')')
+                .toUtf8();
+        FWithRowId = RowNumberField(Def) < 0;
+        if (TableInternal::PrepareV2(Db.Db, Sql.constData(), -1, &FStatement, nullptr) != SQLITE_OK)
+            Db.Fail(QString::fromUtf8(sqlite3_errmsg(Db.Db)));
     }
-    // A statement on an object that may be gone from the file: null instead of a failure.
-    static std::optional<TStatement> Try(sqlite3* Db, const QString& Sql)
+    ~TRowWriter() { sqlite3_finalize(FStatement); }
+    TRowWriter(const TRowWriter&) = delete;
+    TRowWriter& operator=(const TRowWriter&) = delete;
+
+    void Write(qint64 RowId, const QVariantList& Values)
     {
-        try {
-            return std::optional<TStatement>(std::in_place, Db, Sql);
-        } catch (const EDatabaseError&) {
-            return std::nullopt;
+        int Position = 1;
+        if (FWithRowId)
+            sqlite3_bind_int64(FStatement, Position++, RowId);
+        for (const QVariant& Value : Values) {
+            if (Value.typeId() == QMetaType::QString) {
+                const QByteArray Text = Value.toString().toUtf8();
+                sqlite3_bind_text64(FStatement, Position++, Text.constData(), sqlite3_uint64(Text.size()),
+                                    SQLITE_TRANSIENT, SQLITE_UTF8);
+            } else if (Value.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(FStatement, Position++, Value.toDouble());
+            } else {
+                sqlite3_bind_int64(FStatement, Position++, Value.toLongLong());
+            }
         }
+        const int Rc = TableInternal::Step(FStatement);
+        const int Extended = sqlite3_extended_errcode(FDb.Db);
+        sqlite3_reset(FStatement);
+        if (Rc == SQLITE_DONE)
+            ++Saved;
+        else if (Extended == SQLITE_CONSTRAINT_PRIMARYKEY || Extended == SQLITE_CONSTRAINT_ROWID)
+            ++Repeated;
+        else if ((Rc & 0xff) == SQLITE_CONSTRAINT)
+            ++Refused;
+        else
+            FDb.Fail(QString::fromUtf8(sqlite3_errstr(Rc)));
     }
-    ~TStatement() { sqlite3_finalize(FStatement); }
-    TStatement(TStatement&& Other) noexcept : FStatement(std::exchange(Other.FStatement, nullptr)) {}
-    TStatement(const TStatement&) = delete;
-    TStatement& operator=(const TStatement&) = delete;
-    TStatement& operator=(TStatement&&) = delete;
-    sqlite3_stmt* operator*() const { return FStatement; }
-    // The steps the statement ran over all its runs.
     [[nodiscard]] qint64 Steps() const { return sqlite3_stmt_status(FStatement, SQLITE_STMTSTATUS_VM_STEP, 0); }
 
-private:
-    sqlite3_stmt* FStatement = nullptr;
-};
-
-class TSalvage
-{
-public:
-    TSalvage(sqlite3* Source, const QString& From, sqlite3* Dest, const QString& To, const QStringList& Columns)
-        : FRead(Source, QStringLiteral("SELECT rowid, ") + Columns.join(QStringLiteral(", ")) +
-                            QStringLiteral(" FROM ") + From +
-                            QStringLiteral(" NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid")),
-          FProbe(Source, QStringLiteral("SELECT rowid FROM ") + From +
-                             QStringLiteral(" NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid LIMIT 1")),
-          FWrite(Dest, QStringLiteral("INSERT INTO ") + To + QStringLiteral(" (") + Columns.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + QStringList(Columns.size(), QStringLiteral("?")).join(u',') +
-                           u')'),
-          FColumns(static_cast<int>(Columns.size()))
-    {
-    }
-
-    void Run()
-    {
-        std::optional<qint64> From = Lowest;
-        while (From) {
-            sqlite3_bind_int64(*FRead, 1, *From);
-            std::optional<qint64> Last;
-            int Rc;
-            while ((Rc = TableInternal::Step(*FRead)) == SQLITE_ROW) {
-                // A page cut off inside, its rest read as zeros, still passes for a page and gives
-                // rows out of order: the walk's order is the proof a row is one of the table's.
-                const qint64 RowId = sqlite3_column_int64(*FRead, 0);
-                if (RowId < *From || (Last && RowId <= *Last)) {
-                    Rc = SQLITE_CORRUPT;
-                    break;
-                }
-                Last = RowId;
-                Copy();
-            }
-            sqlite3_reset(*FRead);
-            if (Rc == SQLITE_DONE)
-                return;
-            if (!IsDamage(Rc))
-                throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(Rc)), Rc);
-            Damaged = true;
-            if (Last && *Last == Highest)
-                return;
-            From = NextReachable(Last ? *Last + 1 : *From);
-        }
-    }
-
     qint64 Saved = 0;
+    qint64 Repeated = 0;
     qint64 Refused = 0;
-    bool Damaged = false;
-    [[nodiscard]] qint64 Steps() const { return FRead.Steps() + FProbe.Steps() + FWrite.Steps(); }
 
 private:
-    static bool IsDamage(int Rc)
-    {
-        const int Primary = Rc & 0xff;
-        return Primary == SQLITE_CORRUPT || Primary == SQLITE_NOTADB || Primary == SQLITE_IOERR ||
-               Primary == SQLITE_ERROR || Primary == SQLITE_RANGE || Primary == SQLITE_MISMATCH;
-    }
-
-    void Copy()
-    {
-        for (int I = 0; I < FColumns; ++I)
-            sqlite3_bind_value(*FWrite, I + 1, sqlite3_column_value(*FRead, I + 1));
-        // A value a damaged page gave that the new table's constraints refuse costs that row alone.
-        if (TableInternal::Step(*FWrite) == SQLITE_DONE)
-            ++Saved;
-        else
-            ++Refused;
-        sqlite3_reset(*FWrite);
-    }
-
-    // Whether the first row at or after RowId, if any, can be reached; *Row is its rowid.
-    bool Reachable(qint64 RowId, std::optional<qint64>* Row = nullptr)
-    {
-        sqlite3_bind_int64(*FProbe, 1, RowId);
-        const int Rc = TableInternal::Step(*FProbe);
-        if (Row != nullptr)
-            *Row = Rc == SQLITE_ROW ? std::optional<qint64>(sqlite3_column_int64(*FProbe, 0)) : std::nullopt;
-        sqlite3_reset(*FProbe);
-        if (Rc == SQLITE_ROW || Rc == SQLITE_DONE)
-            return true;
-        if (!IsDamage(Rc))
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(Rc)), Rc);
-        return false;
-    }
-
-    // The lowest rowid above Bad from which the walk goes on: steps that double until one reaches a
-    // readable row, then halving back towards the damage, so that a gap of n numbers costs about
-    // 2 log n seeks. None when nothing beyond Bad can be reached.
-    std::optional<qint64> NextReachable(qint64 Bad)
-    {
-        // Distances from Bad, unsigned: the whole range of rowids spans more than a signed number holds.
-        const quint64 Room = quint64(Highest) - quint64(Bad);
-        const auto At = [Bad](quint64 Offset) { return qint64(quint64(Bad) + Offset); };
-        quint64 Failed = 0;
-        quint64 Step = 1;
-        quint64 Found;
-        for (;;) {
-            const quint64 Try = Room - Failed < Step ? Room : Failed + Step;
-            if (Reachable(At(Try))) {
-                Found = Try;
-                break;
-            }
-            if (Try == Room)
-                return std::nullopt;
-            Failed = Try;
-            Step *= 2;
-        }
-        while (Found - Failed > 1) {
-            const quint64 Middle = Failed + (Found - Failed) / 2;
-            (Reachable(At(Middle)) ? Found : Failed) = Middle;
-        }
-        // The walk goes on at the row found, not at the number the search stopped at: a row whose
-        // number the index gives but whose values cannot be read would else be met again at every
-        // number up to its own, one walk each.
-        std::optional<qint64> Row;
-        Reachable(At(Found), &Row);
-        return Row ? *Row : At(Found);
-    }
-
-    TStatement FRead;
-    TStatement FProbe;
-    TStatement FWrite;
-    int FColumns;
+    TRawDb& FDb;
+    sqlite3_stmt* FStatement = nullptr;
+    bool FWithRowId = false;
 };
+
+QStringList Answers(TRawDb& Db, const QString& Sql)
+{
+    QStringList Result;
+    sqlite3_stmt* Statement = nullptr;
+    if (TableInternal::PrepareV2(Db.Db, Sql.toUtf8().constData(), -1, &Statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(Statement);
+        Db.Fail(QString::fromUtf8(sqlite3_errmsg(Db.Db)));
+    }
+    int Rc;
+    while ((Rc = TableInternal::Step(Statement)) == SQLITE_ROW)
+        Result << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(Statement, 0)));
+    sqlite3_finalize(Statement);
+    if (Rc != SQLITE_DONE)
+        Db.Fail(QString::fromUtf8(sqlite3_errstr(Rc)));
+    return Result;
+}
 
 } // namespace
 
-namespace TableInternal {
-
-TTable::TSalvageCount SalvageRows(const QString& SourceFile, const QString& From, sqlite3* Dest, const QString& To,
-                                  const QStringList& Columns, const QStringList& Indexes)
+TTable::TSalvageCount TTable::TImpl::Salvage(const TTableDef& Def,
+                                             const std::function<void(const QString& NewFile)>& BeforeRename,
+                                             const QString& Password)
 {
-    // The damaged file is read through a connection of its own: a read that meets a damaged page
-    // leaves SQLite unable to commit the transaction it ran in, which must not be the new file's.
-    TRawDb Source(SourceFile, SQLITE_OPEN_READONLY);
-    // A cell that runs past its page is reported as damage rather than read as a row.
-    sqlite3_exec(Source.Db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
-    TSalvage Salvage(Source.Db, From, Dest, To, Columns);
-    Salvage.Run();
-    TTable::TSalvageCount Count;
-    Count.Saved = Salvage.Saved;
-    Count.Steps = Salvage.Steps();
-    // The index that still counts the most rows tells how many the table held.
-    std::optional<qint64> Held;
-    for (const QString& Index : Indexes) {
-        auto Counting = TStatement::Try(Source.Db, QStringLiteral("SELECT count(*) FROM ") + From +
-                                                       QStringLiteral(" INDEXED BY ") + Quote(Index));
-        if (Counting && TableInternal::Step(**Counting) == SQLITE_ROW)
-            Held = std::max(Held.value_or(0), qint64(sqlite3_column_int64(**Counting, 0)));
-    }
-    const qint64 Read = Salvage.Saved + Salvage.Refused;
-    Count.Lost = Held ? std::max(*Held, Read) - Salvage.Saved : (Salvage.Damaged ? -1 : Salvage.Refused);
-    return Count;
-}
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot rebuild the open table %1").arg(FileName()));
+    if (!Exists())
+        throw EDatabaseError(QStringLiteral("Table %1 does not exist").arg(FileName()));
+    const QString Table = FileName();
+    // Nobody may write to the old file while its rows are read, nor open it before it is replaced.
+    FOpenLock = std::make_unique<TOpenLock>(Table, true, FSession.BusyTimeout());
+    QString Temporary;
+    try {
+        bool Known = false;
+        QString Protection = Password;
+        try {
+            Connect(false, Table);
+            ReadDefinition();
+            Known = true;
+            Protection = FPassword;
+            if (!(FDef == Def))
+                throw EForeignTableError(
+                    QStringLiteral("Table %1 is defined otherwise than the table it is used as").arg(Table));
+            const TSchemaCheck Check = CheckSchema(FDb, Def, FSqlName, Table);
+            if (!Check.Foreign.isEmpty())
+                throw EForeignTableError(QStringLiteral("Table %1 holds what its definition does not: %2")
+                                             .arg(Table, Check.Foreign.join(QStringLiteral(", "))));
+        } catch (const EForeignTableError&) {
+            throw;
+        } catch (const EDatabaseError& Error) {
+            // A definition that reads and whose password this session lacks is another program's
+            // table; one that cannot be read at all is the damage being repaired.
+            if ((Error.Code() & 0xff) == SQLITE_AUTH)
+                throw;
+            // A schema that still reads tells a file of ours whose definition is gone from another
+            // program's file, whose rows may well have the shape of ours.
+            std::optional<TSchemaCheck> Check;
+            try {
+                if (FDb)
+                    Check = CheckSchema(FDb, Def, SqlTableName(), Table);
+            } catch (const EDatabaseError&) {
+            }
+            if (Check && !Check->Foreign.isEmpty())
+                throw EForeignTableError(QStringLiteral("Table %1 holds what its definition does not: %2")
+                                             .arg(Table, Check->Foreign.join(QStringLiteral(", "))));
+            Known = Known || Check.has_value();
+        }
+        Disconnect();
+        const QString Name = SqlTableName();
 
-QString ReadableCopyOf(const QString& File)
-{
-    QFile In(File);
-    if (!In.open(QIODevice::ReadOnly))
-        return File;
-    const QByteArray Header = In.read(100);
-    if (Header.size() < 100 || !Header.startsWith("SQLite format 3"))
-        return File;
-    const auto Number = [&Header](int At) { return qFromBigEndian<quint32>(Header.constData() + At); };
-    int PageSize = qFromBigEndian<quint16>(Header.constData() + 16);
-    if (PageSize == 1)
-        PageSize = 65536;
-    // The header's page count stands only while its change counter agrees with the one it was
-    // written with; otherwise SQLite goes by the file's size and reads a cut file as it is.
-    const qint64 Pages = Number(92) == Number(24) ? qint64(Number(28)) : 0;
-    if (PageSize < 512 || Pages * PageSize <= In.size())
-        return File;
-    const QString Copy = TemporaryNameBeside(File) + QStringLiteral("-cut");
-    CreateOwnerOnlyFile(Copy);
-    QFile Out(Copy);
-    In.seek(0);
-    bool Ok = Out.open(QIODevice::WriteOnly);
-    while (Ok && !In.atEnd()) {
-        const QByteArray Block = In.read(1 << 20);
-        Ok = Out.write(Block) == Block.size();
-    }
-    Ok = Ok && Out.resize(Pages * PageSize);
-    if (!Ok) {
-        Out.close();
-        QFile::remove(Copy);
-        throw EDatabaseError(QStringLiteral("Cannot copy %1 to read it").arg(File), SQLITE_FULL);
-    }
-    return Copy;
-}
+        QFile In(Table);
+        if (!In.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Cannot read %1").arg(Table));
+        TTablePages Pages(In.size(), [&In](qint64 Offset, qint64 Length) {
+            return In.seek(Offset) ? In.read(Length) : QByteArray();
+        });
+        Temporary = TemporaryNameBeside(Table);
+        WriteTableFile(Temporary, Def, Name, Protection, false);
+        TRawDb Out(Temporary, SQLITE_OPEN_READWRITE);
+        Out.Exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; BEGIN"));
+        TRowWriter Writer(Out, Def, Name);
+        const TTablePages::TFound Found =
+            Pages.ReadRecords(Def, HasAutoInc(Def) ? Name : QString(),
+                              [&Writer](qint64 RowId, const QVariantList& Values) { Writer.Write(RowId, Values); });
+        if (!Known && Found.Records == 0)
+            throw EForeignTableError(QStringLiteral("Table %1 holds no row of its definition").arg(Table));
+        // A number an auto-increment field gave stays given, even when its row is gone.
+        if (Found.Sequence)
+            Out.Exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = %2; "
+                                    "INSERT INTO sqlite_sequence (name, seq) SELECT %2, %1 WHERE changes() = 0")
+                         .arg(*Found.Sequence)
+                         .arg(u'\'' + QString(Name).replace(u'\'', QStringLiteral("''")) + u'\''));
+        for (const TIndexDef& Index : Def.Indexes)
+            if (!Index.Primary)
+                Out.Exec(IndexSql(Def, Name, Index));
+        Out.Exec(QStringLiteral("COMMIT"));
+        const QStringList Integrity = Answers(Out, QStringLiteral("PRAGMA integrity_check"));
+        if (Integrity != QStringList{QStringLiteral("ok")})
+            Out.Fail(QStringLiteral("The rebuilt table does not check out: ") + Integrity.join(QStringLiteral("; ")));
+        if (Answers(Out, QStringLiteral("SELECT count(*) FROM ") + Quote(Name)).value(0).toLongLong() != Writer.Saved)
+            Out.Fail(QStringLiteral("The rebuilt table lacks rows it was given"));
 
-} // namespace TableInternal
+        TSalvageCount Count;
+        Count.Saved = Writer.Saved;
+        Count.Steps = Found.Pages + Writer.Steps();
+        const std::optional<qint64> Held = RowsCounted(Table, Def, Name);
+        Count.Lost = Held ? std::max(*Held, Writer.Saved + Writer.Refused) - Writer.Saved : -1;
+        // Nothing gained is no reason to give up the old file, which may still be read some other way.
+        if (Count.Saved == 0 && Count.Lost != 0)
+            throw EDatabaseError(QStringLiteral("No row of %1 could be read").arg(Table));
+        Out.Close();
+        In.close();
+        if (BeforeRename)
+            BeforeRename(Temporary);
+        PutTableFileInPlace(Temporary, Table);
+        Temporary.clear();
+        EndRebuild(Temporary);
+        return Count;
+    } catch (...) {
+        EndRebuild(Temporary);
+        throw;
+    }
+}

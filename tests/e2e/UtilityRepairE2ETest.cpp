@@ -24,7 +24,9 @@
 
 namespace {
 
-void MakeTable(const QString& Folder, TDataTable Which, int Count)
+// Count rows numbered from 0; Full fills addresses and memos as a directory in use has them, so that
+// a few rows take a page and the table's root stands over interior pages.
+void MakeTable(const QString& Folder, TDataTable Which, int Count, bool Full = false)
 {
     TDMVxRelvo16 Module(Folder, Folder);
     Which == TDataTable::RecvHis ? Module.CreateRecvHisTable() : Module.CreateMeiboTable();
@@ -35,6 +37,9 @@ void MakeTable(const QString& Folder, TDataTable Which, int Count)
         Table.Append();
         Table.FieldByName(QStringLiteral("RecNo")).SetAsInteger(RecNo);
         Table.FieldByName(QStringLiteral("CorpKanji")).SetAsString(QStringLiteral("会社%1").arg(RecNo));
+        if (Full)
+            for (const char* Field : {"Adrs2", "Adrs3", "Memo1", "Memo2", "Memo3"})
+                Table.FieldByName(QLatin1String(Field)).SetAsString(QString(45, u'住') + QString::number(RecNo));
         Table.Post();
     }
     Transaction.Commit();
@@ -121,56 +126,134 @@ void CloseUtility(TProgramHarness& Program)
 
 TEST(UtilityRepairE2ETest, ARepairSavesWhatADamagedDirectoryStillHoldsAndKeepsTheDamagedFile)
 {
-    constexpr int Count = 3000;
+    constexpr int Count = 20000;
+    // What a case leaves to find: the rows on whole leaf pages, at least and at most (a page the cut
+    // went through may still hold whole rows before it), and the rows lost when that can be known.
+    struct TExpected
+    {
+        qint64 Least = Count;
+        qint64 Most = Count;
+        QString Lost = QStringLiteral("0 件");
+        // No row of the directory is in the file: it is named as no table of ours and stays.
+        bool Refused = false;
+    };
+    // Another program's table, rubbish, nothing: what a copy or a disk may leave under the name.
+    const auto Replaced = [](const QString& File, const QByteArray& Content) {
+        QFile Out(File);
+        EXPECT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Out.write(Content);
+        TExpected Expected;
+        Expected.Refused = true;
+        return Expected;
+    };
+    QByteArray Rubbish(100000, '\0');
+    for (int I = 0; I < Rubbish.size(); ++I)
+        Rubbish[I] = char((I * 7919) >> 3);
+    const auto Cut = [](const QString& File, qint64 Size) {
+        const qint64 Page = 8192;
+        const TExpected Expected{
+            TableFaults::RowsWithin(File, QStringLiteral("Meibo"), Size),
+            TableFaults::RowsWithin(File, QStringLiteral("Meibo"), (Size + Page - 1) / Page * Page),
+            QStringLiteral("不明")};
+        EXPECT_TRUE(QFile::resize(File, Size));
+        return Expected;
+    };
+    const auto Overwritten = [](const QString& File, int Page, const QString& Lost = QStringLiteral("0 件")) {
+        EXPECT_GT(Page, 0);
+        EXPECT_TRUE(TableFaults::OverwritePage(File, Page, '\x5a'));
+        return TExpected{Count, Count, Lost};
+    };
     struct TCase
     {
         const char* Name;
-        std::function<void(const QString& File)> Damage;
-        bool AllKept;
+        std::function<TExpected(const QString& File)> Damage;
     };
     const std::vector<TCase> Cases = {
-        {"a page overwritten",
+        {"a leaf page overwritten",
          [](const QString& File) {
              const QList<int> Leaves = TableFaults::Pages(File, QStringLiteral("Meibo"));
-             ASSERT_GT(Leaves.size(), 10);
-             ASSERT_TRUE(TableFaults::OverwritePage(File, Leaves[Leaves.size() / 2], '\x5a'));
-         },
-         false},
-        {"cut to four fifths", [](const QString& File) { QFile::resize(File, QFileInfo(File).size() * 4 / 5 + 77); },
-         false},
-        {"cut to a half", [](const QString& File) { QFile::resize(File, QFileInfo(File).size() / 2 + 1000); }, false},
+             const int Leaf = Leaves.value(Leaves.size() / 2);
+             const qint64 Gone = TableFaults::CellsOn(File, Leaf);
+             EXPECT_TRUE(TableFaults::OverwritePage(File, Leaf, '\x5a'));
+             return TExpected{Count - Gone, Count - Gone, QStringLiteral("%1 件").arg(Gone)};
+         }},
+        {"the root page overwritten",
+         [&](const QString& File) { return Overwritten(File, TableFaults::RootPage(File, QStringLiteral("Meibo"))); }},
+        {"an interior page overwritten",
+         [&](const QString& File) {
+             const int Root = TableFaults::RootPage(File, QStringLiteral("Meibo"));
+             QList<int> Interior = TableFaults::Pages(File, QStringLiteral("Meibo"), "internal");
+             Interior.removeAll(Root);
+             return Overwritten(File, Interior.value(0));
+         }},
+        {"the first page overwritten",
+         [&](const QString& File) { return Overwritten(File, 1, QStringLiteral("不明")); }},
+        {"the definition's page overwritten",
+         [&](const QString& File) { return Overwritten(File, TableFaults::RootPage(File, QStringLiteral("_meta"))); }},
+        {"cut to nine tenths", [&](const QString& File) { return Cut(File, QFileInfo(File).size() * 9 / 10); }},
+        {"cut to four fifths", [&](const QString& File) { return Cut(File, QFileInfo(File).size() * 4 / 5 + 77); }},
+        {"cut to a half", [&](const QString& File) { return Cut(File, QFileInfo(File).size() / 2 + 1000); }},
         {"an index dropped",
          [](const QString& File) {
-             ASSERT_TRUE(TableFaults::EditSchema(File, QStringLiteral("DROP INDEX Meibo_SchTel1")));
-         },
-         true},
+             EXPECT_TRUE(TableFaults::EditSchema(File, QStringLiteral("DROP INDEX Meibo_SchTel1")));
+             return TExpected{};
+         }},
+        {"an empty file", [&](const QString& File) { return Replaced(File, QByteArray()); }},
+        {"rubbish", [&](const QString& File) { return Replaced(File, Rubbish); }},
+        {"another program's table",
+         [&](const QString& File) {
+             QFile::remove(File);
+             sqlite3* Db = nullptr;
+             EXPECT_EQ(sqlite3_open(QFile::encodeName(File).constData(), &Db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(Db,
+                                    "CREATE TABLE Calls (Id INTEGER PRIMARY KEY, Tel TEXT); "
+                                    "INSERT INTO Calls VALUES (1, '03')",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(Db);
+             return Replaced(File, Bytes(File));
+         }},
     };
+    // One directory for every case: each damages a copy of it.
+    const QTemporaryDir Made;
+    MakeTable(Made.path() + u'/', TDataTable::Meibo, Count, true);
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TProgramHarness Program;
         const QString File = Program.DataFolder() + MeiboFileName;
-        MakeTable(Program.DataFolder(), TDataTable::Meibo, Count);
+        ASSERT_TRUE(QFile::copy(Made.filePath(MeiboFileName), File));
         const QStringList Indexes = SqlIndexNames(File);
-        Case.Damage(File);
+        const TExpected Expected = Case.Damage(File);
         const QByteArray Damaged = Bytes(File);
 
         StartUtility(Program, QStringLiteral("Yes,OK"));
         Program.AnswerDialog(QStringLiteral("MainForm"), {{QStringLiteral("cbxRepair"), QStringLiteral("登録名簿")}},
                              QStringLiteral("bbtnRepairIndex"));
+        const QString Copy = Program.DataFolder() + QStringLiteral("backup.rep/") + MeiboFileName;
+        if (Expected.Refused) {
+            EXPECT_FALSE(WaitForBoxStarting(Program, QStringLiteral("「Meibo.DB」は Tolvane１６ のテーブルとして"
+                                                                    "認識できないため、修復できませんでした  "))
+                             .isEmpty());
+            CloseUtility(Program);
+            EXPECT_EQ(Bytes(File), Damaged);
+            EXPECT_EQ(Bytes(Copy), Damaged);
+            EXPECT_EQ(Leftovers(Program.DataFolder()), QStringList());
+            continue;
+        }
         const QString End = WaitForBoxStarting(Program, QStringLiteral("修復が終了しました  "));
         CloseUtility(Program);
 
         const TTableState After = State(File);
         EXPECT_TRUE(After.Problems.isEmpty()) << After.Problems.join(u'\n').toStdString();
-        if (Case.AllKept) {
-            EXPECT_EQ(After.Rows, Count);
-        } else {
-            EXPECT_GT(After.Rows, 0);
-            EXPECT_LT(After.Rows, Count);
-        }
-        EXPECT_TRUE(End.contains(QStringLiteral("保存できたレコード：%1 件").arg(After.Rows))) << End.toStdString();
+        EXPECT_GE(After.Rows, Expected.Least);
+        EXPECT_LE(After.Rows, Expected.Most);
+        EXPECT_EQ(End,
+                  QStringLiteral("修復が終了しました  \r\n\r\n保存できたレコード：%1 件  \r\n失われたレコード：%2  "
+                                 "\r\n\r\n修復前のファイルは「%3」に保存してあります  ")
+                      .arg(After.Rows)
+                      .arg(Expected.Lost, Copy));
         EXPECT_EQ(SqlIndexNames(File), Indexes);
-        EXPECT_EQ(Bytes(Program.DataFolder() + QStringLiteral("backup.rep/") + MeiboFileName), Damaged);
+        EXPECT_EQ(Bytes(Copy), Damaged);
         EXPECT_EQ(Leftovers(Program.DataFolder()), QStringList());
     }
 }

@@ -125,6 +125,47 @@ inline QList<int> Pages(const QString& File, const QString& Name, const char* Ki
     return Result;
 }
 
+// One number SQLite's page statistics give for File: Sql binds Name as ?1 and Number as ?2; -1 when
+// there is none.
+inline qint64 PageFigure(const QString& File, const char* Sql, const QString& Name, qint64 Number = 0)
+{
+    qint64 Result = -1;
+    sqlite3* Db = nullptr;
+    sqlite3_stmt* Statement = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(File).constData(), &Db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(Db, Sql, -1, &Statement, nullptr) == SQLITE_OK) {
+        const QByteArray Utf8 = Name.toUtf8();
+        sqlite3_bind_text(Statement, 1, Utf8.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(Statement, 2, Number);
+        if (sqlite3_step(Statement) == SQLITE_ROW && sqlite3_column_type(Statement, 0) != SQLITE_NULL)
+            Result = sqlite3_column_int64(Statement, 0);
+    }
+    sqlite3_finalize(Statement);
+    sqlite3_close(Db);
+    return Result;
+}
+
+// The root page of the table or index Name.
+inline int RootPage(const QString& File, const QString& Name)
+{
+    return int(PageFigure(File, "SELECT rootpage FROM sqlite_master WHERE name = ?1", Name));
+}
+
+// The rows of Name's leaf pages that lie whole in the first Bytes of the file.
+inline qint64 RowsWithin(const QString& File, const QString& Name, qint64 Bytes)
+{
+    return PageFigure(File,
+                      "SELECT total(ncell) FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' AND "
+                      "pageno * (SELECT page_size FROM pragma_page_size) <= ?2",
+                      Name, Bytes);
+}
+
+// The cells on page Page, by SQLite's page statistics.
+inline qint64 CellsOn(const QString& File, int Page)
+{
+    return PageFigure(File, "SELECT ncell FROM dbstat WHERE pageno = ?2", QString(), Page);
+}
+
 // Writes Byte over the whole page Page (the first is 1) of a file of PageSize-byte pages, as a torn
 // write or a lost sector leaves it.
 inline bool OverwritePage(const QString& File, int Page, char Byte, int PageSize = 8192)
@@ -132,6 +173,16 @@ inline bool OverwritePage(const QString& File, int Page, char Byte, int PageSize
     QFile Out(File);
     return Out.open(QIODevice::ReadWrite) && Out.seek(qint64(Page - 1) * PageSize) &&
            Out.write(QByteArray(PageSize, Byte)) == PageSize;
+}
+
+// Writes page From over page To, as a write that went to the wrong place leaves them: the same rows twice.
+inline bool CopyPage(const QString& File, int From, int To, int PageSize = 8192)
+{
+    QFile Io(File);
+    if (!Io.open(QIODevice::ReadWrite) || !Io.seek(qint64(From - 1) * PageSize))
+        return false;
+    const QByteArray Page = Io.read(PageSize);
+    return Page.size() == PageSize && Io.seek(qint64(To - 1) * PageSize) && Io.write(Page) == PageSize;
 }
 
 // Runs Sql on File in a process of its own that is killed before it commits, with a cache so small

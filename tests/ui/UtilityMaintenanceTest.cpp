@@ -315,7 +315,9 @@ TEST(UtilityRepairTest, ADamagedIndexIsRebuiltWithEveryRowAndTheOldFileKept)
 
     EXPECT_TRUE(RunRepair(1));
     EXPECT_EQ(Boxes.Texts().last(),
-              QStringLiteral("修復が終了しました  \r\n\r\n保存できたレコード：400 件  \r\n失われたレコード：0 件  "));
+              QStringLiteral("修復が終了しました  \r\n\r\n保存できたレコード：400 件  \r\n失われたレコード：0 件  "
+                             "\r\n\r\n修復前のファイルは「%1backup.rep/Meibo.DB」に保存してあります  ")
+                  .arg(World.Data()));
     EXPECT_TRUE(Integrity(File).isEmpty());
     EXPECT_EQ(SqlRows(File, "SELECT count(*) FROM Meibo"), QStringList{"400"});
     // The safety copy is the damaged table as it was.

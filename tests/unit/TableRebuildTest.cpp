@@ -200,27 +200,39 @@ TEST_F(TableRebuildTest, PackingRefusesASchemaTheEngineDidNotMake)
     EXPECT_EQ(Table.RecordCount(), 2);
 }
 
+// The same holds for a salvage of the file whose first page, and with it its definition and schema,
+// is gone: the numbers its auto-increment field gave are read from SQLite's own record of them.
 TEST_F(TableRebuildTest, KeepsRowsDefinitionsPasswordAndNumbering)
 {
-    EXPECT_EQ(Table.Rebuild(NumberedDef()), 2);
-    TSession Stranger;
-    TTable Foreign(Stranger);
-    Foreign.SetDatabaseName(Dir.path());
-    Foreign.SetTableName(QStringLiteral("Names.DB"));
-    EXPECT_THROW(Foreign.Open(), EDatabaseError);
+    for (const bool FirstPageGone : {false, true}) {
+        SCOPED_TRACE(FirstPageGone);
+        if (FirstPageGone) {
+            ASSERT_TRUE(TableFaults::OverwritePage(File(), 1, '\x5a'));
+            EXPECT_EQ(Table.Salvage(NumberedDef(), {}, Password).Saved, 2);
+        } else {
+            EXPECT_EQ(Table.Rebuild(NumberedDef()), 2);
+        }
+        TSession Stranger;
+        TTable Foreign(Stranger);
+        Foreign.SetDatabaseName(Dir.path());
+        Foreign.SetTableName(QStringLiteral("Names.DB"));
+        EXPECT_THROW(Foreign.Open(), EDatabaseError);
 
-    Table.Open();
-    EXPECT_EQ(Table.Definition(), NumberedDef());
-    EXPECT_TRUE(Table.IntegrityCheck().isEmpty());
-    Table.SetIndexName(QStringLiteral("Name"));
-    Table.First();
-    EXPECT_EQ(Table.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("a"));
-    Table.Append();
-    Table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("d"));
-    Table.Post();
-    EXPECT_EQ(Table.FieldByName(QStringLiteral("Id")).AsInteger(), 4);
-    Table.Close();
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Names.DB")});
+        Table.Open();
+        EXPECT_EQ(Table.Definition(), NumberedDef());
+        EXPECT_TRUE(Table.IntegrityCheck().isEmpty());
+        Table.SetIndexName(QStringLiteral("Name"));
+        Table.First();
+        EXPECT_EQ(Table.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("a"));
+        Table.Append();
+        Table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("d"));
+        Table.Post();
+        EXPECT_EQ(Table.FieldByName(QStringLiteral("Id")).AsInteger(), FirstPageGone ? 5 : 4);
+        // Given, and gone again before the next round.
+        Table.Delete();
+        Table.Close();
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Names.DB")});
+    }
 }
 
 TEST_F(TableRebuildTest, AFailureLeavesTheOldFileAndNoNewOne)

@@ -199,8 +199,9 @@ TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
         } catch (const EForeignTableError&) {
             throw;
         } catch (const EDatabaseError&) {
-            // Rows that cannot be read fail the plain rebuild; the salvage passes them over.
-            Count = TableObject(Module, Table)->Salvage(DefinitionOf(Table), BeforeRename);
+            // Rows that cannot be read fail the plain rebuild; the salvage reads them from the pages
+            // that are still whole. A file whose own definition is gone gets the program's password.
+            Count = TableObject(Module, Table)->Salvage(DefinitionOf(Table), BeforeRename, MasterPassword);
         }
     } catch (const EForeignTableError&) {
         FreeTable(Module, Table);
@@ -232,12 +233,13 @@ TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
     return Result;
 }
 
-QString RepairedText(const TTable::TSalvageCount& Rows)
+QString RepairedText(const TTable::TSalvageCount& Rows, const QString& Copy)
 {
     const QString Lost = Rows.Lost < 0 ? QStringLiteral("不明") : QStringLiteral("%1 件").arg(Rows.Lost);
-    return QStringLiteral("修復が終了しました  \r\n\r\n保存できたレコード：%1 件  \r\n失われたレコード：%2  ")
+    return QStringLiteral("修復が終了しました  \r\n\r\n保存できたレコード：%1 件  \r\n失われたレコード：%2  "
+                          "\r\n\r\n修復前のファイルは「%3」に保存してあります  ")
         .arg(Rows.Saved)
-        .arg(Lost);
+        .arg(Lost, Copy);
 }
 
 bool RunOptimize()
@@ -290,7 +292,8 @@ bool RunRepair(int RepairRow)
         Result = RepairTable(Module, Table, RepairRebuildHook, &Rows);
     }
     if (Result == TRepairResult::Done)
-        (void)CoreMessageBox(RepairedText(Rows), ProductName, MB_OK | MB_ICONINFORMATION);
+        (void)CoreMessageBox(RepairedText(Rows, DataPath + RepairBackupFolder + FileNameOf(Table)), ProductName,
+                             MB_OK | MB_ICONINFORMATION);
     else if (Result == TRepairResult::CheckFailed)
         (void)CoreMessageBox(TableTitle(Table) + QStringLiteral("の修復に失敗しました  "), ProductName,
                              MB_OK | MB_ICONWARNING);

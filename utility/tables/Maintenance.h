@@ -53,8 +53,9 @@ enum class TRepairResult
 [[nodiscard]] TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
                                         const std::function<void(const QString&)>& BeforeRename = {},
                                         TTable::TSalvageCount* Rows = nullptr);
-// The end message of a repair that went through.
-[[nodiscard]] QString RepairedText(const TTable::TSalvageCount& Rows);
+// The end message of a repair that went through: the rows saved and lost, and where the file as it
+// was before the repair is kept (Copy).
+[[nodiscard]] QString RepairedText(const TTable::TSalvageCount& Rows, const QString& Copy);
 // Tests make a rebuild fail here.
 extern std::function<void(const QString& NewFile)> RepairRebuildHook;
 
