@@ -25,7 +25,7 @@ int PrintArea(const QString& Number, const QString& Library, const QString& Dic)
     TKykbnSearch Search(Library, Dic);
     QString Hyphenated;
     const int Rc = Search.Search(Number, &Hyphenated);
-    Print(QString("rc %1 %2, %3 cities").arg(Rc).arg(Hyphenated).arg(Search.CityCount()));
+    Print(QString("rc %1 %2, %3 cities").arg(Rc).arg(Hyphenated).arg(Search.CityTotal()));
     for (int C = 0; C < Search.CityCount(); ++C) {
         const QString Name = Text(Search.City(C).Kanji);
         if (Name.isEmpty())

@@ -73,8 +73,9 @@ int TKykbnSearch::Search(const QString& Number, QString* Hyphenated)
     Rc = FAreadexCity2(Bytes.constData(), FCities.data(), Dic.constData());
     if (Rc != 0)
         RaiseDicCallError<EAreadexError>("AreadexCity2", LibraryName, Rc);
-    // The library fills at most one batch; the rest of a longer list stays as empty entries.
-    FCities.resize(std::clamp<int>(Count, 0, MaxRecords));
+    // The library fills at most one batch: a longer list shows its first entries, never empty rows.
+    FCityTotal = std::clamp<int>(Count, 0, MaxRecords);
+    FCities.resize(std::min(FCityTotal, Batch));
     return 0;
 }
 

@@ -77,7 +77,10 @@ public:
     // 0 listed (or listed already), 8 no towns.
     int ListTowns(int CityIndex);
 
+    // The municipalities listed: those the library's records carry, at most one batch. The area may
+    // have more (CityTotal); the address search reaches those.
     [[nodiscard]] int CityCount() const { return static_cast<int>(FCities.size()); }
+    [[nodiscard]] int CityTotal() const { return FCityTotal; }
     [[nodiscard]] int TownCount() const { return static_cast<int>(FTowns.size()); }
     [[nodiscard]] const TAreadexCity& City(int Index) const;
     [[nodiscard]] const TAreadexTown& Town(int Index) const;
@@ -108,6 +111,7 @@ private:
     TNext FAreadexTown2Next = nullptr;
     TPrev FAreadexTown2Prev = nullptr;
     QList<TAreadexCity> FCities;
+    int FCityTotal = 0;
     QList<TAreadexTown> FTowns;
     TKykbnHitRecord FHit;
     QString FNumber;

@@ -225,6 +225,8 @@ TEST_F(DicSchDataTest, EveryKindOfExchangeAreaListsItsMunicipalities)
         // lists that were wrong: the islands' city with its towns; a district's towns as the plan gives them
         {"0980821234", "沖縄県石垣市", 3},
         {"0165801234", "北海道上川郡上川町", 2},
+        // an area of more municipalities than the records carry: its twenty largest
+        {"0663841231", "大阪府吹田市", 20},
         // cities of every region
         {"0888001234", "高知県高知市", 5},
         {"0857001234", "鳥取県鳥取市", 2},
@@ -233,7 +235,8 @@ TEST_F(DicSchDataTest, EveryKindOfExchangeAreaListsItsMunicipalities)
         auto Dialog = NewDialog();
         ASSERT_EQ(Dialog->StartSearch(0, QString::fromUtf8(Case.Number)), 0) << Case.Number;
         QStringList Cities = Rows(Dialog->lvTelCity, 0);
-        Cities.removeAll(QString());
+        // Every row carries a municipality, also in an area of more than the records hold.
+        EXPECT_EQ(Cities.removeAll(QString()), 0) << Case.Number;
         EXPECT_TRUE(Cities.contains(QString::fromUtf8(Case.City)))
             << Case.Number << " " << Cities.join(u' ').toStdString();
         EXPECT_EQ(Dialog->lvTelCity->topLevelItemCount(), Case.Count) << Case.Number;

@@ -45,16 +45,15 @@ TEST(KykbnDicClassTest, LoadAndBindFailuresRaiseTheirTexts)
     EXPECT_EQ(Raised([&] { (void)Search.Town(0); }), QStringLiteral("町大字検索の結果がありません"));
 }
 
-TEST(KykbnDicClassTest, CityListsBeyondOneBatchAreKeptWithEmptyEntries)
+// A list longer than one batch shows the batch the library filled, no empty entries after it, and
+// keeps the area's whole count.
+TEST(KykbnDicClassTest, CityListsBeyondOneBatchShowTheFilledBatch)
 {
     TKykbnSearch Search(Counting, {});
     ASSERT_EQ(Search.Search(QStringLiteral("03-1234-5678")), 0);
-    ASSERT_EQ(Search.CityCount(), 23);
+    EXPECT_EQ(Search.CityTotal(), 23);
+    ASSERT_EQ(Search.CityCount(), 20);
     EXPECT_EQ(Search.City(19).TownCount, 5);
-    for (int I = 20; I < 23; ++I) {
-        EXPECT_EQ(Search.City(I).TownCount, 0);
-        EXPECT_EQ(Search.City(I).Kanji[0], 0);
-    }
 }
 
 TEST(KykbnDicClassTest, TownsAreListedOnceAndNeverPastTheirCount)
@@ -109,9 +108,12 @@ TEST(KykbnDicClassTest, TheStandInListsTheWardsOfTheCapital)
     QString Hyphenated;
     ASSERT_EQ(Search.Search(QStringLiteral("0312345678"), &Hyphenated), 0);
     EXPECT_EQ(Hyphenated, QStringLiteral("03-1234-5678"));
-    EXPECT_EQ(Search.CityCount(), 23);
+    // The area of 26 municipalities lists the twenty the records carry, and no empty entry.
+    EXPECT_EQ(Search.CityTotal(), 26);
+    EXPECT_EQ(Search.CityCount(), 20);
+    // The area of 四日市 and four neighbours, its own city first.
     ASSERT_EQ(Search.Search(QStringLiteral("0593548111")), 0);
-    ASSERT_EQ(Search.CityCount(), 1);
+    ASSERT_EQ(Search.CityCount(), 5);
     ASSERT_EQ(Search.ListTowns(0), 0);
     EXPECT_GT(Search.TownCount(), 20);
     EXPECT_EQ(Search.BuildHit(0, true).CityKanji, QStringLiteral("四日市市"));
