@@ -110,6 +110,9 @@ struct TTable::TImpl
         TBuffer Values;
     };
 
+    // The table a rebuild or salvage is to replace, locked against every other opener meanwhile; it
+    // must be closed here and exist.
+    QString LockForReplacement();
     // Closes what a rebuild or salvage opened and removes its unfinished new file, if any.
     void EndRebuild(const QString& Temporary);
     void CheckActive() const;

@@ -44,8 +44,7 @@ QStringList Column(sqlite3* Db, const QString& Sql, const QString& Table, const 
 
 } // namespace
 
-qint64 TTable::TImpl::Rebuild(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
-                              const QString& RenumberField)
+QString TTable::TImpl::LockForReplacement()
 {
     if (Active())
         throw EDatabaseError(QStringLiteral("Cannot rebuild the open table %1").arg(FileName()));
@@ -54,6 +53,13 @@ qint64 TTable::TImpl::Rebuild(const TTableDef& Def, const std::function<void(con
     const QString Table = FileName();
     // Nobody may write to the old file while its rows are read, nor open it before it is replaced.
     FOpenLock = std::make_unique<TOpenLock>(Table, true, FSession.BusyTimeout());
+    return Table;
+}
+
+qint64 TTable::TImpl::Rebuild(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
+                              const QString& RenumberField)
+{
+    const QString Table = LockForReplacement();
     QString Temporary;
     try {
         Connect(false, Table);

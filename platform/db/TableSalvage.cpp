@@ -127,13 +127,7 @@ TTable::TSalvageCount TTable::TImpl::Salvage(const TTableDef& Def,
                                              const std::function<void(const QString& NewFile)>& BeforeRename,
                                              const QString& Password)
 {
-    if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot rebuild the open table %1").arg(FileName()));
-    if (!Exists())
-        throw EDatabaseError(QStringLiteral("Table %1 does not exist").arg(FileName()));
-    const QString Table = FileName();
-    // Nobody may write to the old file while its rows are read, nor open it before it is replaced.
-    FOpenLock = std::make_unique<TOpenLock>(Table, true, FSession.BusyTimeout());
+    const QString Table = LockForReplacement();
     QString Temporary;
     try {
         bool Known = false;
