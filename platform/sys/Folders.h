@@ -32,7 +32,8 @@ struct TFolderFiles
 };
 
 // Whether a write at Path would land on one of Files: Path names one of them, through links and
-// under any spelling (compared by device and inode), or is where its journal ("-journal", "-wal",
-// "-shm") would be, which the file's next opener would take for its own. A user-chosen target is
-// checked with the files the programs own before it is written.
+// under any spelling (compared by device and inode), names a file of the folder that a pattern
+// matches before the programs have made it, or is where a journal ("-journal", "-wal", "-shm")
+// would be, which the file's next opener would take for its own. A user-chosen target is checked
+// with the files the programs own before it is written.
 [[nodiscard]] bool IsFileOfFolders(const QString& Path, const QList<TFolderFiles>& Files);
