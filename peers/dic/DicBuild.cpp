@@ -78,6 +78,14 @@ QString DistrictFreeName(const QString& Name, const QString& Kana)
     return Name.mid(At + 1);
 }
 
+QString DistrictFreeKana(const QString& Name, const QString& Kana)
+{
+    const QString District = QStringLiteral("ｸﾞﾝ");
+    if (DistrictFreeName(Name, Kana).isEmpty() || !Kana.contains(District))
+        return Kana;
+    return Kana.mid(Kana.indexOf(District) + District.size());
+}
+
 TSkkFile ParseSkk(const QByteArray& Bytes)
 {
     TSkkFile File;

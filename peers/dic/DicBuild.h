@@ -60,6 +60,9 @@ struct TDicData
 // A municipality's name without its district ("茅部郡森町" -> "森町"), "" when it has none. The
 // reading decides, so that a city named with 郡 (蒲郡市, 大和郡山市) is never split.
 [[nodiscard]] QString DistrictFreeName(const QString& Name, const QString& Kana);
+// The reading of the municipality itself: a district's town or village without the district's reading
+// before it (ﾐﾅﾐｻｸｸﾞﾝｷﾀｱｲｷﾑﾗ reads ｷﾀｱｲｷﾑﾗ), any other as it is.
+[[nodiscard]] QString DistrictFreeKana(const QString& Name, const QString& Kana);
 
 struct TAddressSplit
 {

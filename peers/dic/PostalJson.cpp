@@ -107,9 +107,11 @@ TDicData BuildFromPostal(const TPostalFile& File, const QString& Source)
             continue;
         }
         // A code of the municipality alone is one town row without a town; its reading is the
-        // municipality's (as its first row gave it, should two rows disagree), so that it has a
-        // place under the dialog's kana filter.
-        Data.Towns.append(TBuildTown{Row.Code, Id, Row.Town, Row.Town.isEmpty() ? Data.Cities[Id].Kana : Row.TownKana});
+        // municipality's own (as its first row gave it, should two rows disagree; a district's town
+        // without the district), so that it has its place under the dialog's kana filter.
+        const TDicCity& City = Data.Cities[Id];
+        Data.Towns.append(TBuildTown{Row.Code, Id, Row.Town,
+                                     Row.Town.isEmpty() ? DistrictFreeKana(City.Name, City.Kana) : Row.TownKana});
         if (!Row.Town.isEmpty() && !Row.TownKana.isEmpty())
             KanaOfTown[Id].insert(Row.Town, Row.TownKana);
     }

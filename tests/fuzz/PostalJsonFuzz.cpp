@@ -24,9 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     VX_FUZZ_CHECK(Built.Cities.size() <= File.Rows.size());
     for (const TBuildTown& Town : Built.Towns) {
         VX_FUZZ_CHECK(Town.City >= 0 && Town.City < Built.Cities.size());
-        // A code of the municipality alone is read as the municipality.
-        if (Town.Name.isEmpty())
-            VX_FUZZ_CHECK(Town.Kana == Built.Cities[Town.City].Kana);
+        // A code of the municipality alone is read as the municipality itself: its reading, or the end
+        // of it after a district's.
+        const TDicCity& City = Built.Cities[Town.City];
+        if (Town.Name.isEmpty()) {
+            VX_FUZZ_CHECK(City.Kana.endsWith(Town.Kana));
+            VX_FUZZ_CHECK(Town.Kana == City.Kana || !DistrictFreeName(City.Name, City.Kana).isEmpty());
+        }
     }
     for (const TDicOffice& Office : Built.Offices)
         VX_FUZZ_CHECK(Office.City >= 0 && Office.City < Built.Cities.size());

@@ -73,8 +73,9 @@ TEST_F(PostalDataTest, EveryPostalCodeYieldsItsPlacesAndReadingsAsJapanPostWrite
     for (const TPostalRow& Row : Source->Rows) {
         const QString City = Fitted(Row.Pref + Row.City, 40) + u'|' + CityKanaField(Row);
         if (Row.Office.isEmpty() && Row.Block.isEmpty())
-            Expected[Row.Code].insert(City + u'|' + Fitted(Row.Town, 102) + u'|' +
-                                      Fitted(Row.Town.isEmpty() ? Row.CityKana : Row.TownKana, 102));
+            Expected[Row.Code].insert(
+                City + u'|' + Fitted(Row.Town, 102) + u'|' +
+                Fitted(Row.Town.isEmpty() ? DistrictFreeKana(Row.City, Row.CityKana) : Row.TownKana, 102));
         else
             Expected[Row.Code].insert(City + QStringLiteral("|office|") + Fitted(Row.Town + Row.Block, 102) + u'|' +
                                       Fitted(Row.Office, 62));

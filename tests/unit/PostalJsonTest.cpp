@@ -59,13 +59,14 @@ TEST_F(PostalJsonTest, ACodeOfAMunicipalityAloneIsOneRowReadAsTheMunicipality)
     ASSERT_EQ(Shared.size(), 3);
     for (const TBuildTown& Town : Shared) {
         EXPECT_TRUE(Town.Name.isEmpty());
-        EXPECT_EQ(Town.Kana, Data.Cities[Town.City].Kana);
+        EXPECT_TRUE(Data.Cities[Town.City].Kana.endsWith(Town.Kana));
         EXPECT_FALSE(Town.Kana.isEmpty());
     }
+    // A district's town reads as itself, so that its kana row is its own.
     const QList<TBuildTown> Naoshima = TownsOf(QStringLiteral("7613110"));
     ASSERT_EQ(Naoshima.size(), 1);
     EXPECT_EQ(Data.Cities[Naoshima[0].City].Name, QStringLiteral("香川郡直島町"));
-    EXPECT_EQ(Naoshima[0].Kana, QStringLiteral("ｶｶﾞﾜｸﾞﾝﾅｵｼﾏﾁｮｳ"));
+    EXPECT_EQ(Naoshima[0].Kana, QStringLiteral("ﾅｵｼﾏﾁｮｳ"));
 }
 
 TEST_F(PostalJsonTest, TownsKeepTheirReadingsAndOfficesTheirBlockAndName)
