@@ -80,16 +80,19 @@ public:
 
 private:
     static constexpr int FrameWait = 3000;
+    static constexpr int FrameSettle = 1000;
     static constexpr int FrameLookInterval = 50;
 
     static bool Framed(const QWidget* Window) { return Window->frameGeometry().size() != Window->geometry().size(); }
 
-    // A window system that frames nothing says nothing more: the look ends then.
+    // A window system that frames nothing says nothing more: the look ends then. Once framed, the
+    // window is fitted again for a moment, while a window that sizes itself to its contents after it
+    // is shown (the menu window to its menu bar) may still grow past the edge.
     void FrameLook(QWidget* Window)
     {
         if (Framed(Window))
             Fit(Window);
-        if (Framed(Window) || Waited.hasExpired(FrameWait))
+        if ((Framed(Window) && Waited.hasExpired(FrameSettle)) || Waited.hasExpired(FrameWait))
             Done(Window);
     }
     static void Fit(QWidget* Window)
