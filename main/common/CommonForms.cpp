@@ -63,9 +63,9 @@ public:
         auto* Window = static_cast<QWidget*>(Watched);
         if (Event->type() == QEvent::Show) {
             Fit(Window);
-            if (Framed(Window)) {
-                Done(Window);
-            } else if (!Shown) {
+            // Framed already or not yet, the frame the window manager settles on may differ by a pixel
+            // or two from the first one Qt reports: the look goes on for a moment either way.
+            if (!Shown) {
                 Shown = true;
                 Waited.start();
                 auto* Look = new QTimer(this);
