@@ -97,7 +97,10 @@ private:
     }
     static void Fit(QWidget* Window)
     {
-        const QRect Frame = Window->frameGeometry();
+        // The frame Qt reports can fall a pixel short of the one the window manager draws: the fit
+        // leaves that much room at the right and bottom.
+        constexpr int Slack = 2;
+        const QRect Frame = Window->frameGeometry().adjusted(0, 0, Slack, Slack);
         const QRect Fitted = FitToScreens(Frame);
         if (Fitted == Frame)
             return;
