@@ -113,6 +113,8 @@ struct TTable::TImpl
     // The table a rebuild or salvage is to replace, locked against every other opener meanwhile; it
     // must be closed here and exist.
     QString LockForReplacement();
+    // Refuses the connected file as foreign when its definition or schema is not the one of Def.
+    void CheckOwnTable(const TTableDef& Def, const QString& Table);
     // Closes what a rebuild or salvage opened and removes its unfinished new file, if any.
     void EndRebuild(const QString& Temporary);
     void CheckActive() const;

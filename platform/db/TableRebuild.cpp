@@ -56,6 +56,17 @@ QString TTable::TImpl::LockForReplacement()
     return Table;
 }
 
+void TTable::TImpl::CheckOwnTable(const TTableDef& Def, const QString& Table)
+{
+    if (!(FDef == Def))
+        throw EForeignTableError(
+            QStringLiteral("Table %1 is defined otherwise than the table it is used as").arg(Table));
+    const TSchemaCheck Check = CheckSchema(FDb, Def, FSqlName, Table);
+    if (!Check.Foreign.isEmpty())
+        throw EForeignTableError(QStringLiteral("Table %1 holds what its definition does not: %2")
+                                     .arg(Table, Check.Foreign.join(QStringLiteral(", "))));
+}
+
 qint64 TTable::TImpl::Rebuild(const TTableDef& Def, const std::function<void(const QString& NewFile)>& BeforeRename,
                               const QString& RenumberField)
 {
@@ -65,13 +76,7 @@ qint64 TTable::TImpl::Rebuild(const TTableDef& Def, const std::function<void(con
         Connect(false, Table);
         // The old file's definition, which also proves that this session holds its password.
         ReadDefinition();
-        if (!(FDef == Def))
-            throw EForeignTableError(
-                QStringLiteral("Table %1 is defined otherwise than the table it is used as").arg(Table));
-        const TSchemaCheck Check = CheckSchema(FDb, Def, FSqlName, Table);
-        if (!Check.Foreign.isEmpty())
-            throw EForeignTableError(QStringLiteral("Table %1 holds what its definition does not: %2")
-                                         .arg(Table, Check.Foreign.join(QStringLiteral(", "))));
+        CheckOwnTable(Def, Table);
 
         // The table's own rows, with the numbering field counted 0 .. n-1 in its order when asked.
         const int Renumbered = RenumberField.isEmpty() ? -1 : FFieldIndex.value(RenumberField.toLower(), -1);

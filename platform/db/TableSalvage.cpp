@@ -137,13 +137,7 @@ TTable::TSalvageCount TTable::TImpl::Salvage(const TTableDef& Def,
             ReadDefinition();
             Known = true;
             Protection = FPassword;
-            if (!(FDef == Def))
-                throw EForeignTableError(
-                    QStringLiteral("Table %1 is defined otherwise than the table it is used as").arg(Table));
-            const TSchemaCheck Check = CheckSchema(FDb, Def, FSqlName, Table);
-            if (!Check.Foreign.isEmpty())
-                throw EForeignTableError(QStringLiteral("Table %1 holds what its definition does not: %2")
-                                             .arg(Table, Check.Foreign.join(QStringLiteral(", "))));
+            CheckOwnTable(Def, Table);
         } catch (const EForeignTableError&) {
             throw;
         } catch (const EDatabaseError& Error) {
