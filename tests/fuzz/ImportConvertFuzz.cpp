@@ -64,12 +64,13 @@ void CheckDirectory(const QStringList& Values)
             VX_FUZZ_CHECK_EQ(Read[I], static_cast<qint32>(Coordinates[I].toLongLong()));
 
     // The address parts together, the cut's filling blank aside, begin as the file's three fields.
-    const QString Given =
-        WithoutSpaces(TrimBlanks(Values.value(MeiboItem::Adrs1)) + TrimBlanks(Values.value(MeiboItem::Adrs2)) +
-                      TrimBlanks(Values.value(MeiboItem::Adrs3)));
+    // The blanks inside the fields count towards the last part's room like any character.
+    const QString Written = TrimBlanks(Values.value(MeiboItem::Adrs1)) + TrimBlanks(Values.value(MeiboItem::Adrs2)) +
+                            TrimBlanks(Values.value(MeiboItem::Adrs3));
+    const QString Given = WithoutSpaces(Written);
     const QString Kept = WithoutSpaces(Record.Tdfkn + Record.Adrs1 + Record.Adrs2 + Record.Adrs3);
     VX_FUZZ_CHECK(Given.startsWith(Kept));
-    if (Given.size() <= TCallerRecord::Adrs3Width)
+    if (Written.size() <= TCallerRecord::Adrs3Width)
         VX_FUZZ_CHECK_EQ(Kept, Given);
     VX_FUZZ_CHECK(Cp932Width(Record.Adrs1) <= TCallerRecord::Adrs1Width &&
                   Cp932Width(Record.Adrs2) <= TCallerRecord::Adrs2Width);

@@ -7,12 +7,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(UpdateCheckTest, ChecksTheAnswer)
 {
@@ -194,17 +197,24 @@ TEST(UpdateCheckTest, ConnectionFailuresAreReported)
 {
     const TTestUpdateTrust Trust;
     TCheckFolders F;
-    quint16 ClosedPort = 0;
-    {
-        QTcpServer Probe;
-        Probe.listen(QHostAddress::LocalHost);
-        ClosedPort = Probe.serverPort();
-    }
+    // A port bound but not listening refuses connections, and while it stays bound no test running
+    // beside this one can take it for its own server: a port merely closed again could be handed
+    // out to one, which then answered this check.
+    const int Held = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(Held, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Length = sizeof Address;
+    ASSERT_EQ(::bind(Held, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    ASSERT_EQ(::getsockname(Held, reinterpret_cast<sockaddr*>(&Address), &Length), 0);
+    const quint16 ClosedPort = ntohs(Address.sin_port);
     TUpdateDialog Update(nullptr, {QStringLiteral("127.0.0.1:%1").arg(ClosedPort)}, F.Program, F.Settings);
     EXPECT_FALSE(Update.FetchUpdateInfo());
     EXPECT_EQ(Update.ErrorCode, 1503);
     EXPECT_EQ(Update.ErrorText, QStringLiteral("接続できませんでした  "));
     EXPECT_FALSE(Update.Connected);
+    ::close(Held);
 
     // The default server is a name that never resolves: nothing leaves the machine unless set up.
     TUpdateDialog Default(nullptr, {}, F.Program, F.Settings);
