@@ -381,6 +381,14 @@ void SetClientSize(QWidget* Window, QSize Size)
     Scroll->setGeometry(QRect(QPoint(), Shown));
 }
 
+void FixLayoutSize(QWidget* Window, QSize Size)
+{
+    if (QLayout* Layout = Window->layout())
+        Layout->activate();
+    Window->setFixedSize(Size.expandedTo(Window->minimumSizeHint()));
+    FitLayoutToScreen(Window);
+}
+
 void FitLayoutToScreen(QWidget* Window)
 {
     QLayout* Layout = Window->layout();

@@ -60,6 +60,10 @@ void SetClientSize(QWidget* Window, QSize Size);
 // into a scroll area that fills the window, and the window takes the size there is room for. Nothing cut,
 // the tab order kept; on a screen with room the window stays as it is.
 void FitLayoutToScreen(QWidget* Window);
+// A dialog built of layouts that keeps one size, as a dialog does (a window manager frames a window
+// that may change its size with a grip along its bottom edge): Size, or more where the layout needs
+// it, then fitted to the screen as above.
+void FixLayoutSize(QWidget* Window, QSize Size);
 
 // How wide Text is drawn in Metrics' font with each of its digits as the font's widest: what a place for
 // numbers of that form needs, whatever the numbers.

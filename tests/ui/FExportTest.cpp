@@ -104,6 +104,7 @@ TEST_F(FExportTest, StoredChoicesAndLayoutsAreShown)
     EXPECT_TRUE(Window.chkEditDate->isEnabled());
     EXPECT_EQ(Column(Window.sgDest, 1), QStringList({"電話番号", ""}));
     SaveScreenshot(Window, QStringLiteral("FExport"));
+    EXPECT_EQ(Window.minimumSize(), Window.maximumSize()) << "a dialog keeps one size";
 }
 
 TEST_F(FExportTest, EditingRefusesTheHundredAndFirstEntry)

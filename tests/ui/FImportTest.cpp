@@ -395,6 +395,12 @@ TEST_F(FImportTest, PicturesOfTheWindowsAndTheirSmallDialogs)
     Window->bbtnAdd->click();
     SaveScreenshot(*Window, QStringLiteral("FileImport"));
     ExpectLabelsWhole(*Window, QStringLiteral("FileImport"));
+    // Dialogs keep one size: a window manager gives a window that may change its size a grip
+    // along its bottom edge.
+    const auto KeepsOneSize = [](const QWidget& Dialog) {
+        EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize()) << Dialog.objectName().toStdString();
+    };
+    KeepsOneSize(*Window);
 
     TConstantInput Input(Window.get());
     Input.SetMaxLength(8);
@@ -407,6 +413,7 @@ TEST_F(FImportTest, PicturesOfTheWindowsAndTheirSmallDialogs)
     Input.show();
     Input.edtConst->setText(QStringLiteral(" 固定 "));
     SaveScreenshot(Input, QStringLiteral("ConstantInput"));
+    KeepsOneSize(Input);
     ExpectLabelsWhole(Input, QStringLiteral("ConstantInput"));
     // Enter on the focused OK presses it.
     QApplication::setActiveWindow(&Input);
@@ -420,6 +427,7 @@ TEST_F(FImportTest, PicturesOfTheWindowsAndTheirSmallDialogs)
     View.show();
     EXPECT_EQ(View.sgOrder->item(1, 1)->text(), QStringLiteral("項目4"));
     SaveScreenshot(View, QStringLiteral("SetOrderView"));
+    KeepsOneSize(View);
 }
 
 } // namespace

@@ -40,6 +40,7 @@ TEST(RangeSpcTest, SettingKeepsTheEndAtOrAfterTheStart)
     EXPECT_EQ(RangeOf(Dialog), std::make_pair(5, 5));
     Dialog.show();
     SaveScreenshot(Dialog, QStringLiteral("RangeSpc"));
+    EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize()) << "a dialog keeps one size";
 }
 
 TEST(RangeSpcTest, TypedValuesAreCheckedOnLeaving)

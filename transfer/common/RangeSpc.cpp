@@ -74,6 +74,7 @@ TRangeSpc::TRangeSpc(QWidget* Owner) : QDialog(Owner)
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Group);
     Layout->addLayout(Buttons);
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     btnDecision->setAutoDefault(true);
     btnCancel->setAutoDefault(true);
     connect(btnDecision, &QPushButton::clicked, this, [this] {

@@ -233,8 +233,7 @@ void TFileExport::BuildControls()
     auto* Page = new QVBoxLayout(this);
     Page->addLayout(Body);
     Page->addLayout(Bottom);
-    resize(ScaleByDpi(640, true), ScaleByDpi(520, true));
-    FitLayoutToScreen(this);
+    FixLayoutSize(this, QSize(ScaleByDpi(640, true), ScaleByDpi(520, true)));
 
     connect(bbtnSet, &QPushButton::clicked, this, &TFileExport::bbtnSetClick);
     connect(bbtnAdd, &QPushButton::clicked, this, &TFileExport::bbtnAddClick);

@@ -45,6 +45,7 @@ TConstantInput::TConstantInput(QWidget* Owner) : QDialog(Owner)
     Buttons->addWidget(btnOk);
     Buttons->addWidget(btnCancel);
     Layout->addLayout(Buttons);
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnDate, &QPushButton::clicked, this, [this] {
         edtConst->setText(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));

@@ -212,8 +212,7 @@ void TFileImport::BuildControls()
     Bottom->addWidget(btnImport);
     Bottom->addWidget(btnCancel);
     Main->addLayout(Bottom);
-    resize(ScaleByDpi(860, true), ScaleByDpi(640, true));
-    FitLayoutToScreen(this);
+    FixLayoutSize(this, QSize(ScaleByDpi(860, true), ScaleByDpi(640, true)));
 
     connect(rbRecvHis, &QRadioButton::clicked, this, [this] { rbImportDestClick(0); });
     connect(rbAddMeibo, &QRadioButton::clicked, this, [this] { rbImportDestClick(1); });

@@ -37,6 +37,7 @@ TSetOrderView::TSetOrderView(QWidget* Owner) : QDialog(Owner)
     Buttons->addStretch();
     Buttons->addWidget(btnClose);
     Layout->addLayout(Buttons);
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     ScriptWindow(this);
 }
