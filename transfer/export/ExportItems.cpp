@@ -287,10 +287,10 @@ QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportS
         return OneLine(Entry, "Note");
     case 24:
     case 26:
-        return DateOf(Entry.DateTime(QString::fromLatin1(Index == 24 ? "AddDateTime" : "UpdDateTime")), true);
+        return DateOf(Entry.DateTime(FieldName(Index == 24 ? "AddDateTime" : "UpdDateTime")), true);
     case 25:
     case 27:
-        return TimeOf(Entry.DateTime(QString::fromLatin1(Index == 25 ? "AddDateTime" : "UpdDateTime")), true);
+        return TimeOf(Entry.DateTime(FieldName(Index == 25 ? "AddDateTime" : "UpdDateTime")), true);
     default:
         return EntryField(Index, Entry);
     }
@@ -306,9 +306,26 @@ TRecordCopy::TShape TRecordCopy::TShape::Of(TTable& Table)
     return Shape;
 }
 
+int TRecordCopy::TShape::IndexOf(const QString& Field) const
+{
+    if (const auto Seen = FSeen.constFind(Field.constData());
+        Seen != FSeen.constEnd() && Seen->first.size() == Field.size())
+        return Seen->second;
+    const int I = Index.value(Field, -1);
+    // A name without characters of its own (empty) is not kept: its place says nothing of it. A
+    // caller that makes its names anew each time would fill the memory: what is kept stays a few
+    // times the fields.
+    if (Field.isEmpty())
+        return I;
+    if (FSeen.size() >= 4 * Index.size() + 16)
+        FSeen.clear();
+    FSeen.insert(Field.constData(), {Field, I});
+    return I;
+}
+
 QString TRecordCopy::Text(const QString& Field) const
 {
-    const int I = FShape->Index.value(Field, -1);
+    const int I = FShape->IndexOf(Field);
     if (I < 0)
         return {};
     return StoredValueText(FShape->Types.at(I), FValues.at(I));
@@ -316,7 +333,7 @@ QString TRecordCopy::Text(const QString& Field) const
 
 double TRecordCopy::DateTime(const QString& Field) const
 {
-    const int I = FShape->Index.value(Field, -1);
+    const int I = FShape->IndexOf(Field);
     if (I < 0)
         return 0;
     const TFieldType Type = FShape->Types.at(I);

@@ -81,6 +81,13 @@ public:
         QHash<QString, int> Index;
         QList<TFieldType> Types;
         [[nodiscard]] static TShape Of(TTable& Table);
+        // The field's place, -1 for none. A line asks for the same few names, each the same string,
+        // once per value: a name's text is hashed once, then found by where its characters lie. The
+        // name is kept with its place, so those characters stay the name's while the shape lives.
+        [[nodiscard]] int IndexOf(const QString& Field) const;
+
+    private:
+        mutable QHash<const QChar*, std::pair<QString, int>> FSeen;
     };
     // Values in field order, as TTable::LookupRecords and SelectRows with no fields named answer them.
     TRecordCopy(const TShape& Shape, QVariantList Values) : FShape(&Shape), FValues(std::move(Values)) {}
