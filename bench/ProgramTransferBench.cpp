@@ -2,7 +2,7 @@
 // windows answered from the harness's scripts), timed from the click on "取り込み(&I)" or
 // "出力(&E)" to the completion box, on office-shaped files of 100,000 lines whose values are all
 // distinct. Beside each, in the same run, the floor: the sqlite3 shell doing the same table work.
-//   build/bench/ProgramTransferBench [ROUNDS]
+//   build/bench/ProgramTransferBench [ROUNDS [history|directory]]
 // prints one line a round and shape: the program's time, the floor's, and the share of it.
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
@@ -266,7 +266,10 @@ int main(int argc, char** argv)
     QTemporaryDir Dir;
     std::printf("shape | round | import: program / shell (indexes present, built after) / share | "
                 "export: program / sqlite3 -csv / share\n");
+    const QString Only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const TShape& Shape : Shapes) {
+        if (!Only.isEmpty() && !QString::fromLatin1(Shape.What).startsWith(Only))
+            continue;
         const QString Text = FileText(Shape);
         const QString Cp932File = Dir.filePath(QStringLiteral("%1.csv").arg(Shape.Directory ? "meibo" : "rireki"));
         const QString Utf8File = Cp932File + QStringLiteral(".utf8");
