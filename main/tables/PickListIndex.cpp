@@ -5,12 +5,15 @@
 
 #include <algorithm>
 
-TPickListIndex::TPickListIndex(THistoryData& List) : FList(List)
+TPickListIndex::TPickListIndex(THistoryData& List, qsizetype Expected) : FList(List)
 {
     const QList<THistoryStruct>* Items = List.Items();
     if (!Items)
         return;
+    // The room is bounded: a file of a million lines of a few values each holds no more than a few
+    // megabytes for it, and one of a million values each grows the rest of the way.
     FEntries.reserve(Items->size());
+    FByBytes.reserve(Items->size() + std::clamp<qsizetype>(Expected, 0, 200'000));
     for (const THistoryStruct& Item : *Items) {
         const qsizetype At = FEntries.size();
         FEntries.append({Item, FNextEnd++});

@@ -14,8 +14,10 @@
 class TPickListIndex
 {
 public:
-    // List must be loaded; it is read here and changed only by Apply.
-    explicit TPickListIndex(THistoryData& List);
+    // List must be loaded; it is read here and changed only by Apply. Room is made at once for
+    // the values of Expected more lines, each of which may bring one of its own: a hash grown
+    // value by value hashes every value again each time it doubles.
+    explicit TPickListIndex(THistoryData& List, qsizetype Expected = 0);
 
     [[nodiscard]] bool Contains(const QString& Text) const;
     // Text to the front, as a new item when absent, else in place of the equal item.

@@ -211,6 +211,7 @@ void TImportRun::Begin()
         *FTable, Options.Dest,
         TImportPickLists{FData->Rank(), {FData->SelItem(0), FData->SelItem(1), FData->SelItem(2)}});
     FStore->SameReplace = Options.SameReplace;
+    FStore->ExpectedRows = LineCount;
     FStore->AdrsSearch = FAdrsSearch.get();
     FStore->ReadTableState();
     FIndexesDeferred = false;

@@ -481,7 +481,7 @@ TPickListIndex* TImportStore::IndexOf(THistoryData* List, std::unique_ptr<TPickL
     if (!List || !List->Items())
         return nullptr;
     if (!Index)
-        Index = std::make_unique<TPickListIndex>(*List);
+        Index = std::make_unique<TPickListIndex>(*List, ExpectedRows);
     return Index.get();
 }
 

@@ -85,6 +85,8 @@ public:
     TImportStore& operator=(const TImportStore&) = delete;
 
     bool SameReplace = false;
+    // The lines the run is to store, when known: the pick lists make room for their values at once.
+    qint64 ExpectedRows = 0;
     TContinualAdrsSearch* AdrsSearch = nullptr; // completion of addresses; none: off
     std::function<QDateTime()> Now = [] { return LocalNow(); };
 
