@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -78,6 +79,15 @@ bool CreateOwnerOnly(const QString& File)
         return false;
     ::close(Handle);
     return true;
+}
+
+// Whether a PDF file ends with the end-of-file mark its writer puts last.
+bool PdfEndsWhole(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly) || File.size() < 16 || !File.seek(File.size() - 16))
+        return false;
+    return File.read(16).contains("%%EOF");
 }
 
 // How the queue turns a landscape page onto its sheet. CUPS keeps it in the queue's PPD alone (its
@@ -382,7 +392,12 @@ bool TPrintJob::NewPage()
 
 bool TPrintJob::End()
 {
-    return State->Painter.end();
+    const bool Ended = State->Painter.end();
+    if (!Ended || State->Printer.printerState() == QPrinter::Error)
+        return false;
+    // The PDF writer does not look at what its writes return: a full disk or a file size limit
+    // leaves a file cut short that it calls done. The file is whole when its last line is there.
+    return !State->ToFile() || PdfEndsWhole(State->Printer.outputFileName());
 }
 
 void TPrintJob::Abort()
@@ -394,8 +409,10 @@ void TPrintJob::Abort()
     }
     // Only a file the job has begun to write is removed: a job that could not open the file the
     // user chose leaves what was there.
-    if (State->Started && State->ToFile() && !State->Printer.outputFileName().isEmpty())
-        QFile::remove(State->Printer.outputFileName());
+    // A device named as the file (a test's /dev/full) is no file of the job's.
+    const QString File = State->Printer.outputFileName();
+    if (State->Started && State->ToFile() && !File.isEmpty() && QFileInfo(File).isFile())
+        QFile::remove(File);
 }
 
 QString TPrintJob::SavedFile() const

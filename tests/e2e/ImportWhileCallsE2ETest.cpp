@@ -1,7 +1,9 @@
-// A long text import in the running program: calls that ring meanwhile are taken at once with
-// their ring times, and a log-out in the middle ends the program at once, the table whole.
+// A long text import or list print in the running program: calls that ring meanwhile are taken at
+// once with their ring times, and a log-out in the middle of an import ends the program at once, the
+// table whole.
 #include "platform/text/Cp932.h"
 #include "tests/support/HistoryIntegrity.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TransferWindows.h"
 
@@ -11,6 +13,7 @@
 #include <QJsonObject>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +69,50 @@ int CountRows(TProgramHarness& Program)
     return Rows.size() == 1 ? Rows[0].toInt() : -1;
 }
 
+struct TCall
+{
+    QString Number;
+    qint64 Before = 0;
+    qint64 After = 0;
+};
+
+// A call every 100 ms until Done; Longest is the longest wait for a call to be taken, in ms: until
+// the adapter has it, and with Written until its row is in the table too, which the program writes
+// as it pops the call up.
+QList<TCall> RingUntil(TProgramHarness& Program, const std::function<bool()>& Done, qint64& Longest,
+                       bool Written = false)
+{
+    QList<TCall> Calls;
+    Longest = 0;
+    QElapsedTimer Running;
+    Running.start();
+    while (!Done() && Running.elapsed() < TProgramHarness::Patience) {
+        TCall Call{QStringLiteral("04598%1").arg(Calls.size(), 5, 10, QLatin1Char('0')),
+                   QDateTime::currentMSecsSinceEpoch()};
+        QElapsedTimer Answered;
+        Answered.start();
+        EXPECT_EQ(Program.Ring(Call.Number), 0);
+        const QString Row =
+            QStringLiteral("SELECT COUNT(*) FROM RecvHis WHERE hex(SchTel) = hex('%1')").arg(Call.Number);
+        while (Written && RowsWhenFree(Program, Row) != QStringList{QStringLiteral("1")} &&
+               Answered.elapsed() < TProgramHarness::Patience)
+            QThread::msleep(5);
+        Longest = std::max(Longest, Answered.elapsed());
+        Call.After = QDateTime::currentMSecsSinceEpoch();
+        Calls.append(Call);
+        QThread::msleep(100);
+    }
+    return Calls;
+}
+
+bool HasBox(TProgramHarness& Program, const QString& Text)
+{
+    for (const QJsonObject& Box : Program.Boxes())
+        if (Box.value(QStringLiteral("text")).toString() == Text)
+            return true;
+    return false;
+}
+
 // Starts the import of Csv and waits until its first batches are in the table.
 void StartImport(TProgramHarness& Program)
 {
@@ -94,35 +141,10 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     StartImport(Program);
     const QString Done =
         QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : 99000 件\r\n登録件数 : 99000 件");
-    const auto ImportDone = [&] {
-        for (const QJsonObject& Box : Program.Boxes())
-            if (Box.value(QStringLiteral("text")).toString() == Done)
-                return true;
-        return false;
-    };
-
     // A call every 100 ms from the first batches to the summary, the index build at the end included.
-    struct TCall
-    {
-        QString Number;
-        qint64 Before = 0;
-        qint64 After = 0;
-    };
-    QList<TCall> Calls;
     qint64 Longest = 0;
-    QElapsedTimer Running;
-    Running.start();
-    while (!ImportDone() && Running.elapsed() < TProgramHarness::Patience) {
-        TCall Call{QStringLiteral("04598%1").arg(Calls.size(), 5, 10, QLatin1Char('0')),
-                   QDateTime::currentMSecsSinceEpoch()};
-        QElapsedTimer Answered;
-        Answered.start();
-        ASSERT_EQ(Program.Ring(Call.Number), 0);
-        Longest = std::max(Longest, Answered.elapsed());
-        Call.After = QDateTime::currentMSecsSinceEpoch();
-        Calls.append(Call);
-        QThread::msleep(100);
-    }
+    const QList<TCall> Calls = RingUntil(
+        Program, [&] { return HasBox(Program, Done); }, Longest);
     EXPECT_GE(Calls.size(), 2) << "the import ended before the calls: the file is too short to tell";
     EXPECT_LT(Longest, 200);
 
@@ -141,6 +163,51 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     }
     // No imported line was refused for a number a call took.
     EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
+}
+
+// A list print of over a thousand sheets to the PDF printer: a sheet at a time, with the calls
+// between, each taken at once; the job's walk is its own, so the calls written meanwhile cut no copy
+// short.
+TEST(ImportWhileCallsE2ETest, CallsDuringALongListPrintAreAnsweredAtOnce)
+{
+    TProgramHarness Program;
+    const QString Pdf = Program.TempPath(QStringLiteral("list.pdf"));
+    Program.Environment().insert(QStringLiteral("VX_PRINT_PDF"), Pdf);
+    Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Program.TempPath(QStringLiteral("no-cups.sock")));
+    // The start-up's notice, the question before printing, the completion.
+    Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,OK"));
+    // Every record, a hundred copies, three lines a record: some fifteen records a sheet.
+    for (const auto& [Key, Value] :
+         {std::pair("DataSelect", "2"), std::pair("Copies", "100"), std::pair("iRowCount", "2")})
+        Program.SetSetting(QStringLiteral("LIST PRINT"), QLatin1String(Key), QLatin1String(Value));
+    Program.SetSetting(QStringLiteral("LIST PRINT LAYOUT RECVHIS"), QStringLiteral("ItemNo"),
+                       QStringLiteral("1,2,3,4"));
+    Program.SetSetting(QStringLiteral("LIST PRINT LAYOUT RECVHIS"), QStringLiteral("ItemSize"),
+                       QStringLiteral("5,10,8,13"));
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    constexpr int Records = 160;
+    for (int I = 0; I < Records; ++I)
+        ASSERT_EQ(Program.Ring(QStringLiteral("03%1").arg(20000000 + I)), 0);
+    ASSERT_TRUE(Program.WaitForRows(Records));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+    Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmListPrint"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("ListPrint")));
+    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisListPrintList")));
+    Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
+
+    const QString Done = QStringLiteral("一覧表の印刷が完了しました  ");
+    qint64 Longest = 0;
+    const QList<TCall> Calls = RingUntil(
+        Program, [&] { return HasBox(Program, Done); }, Longest, true);
+    EXPECT_GE(Calls.size(), 10) << "the print ended before the calls: too short to tell";
+    EXPECT_LT(Longest, 200);
+    ASSERT_TRUE(Program.WaitForBox(Done));
+    EXPECT_TRUE(Program.WaitForRows(Records + static_cast<int>(Calls.size())));
+    // Every copy as long as the first.
+    const int Sheets = PdfPages(Pdf);
+    EXPECT_GE(Sheets, 1000);
+    EXPECT_EQ(Sheets % 100, 0) << Sheets;
 }
 
 TEST(ImportWhileCallsE2ETest, ALogOutDuringAnImportEndsTheProgramAndTheNextStartSaysSo)

@@ -18,6 +18,7 @@
 #include "transfer/print/ListPrt.h"
 #include "transfer/print/ListPrtDlg.h"
 #include "transfer/print/lists/AMLPLst.h"
+#include "transfer/print/lists/PrintProgress.h"
 #include "transfer/print/lists/RHLPLst.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -363,6 +365,27 @@ TEST_F(ListPrintListTest, CopiesNoAndAFailingPrinter)
     }
     EXPECT_FALSE(QFile::exists(Pdf));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    TListPrintList::FailAtPageForTests(0);
+
+    // "キャンセル" in the job's own window, pressed while the job gives the event loop its turn,
+    // drops the job: no file, no completion.
+    {
+        TScriptedBoxes Boxes("Yes");
+        QTimer Cancel;
+        Cancel.setInterval(0);
+        QObject::connect(&Cancel, &QTimer::timeout, [&] {
+            if (auto* Progress = List.findChild<QDialog*>(QStringLiteral("PrintProgress"))) {
+                static_cast<TPrintProgress*>(Progress)->btnCancel->click();
+                Cancel.stop();
+            }
+        });
+        Cancel.start();
+        List.btnPrint->click();
+        EXPECT_FALSE(Cancel.isActive()) << "the job ran to its end without a turn of the event loop";
+        EXPECT_EQ(Boxes.Texts().size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(Pdf));
+    EXPECT_EQ(List.findChild<QDialog*>(QStringLiteral("PrintProgress")), nullptr);
 
     // Settings that leave no room for a row refuse before asking anything.
     Model.RecordsPerPage = 0;

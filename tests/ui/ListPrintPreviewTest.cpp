@@ -112,6 +112,11 @@ TEST_F(ListPrintPreviewTest, OnePageZoomsAndPlacing)
     for (QToolButton* Button : {Preview->sbtnFirst, Preview->sbtnPrior, Preview->sbtnNext, Preview->sbtnLast}) {
         EXPECT_FALSE(Button->isEnabled());
     }
+    // The page buttons' own glyphs: each right-hand one the left-hand one turned over, the ends apart.
+    const auto Glyph = [](QToolButton* Button) { return Button->icon().pixmap(16, 16).toImage(); };
+    EXPECT_EQ(Glyph(Preview->sbtnLast), Glyph(Preview->sbtnFirst).mirrored(true, false));
+    EXPECT_EQ(Glyph(Preview->sbtnNext), Glyph(Preview->sbtnPrior).mirrored(true, false));
+    EXPECT_NE(Glyph(Preview->sbtnFirst), Glyph(Preview->sbtnPrior));
     EXPECT_EQ(Preview->lblNowPage->text(), QStringLiteral("1"));
     EXPECT_EQ(Preview->lblTotalPage->text(), QStringLiteral("1"));
     SaveScreenshot(*Preview, QStringLiteral("ListPrintPreviewWhole"));

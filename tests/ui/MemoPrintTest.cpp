@@ -26,11 +26,39 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
 const QString Printed = QStringLiteral("印刷しました  ");
+
+// Files of this process stop growing at Bytes, as on a full disk: a write past it fails.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit = FOld;
+        Limit.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &Limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldSignal)(int) = SIG_DFL;
+};
 
 class MemoPrintTest : public ::testing::Test
 {
@@ -215,16 +243,25 @@ TEST_F(MemoPrintTest, APrintSaysWhereItsFileWentOrThatItFailed)
 
     const QString Failed =
         QStringLiteral("印刷中にエラーが発生したため、印刷を中止しました  \r\n\r\nプリンタの状態を確認してください  ");
-    Pdf = Data.Folder + QStringLiteral("gone/memo.pdf");
-    qputenv("VX_PRINT_PDF", QFile::encodeName(Pdf));
-    for (QToolButton* Button : {View->bbtnMemoPrint, View->bbtnPrint}) {
-        SCOPED_TRACE(Button->objectName().toStdString());
-        const TScriptedBoxes Boxes("Yes,OK,OK");
-        Button->click();
-        EXPECT_EQ(Boxes.Texts().value(2), Failed);
-        EXPECT_EQ(Boxes.Boxes().value(2).value(QStringLiteral("icon")).toString(), QStringLiteral("Stop"));
-    }
-    EXPECT_FALSE(QFile::exists(Pdf));
+    // Cannot start: its folder is not there. Cannot finish: the file stops growing part way, as on
+    // a full disk, and the writer still ends without a word.
+    for (const bool Start : {true, false})
+        for (QToolButton* Button : {View->bbtnMemoPrint, View->bbtnPrint}) {
+            SCOPED_TRACE(
+                (Button->objectName() + (Start ? QStringLiteral(" start") : QStringLiteral(" finish"))).toStdString());
+            Pdf = Data.Folder + (Start ? QStringLiteral("gone/memo.pdf") : QStringLiteral("memo.pdf"));
+            qputenv("VX_PRINT_PDF", QFile::encodeName(Pdf));
+            const TScriptedBoxes Boxes("Yes,OK,OK");
+            {
+                std::optional<TFileSizeLimit> Full;
+                if (!Start)
+                    Full.emplace(4096);
+                Button->click();
+            }
+            EXPECT_EQ(Boxes.Texts().value(2), Failed);
+            EXPECT_EQ(Boxes.Boxes().value(2).value(QStringLiteral("icon")).toString(), QStringLiteral("Stop"));
+            EXPECT_FALSE(QFile::exists(Pdf));
+        }
 }
 
 TEST_F(MemoPrintTest, TheCopyJoinsTheValuesWithoutQuoting)

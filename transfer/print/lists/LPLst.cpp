@@ -3,6 +3,7 @@
 #include "main/common/CommonForms.h"
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramState.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/print/Printing.h"
@@ -10,7 +11,10 @@
 #include "transfer/print/ListPrt.h"
 #include "transfer/print/ListPrtDlg.h"
 #include "transfer/print/PreviewWalk.h"
+#include "transfer/print/lists/PrintJobTables.h"
+#include "transfer/print/lists/PrintProgress.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QPainter>
@@ -111,6 +115,7 @@ void TListPrintList::btnPrintClick()
     bool Printed = false;
     {
         TWaitCursor Wait;
+        TFlagGuard Printing(FPrinting);
         Printed = Source() == ExportSourceMeibo ? PrintMeiboJob(Scope) : PrintRecvHisJob(Scope);
     }
     if (Printed)
@@ -123,11 +128,19 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
     if (!DMVxRelvo16 || !FPrint.PrinterInfo)
         return false;
     const TPrinterInfo& Info = *FPrint.PrinterInfo;
+    const bool Meibo = Source() == ExportSourceMeibo;
     // A table that did not open has been reported by the data module.
-    const TExportTables Tables(*DMVxRelvo16, Source() == ExportSourceMeibo);
+    const TExportTables Tables(*DMVxRelvo16, Meibo);
     if (!Tables.Opened())
         return false;
-    const TExportSource Walked = ListModel().ExportSourceOf(*Tables.Table(), Tables.CallerDirectory());
+    std::optional<TPrintJobTables> Own;
+    try {
+        Own.emplace(*DMVxRelvo16, Meibo);
+    } catch (const Exception& Error) {
+        Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    const TExportSource Walked = ListModel().ExportSourceOf(Own->Table(), Own->CallerDirectory());
     TPrintJobWalk Walk(Walked, Scope, FPrint.PrintSettings.IgnoreTdfkn);
 
     const TPrinterSelection& Chosen = CurrentPrinter();
@@ -143,7 +156,9 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
     if (DocumentCopies > 1)
         Printer.setCopyCount(1);
 
+    std::optional<TPrintProgress> Progress;
     const auto Fail = [&](const QString& Text = PrintFailedMessage) {
+        Progress.reset();
         // The job is cut off where the printer allows it; the PDF file is ended first, so that its
         // removal is the last word on it.
         if (Job.Painter().isActive()) {
@@ -166,6 +181,14 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
     // preview puts it inside the sheet; a printer that reports another resolution than it did when
     // the page was counted still gets the page at its size.
     const double Scale = Info.DpiX > 0 ? static_cast<double>(Job.Resolution()) / Info.DpiX : 1.0;
+    Progress.emplace(this, PageCount * DocumentCopies);
+    Progress->show();
+    // The user's cancel and the end of the program drop the job where it stands, without a word.
+    const auto Abandon = [&] {
+        Progress.reset();
+        Job.Abort();
+        return false;
+    };
     int Sheets = 0;
     try {
         for (int Copy = 0; Copy < DocumentCopies; ++Copy) {
@@ -173,6 +196,8 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
                 break;
             for (int PageNo = 1;; ++PageNo) {
                 ++Sheets;
+                if (!PrintTurn(*Progress, Sheets))
+                    return Abandon();
                 if ((FailAtPage > 0 && Sheets >= FailAtPage) || (Sheets > 1 && !Job.NewPage()))
                     return Fail();
                 QPainter& Painter = Job.Painter();
@@ -187,8 +212,27 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
     } catch (const Exception& Error) {
         return Fail(UserErrorText(Error));
     }
+    if (!PrintTurn(*Progress, Sheets))
+        return Abandon();
     if (!Job.End())
         return Fail();
     FSavedFile = Job.SavedFile();
     return true;
+}
+
+bool TListPrintList::PrintTurn(TPrintProgress& Progress, int Sheet)
+{
+    // A page takes some tens of milliseconds; between two the event loop has its turn, so that a call
+    // that rings is taken and its window comes up at once, the progress is painted and the end of the
+    // program is heard. The job's tables are its own: nothing done meanwhile moves its cursor.
+    Progress.ShowSheet(Sheet);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !Progress.Cancelled() && !ProgramEnding;
+}
+
+void TListPrintList::reject()
+{
+    // The list stays while its job runs; the job's own window ends the job.
+    if (!FPrinting)
+        TFileExportList::reject();
 }

@@ -4,6 +4,7 @@
 #include "transfer/print/lists/PrintJobWalk.h"
 
 class TListPrintModel;
+class TPrintProgress;
 
 // The list window before a list is printed, of either source: the export lists' paged list with
 // its search, pages and orders, and "印刷(&L)", which prints the chosen rows, a range of positions
@@ -26,12 +27,17 @@ public:
 protected:
     TListPrintList(QWidget* Owner, int Source, const TListPrintModel& Print, const TListWindowKind& Kind);
     void ActionClick() override { btnPrintClick(); }
+    void reject() override;
 
 private:
     [[nodiscard]] bool AskPrintScope(TPrintScope& Scope);
+    // Between two sheets of a job: the progress and the event loop's turn; false when the job is to
+    // end (cancelled, or the program ends).
+    [[nodiscard]] bool PrintTurn(TPrintProgress& Progress, int Sheet);
 
     const TListPrintModel& FPrint;
     QString FSavedFile; // of the last job, when it went to a PDF file
+    bool FPrinting = false;
 };
 
 // "一覧表の印刷が完了しました  ", naming the file the list went to when it went to one.

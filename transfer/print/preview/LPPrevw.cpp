@@ -16,16 +16,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +38,27 @@ namespace {
 const QString PreviewSection = QStringLiteral("LIST PRINT PREVIEW");
 constexpr int Gap = 20;
 double ScreenDpiForTests = 0;
+
+// The page buttons' own glyphs, "LEFTEND", "LEFT", "RIGHT" and "RIGHTEND" by Tag 0 to 3: a
+// triangle the way the button turns the pages, with a bar where it ends at the first or last page.
+// The right-hand ones are the left-hand ones turned over, so the pairs match to the pixel.
+QIcon PageGlyph(int Tag)
+{
+    QImage Picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    Picture.fill(Qt::transparent);
+    {
+        QPainter Painter(&Picture);
+        Painter.setRenderHint(QPainter::Antialiasing);
+        Painter.setPen(Qt::NoPen);
+        Painter.setBrush(QColor(0x20, 0x20, 0x20));
+        const bool End = Tag == 0 || Tag == 3;
+        const double Tip = End ? 5.5 : 4.0;
+        Painter.drawPolygon(QPolygonF{QPointF(Tip, 8.0), QPointF(Tip + 6.5, 2.5), QPointF(Tip + 6.5, 13.5)});
+        if (End)
+            Painter.drawRect(QRectF(2.5, 2.5, 2.0, 11.0));
+    }
+    return QIcon(QPixmap::fromImage(Tag >= 2 ? Picture.mirrored(true, false) : Picture));
+}
 
 } // namespace
 
@@ -58,19 +81,20 @@ TListPrintPreview::TListPrintPreview(const TListPrintModel& Model, QWidget* Owne
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->setFixedHeight(41);
-    const auto PageButton = [this](const char* Name, QStyle::StandardPixmap Glyph, int Tag) {
+    const auto PageButton = [this](const char* Name, int Tag) {
         auto* Button = new QToolButton(pnlTop);
         Button->setObjectName(QLatin1String(Name));
-        Button->setIcon(style()->standardIcon(Glyph));
+        Button->setIcon(PageGlyph(Tag));
+        Button->setIconSize(QSize(16, 16));
         Button->setAutoRaise(true);
         Button->setFocusPolicy(Qt::NoFocus);
         connect(Button, &QToolButton::clicked, this, [this, Tag] { PageButtonClick(Tag); });
         return Button;
     };
-    sbtnFirst = PageButton("sbtnFirst", QStyle::SP_MediaSkipBackward, 0);
-    sbtnPrior = PageButton("sbtnPrior", QStyle::SP_MediaSeekBackward, 1);
-    sbtnNext = PageButton("sbtnNext", QStyle::SP_MediaSeekForward, 2);
-    sbtnLast = PageButton("sbtnLast", QStyle::SP_MediaSkipForward, 3);
+    sbtnFirst = PageButton("sbtnFirst", 0);
+    sbtnPrior = PageButton("sbtnPrior", 1);
+    sbtnNext = PageButton("sbtnNext", 2);
+    sbtnLast = PageButton("sbtnLast", 3);
     const auto NewLabel = [this](const char* Name, const QString& Text) {
         auto* Label = new QLabel(Text, pnlTop);
         Label->setObjectName(QLatin1String(Name));
