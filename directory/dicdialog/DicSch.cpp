@@ -217,6 +217,8 @@ void TDicSearch::BuildTab(TTab& Tab, const char* Prefix)
 
     Tab.Town = NewList(S, Name("lv", "Town").constData(), QRect(10, 202, 483, 182));
     Tab.Town->setHeaderLabels({QStringLiteral("〒"), QString(), QStringLiteral("住所")});
+    // The kana initial's column is narrower than the least width the header gives a section of its font.
+    Tab.Town->header()->setMinimumSectionSize(16);
     Tab.Town->setColumnWidth(0, 60);
     Tab.Town->setColumnWidth(1, 30);
     Tab.Town->setColumnWidth(2, 350);

@@ -51,6 +51,7 @@ struct TPlaceCity
     std::string CityKana; // CP932 municipality reading
     std::string Norm;     // Name normalised
     std::string DistrictNorm;
+    std::string Code; // local-government code, or "" in a dictionary without the codes
     // Filled by TownsOf / OfficesOf on first use.
     mutable bool Loaded = false;
     mutable std::vector<TPlaceTown> Towns;
@@ -193,6 +194,12 @@ inline std::unique_ptr<TPlaceIndex> ReadPlaceIndex(sqlite3* Db)
         At[City.Id] = Index->Cities.size();
         Index->Cities.push_back(std::move(City));
     }
+    Statement Codes(Db, "SELECT City, Code FROM citycode");
+    while (Codes.Ok() && Codes.Step()) {
+        auto Found = At.find(Codes.ColumnInt(0));
+        if (Found != At.end())
+            Index->Cities[Found->second].Code = Codes.ColumnText(1);
+    }
     Statement Areas(Db, "SELECT Name, City FROM area ORDER BY Seq");
     while (Areas.Ok() && Areas.Step()) {
         auto Found = At.find(Areas.ColumnInt(1));
@@ -327,8 +334,14 @@ inline std::vector<TCityMatch> MatchCities(const TPlaceIndex& Index, const std::
     }
     if (Whole.empty())
         return Begun;
-    if (Rest.empty())
+    if (Rest.empty()) {
+        // A prefecture alone lists its municipalities as the nation's list of local governments
+        // does, in the order of their codes; a municipality without one goes last.
+        std::stable_sort(Whole.begin(), Whole.end(), [](const TCityMatch& A, const TCityMatch& B) {
+            return !A.City->Code.empty() && (B.City->Code.empty() || A.City->Code < B.City->Code);
+        });
         return Whole;
+    }
     // "札幌市北区" is named in full, "札幌市" is not a municipality of its own: the longest name wins.
     size_t Longest = 0;
     for (const TCityMatch& M : Whole)

@@ -1,6 +1,6 @@
 // vxareacheck: puts the numbering plan's areas (ExchangeAreas.tsv: each area's municipalities and the
-// first digits of the numbers it takes) and the geocoder's answers for the ten-digit numbers into the
-// postal dictionary, and fails when the table falls short of Japan Post's list: every municipality of
+// first digits of the numbers it takes, and the municipalities' codes) and the geocoder's answers for the ten-digit
+// numbers into the postal dictionary, and fails when the table falls short of Japan Post's list: every municipality of
 // an area must be one the dictionary lists, every municipality it lists must lie in some area, and
 // every band must lead to an area.
 //   vxareacheck TABLE DICFOLDER
@@ -38,7 +38,13 @@ std::string AreaKey(const std::string& Code, const std::string& Name)
     return Code + ":" + Name;
 }
 
-bool ReadTable(const char* Path, std::vector<TArea>& Areas, std::vector<TBand>& Bands)
+// A municipality's local-government code, by which a prefecture's municipalities are listed.
+struct TCityCode
+{
+    std::string Pref, City, Code;
+};
+
+bool ReadTable(const char* Path, std::vector<TArea>& Areas, std::vector<TBand>& Bands, std::vector<TCityCode>& Codes)
 {
     std::ifstream In(Path);
     if (!In)
@@ -60,8 +66,10 @@ bool ReadTable(const char* Path, std::vector<TArea>& Areas, std::vector<TBand>& 
             Areas[At->second].Cities.emplace_back(Fields[3], Fields[4]);
         } else if (Fields.size() == 6 && Fields[0] == "B") {
             Bands.push_back({Fields[1], Fields[2], Fields[3], AreaKey(Fields[4], Fields[5])});
+        } else if (Fields.size() == 4 && Fields[0] == "J") {
+            Codes.push_back({Fields[1], Fields[2], Fields[3]});
         } else {
-            std::fprintf(stderr, "vxareacheck: %s: neither an area's municipality nor a band: %s\n", Path,
+            std::fprintf(stderr, "vxareacheck: %s: neither an area's municipality, a band nor a code: %s\n", Path,
                          Line.c_str());
             return false;
         }
@@ -160,6 +168,28 @@ bool WriteBands(sqlite3* Db, const std::vector<TBand>& Bands)
     return Written;
 }
 
+// citycode: City (the city table's id), Code (its local-government code); a municipality the
+// dictionary does not list is left out.
+bool WriteCodes(sqlite3* Db, const std::vector<TCityCode>& Codes, const std::map<std::string, long long>& Cities)
+{
+    sqlite3_stmt* Insert = nullptr;
+    bool Written = NewTable(Db,
+                            "DROP TABLE IF EXISTS citycode;"
+                            " CREATE TABLE citycode(City INTEGER PRIMARY KEY, Code TEXT);",
+                            "INSERT OR IGNORE INTO citycode VALUES(?,?)", Insert);
+    for (const TCityCode& Code : Codes) {
+        auto Found = Cities.find(Code.Pref + "|" + Code.City);
+        if (Found == Cities.end())
+            continue;
+        sqlite3_bind_int64(Insert, 1, Found->second);
+        sqlite3_bind_text(Insert, 2, Code.Code.c_str(), -1, SQLITE_TRANSIENT);
+        Written = Written && sqlite3_step(Insert) == SQLITE_DONE;
+        sqlite3_reset(Insert);
+    }
+    sqlite3_finalize(Insert);
+    return Written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,7 +205,8 @@ int main(int argc, char** argv)
     }
     std::vector<TArea> Areas;
     std::vector<TBand> Bands;
-    if (!ReadTable(argv[1], Areas, Bands))
+    std::vector<TCityCode> Codes;
+    if (!ReadTable(argv[1], Areas, Bands, Codes))
         return 1;
     std::set<std::string> InTable;
     for (const TArea& Area : Areas)
@@ -247,7 +278,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "vxareacheck: %s lies in no area of %s\n", Name.c_str(), argv[1]);
                 ++Unknown;
             }
-    Written = Written && WriteBands(Db, Bands) && WriteRuns(Db, All.Runs) &&
+    Written = Written && WriteBands(Db, Bands) && WriteCodes(Db, Codes, Cities) && WriteRuns(Db, All.Runs) &&
               sqlite3_exec(Db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(Db);
     if (!Written) {

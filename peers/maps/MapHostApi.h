@@ -44,6 +44,10 @@ typedef int (*TVxMapAddress)(void* Map, const char* Address);
 typedef int (*TVxMapNumLayer)(void* Map);
 typedef int (*TVxMapLayerName)(void* Map, int Index, char* Text, int Size);
 typedef int (*TVxMapChangeLayer)(void* Map, const char* Name);
+// Super Mapple's first edition: the kind of map (-1 its own choice for the place) and the zoom the
+// map is shown at; 1 taken.
+typedef int (*TVxMapSetMapClass)(void* Map, int MapClass);
+typedef int (*TVxMapSetZoom)(void* Map, int Zoom);
 // AtlasMate's records: a 12-byte mesh and 16-byte bearings (eight 16-bit words).
 typedef int (*TVxMapBearingsToMesh)(void* Mesh, const void* Bearings);
 typedef int (*TVxMapMeshToBearings)(const void* Mesh, void* Bearings);

@@ -223,6 +223,17 @@ public:
         return true;
     }
 
+    void SetMapClass(int MapClass)
+    {
+        FMapClass = MapClass;
+        update();
+    }
+    void SetZoom(int Zoom)
+    {
+        FZoom = Zoom;
+        update();
+    }
+
     // The caller lets go: a display still open lives on until the user closes it.
     void Release()
     {
@@ -255,6 +266,12 @@ protected:
             Painter.setPen(Qt::black);
             Painter.drawText(Map.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignBottom, FLayer);
         }
+        // What the first edition of Super Mapple was told besides the place, as it would show it.
+        if (FMapClass || FZoom) {
+            Painter.setPen(Qt::black);
+            Painter.drawText(Map.adjusted(8, 8, -8, -8), Qt::AlignRight | Qt::AlignBottom,
+                             QStringLiteral("地図種別 %1　ズーム %2").arg(FMapClass).arg(FZoom));
+        }
     }
     void mouseDoubleClickEvent(QMouseEvent* Event) override
     {
@@ -278,6 +295,8 @@ private:
     QPushButton* FClose = nullptr;
     TMapView FView;
     QString FLayer;
+    int FMapClass = 0;
+    int FZoom = 0;
     int FPickLat = 0;
     int FPickLon = 0;
     TVxMapEventProc FEvent = nullptr;
@@ -409,6 +428,24 @@ VX_EXPORT int VxMapChangeLayer(void* Map, const char* Name)
     if (!Map || !DisplayOf(Map)->Alive())
         return -1;
     return DisplayOf(Map)->ChangeLayer(Text(Name)) ? 1 : 0;
+}
+
+VX_EXPORT int VxMapSetMapClass(void* Map, int MapClass)
+{
+    Log("setMapClass", {MapClass});
+    if (!Map || DisplayOf(Map)->Gone())
+        return -1;
+    DisplayOf(Map)->SetMapClass(MapClass);
+    return 1;
+}
+
+VX_EXPORT int VxMapSetZoom(void* Map, int Zoom)
+{
+    Log("setZoom", {Zoom});
+    if (!Map || DisplayOf(Map)->Gone())
+        return -1;
+    DisplayOf(Map)->SetZoom(Zoom);
+    return 1;
 }
 
 VX_EXPORT int VxMapMoveText(void* Map, const char* Latitude, const char* Longitude)

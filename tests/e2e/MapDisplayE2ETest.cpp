@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRect>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ struct TMapCase
     bool FirstMapple;  // Super Mapple's first edition: the program folder has no starter
     TClose FromCall;   // how the display opened from the incoming-call window is closed
     TClose FromRecord; // and from the record window
+    const char* Told;  // the calls besides the place the driver hands the host, as lines of its log
 };
 
 void PrintTo(const TMapCase& Case, std::ostream* Out)
@@ -58,7 +60,15 @@ QList<QJsonObject> HostLog(const QString& File)
     return Lines;
 }
 
-const TMapCase ProAtlasW2{"ProAtlasW2", 2, "プロアトラスＷ２", true, true, false, TClose::TitleBar, TClose::Button};
+const TMapCase ProAtlasW2{"ProAtlasW2",
+                          2,
+                          "プロアトラスＷ２",
+                          true,
+                          true,
+                          false,
+                          TClose::TitleBar,
+                          TClose::Button,
+                          R"([{"call":"changeLayer","args":["詳細図"]}])"};
 
 class MapDesktopE2ETest : public ::testing::Test
 {
@@ -325,15 +335,34 @@ TEST_P(MapDisplayE2ETest, TheDisplayIsWorkedAndClosedFromBothWindowsWhileCallsCo
     if (Case.Returns) {
         EXPECT_NE(FromRecord, FromCall);
     }
+    const QList<QJsonObject> Calls = HostLog(Log);
+    for (const QJsonValue Call : QJsonDocument::fromJson(Case.Told).array())
+        EXPECT_TRUE(Calls.contains(Call.toObject())) << QJsonDocument(Call.toObject()).toJson().toStdString();
     EXPECT_EQ(Program.Process().state(), QProcess::Running);
 }
 
-// ProAtlas W2 whose window never comes up: the user is told, no mark comes back, and the caller's
-// registration keeps the entry's place rather than 0 / 0.
-TEST_F(MapDesktopE2ETest, AProAtlasWindowThatNeverComesLeavesTheEntrysPlace)
+// A map program whose window never comes up: the user is told, no mark comes back, and the
+// caller's registration keeps the entry's place rather than 0 / 0.
+struct TNeverCase
+{
+    const char* Name;
+    int Map;
+    const char* Told;
+};
+
+void PrintTo(const TNeverCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class MapNeverComesE2ETest : public MapDesktopE2ETest, public ::testing::WithParamInterface<TNeverCase>
+{
+};
+
+TEST_P(MapNeverComesE2ETest, AWindowThatNeverComesIsToldAndLeavesTheEntrysPlace)
 {
     Program.Environment().insert(QStringLiteral("VX_MAP_HIDDEN"), QStringLiteral("1"));
-    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Map"), QStringLiteral("2"));
+    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Map"), QString::number(GetParam().Map));
     ASSERT_TRUE(Program.StartAndWaitForLine());
     ASSERT_EQ(Program.Ring(Number), 0);
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("ReceiveView")));
@@ -345,9 +374,7 @@ TEST_F(MapDesktopE2ETest, AProAtlasWindowThatNeverComesLeavesTheEntrysPlace)
     QElapsedTimer Clock;
     Clock.start();
     bool Told = false;
-    while (!(Told = Program.WaitForBox(
-                 QStringLiteral("プロアトラスＷ または プロアトラスSV が表示できませんでした\r\n"
-                                "プロアトラスＷ または プロアトラスSV のインストール状況を確認してください"))) &&
+    while (!(Told = Program.WaitForBox(QString::fromUtf8(GetParam().Told))) &&
            Clock.elapsed() < 4 * TProgramHarness::Patience)
         ;
     EXPECT_TRUE(Told);
@@ -359,12 +386,22 @@ TEST_F(MapDesktopE2ETest, AProAtlasWindowThatNeverComesLeavesTheEntrysPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    HostDisplays, MapNeverComesE2ETest,
+    ::testing::Values(TNeverCase{"ProAtlasW2", 2,
+                                 "プロアトラスＷ または プロアトラスSV が表示できませんでした\r\n"
+                                 "プロアトラスＷ または プロアトラスSV のインストール状況を確認してください"},
+                      TNeverCase{"AtlasMate", 0,
+                                 "AtlasMateがインストールされていないか\r\nまたは、AtlasMateのCD-ROMが入っていません"}),
+    [](const ::testing::TestParamInfo<TNeverCase>& Info) { return std::string(Info.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(
     HostDisplays, MapDisplayE2ETest,
     ::testing::Values(
-        TMapCase{"AtlasMate", 0, "AtlasMate", true, true, false, TClose::Button, TClose::Escape}, ProAtlasW2,
-        TMapCase{"MapFanNet", 6, "MapFan.net", false, false, false, TClose::Escape, TClose::TitleBar},
-        TMapCase{"MapFanPlanner", 7, "MapFan PLANNER", false, false, false, TClose::TitleBar, TClose::Button},
-        TMapCase{"MappleFirstEdition", 8, "Super Mapple Digital", false, true, true, TClose::Escape, TClose::TitleBar}),
+        TMapCase{"AtlasMate", 0, "AtlasMate", true, true, false, TClose::Button, TClose::Escape, "[]"}, ProAtlasW2,
+        TMapCase{"MapFanNet", 6, "MapFan.net", false, false, false, TClose::Escape, TClose::TitleBar, "[]"},
+        TMapCase{"MapFanPlanner", 7, "MapFan PLANNER", false, false, false, TClose::TitleBar, TClose::Button, "[]"},
+        TMapCase{"MappleFirstEdition", 8, "Super Mapple Digital", false, true, true, TClose::Escape, TClose::TitleBar,
+                 R"([{"call":"setMapClass","args":[-1]},{"call":"setZoom","args":[300]}])"}),
     [](const ::testing::TestParamInfo<TMapCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

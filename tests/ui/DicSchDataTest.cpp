@@ -118,17 +118,31 @@ TEST_F(DicSchDataTest, LargeOfficesComeWithNameAndBlockAndOneWithoutATownIsChoos
     }
 }
 
+// In the order of their local-government codes: the first two and the last of each.
 TEST_F(DicSchDataTest, APrefectureAloneListsItsMunicipalities)
 {
-    const std::pair<const char*, int> Cases[] = {
-        {"北海道", 188}, {"東京都", 62}, {"三重県", 29}, {"京都府", 36}, {"沖縄県", 41}};
-    for (const auto& [Pref, Count] : Cases) {
+    struct TCase
+    {
+        const char* Pref;
+        int Count;
+        QStringList Ends;
+    };
+    const TCase Cases[] = {
+        {"北海道", 188, {"北海道札幌市中央区", "北海道札幌市北区", "北海道目梨郡羅臼町"}},
+        {"東京都", 62, {"東京都千代田区", "東京都中央区", "東京都小笠原村"}},
+        {"三重県", 29, {"三重県津市", "三重県四日市市", "三重県南牟婁郡紀宝町"}},
+        {"京都府", 36, {"京都府京都市北区", "京都府京都市上京区", "京都府与謝郡与謝野町"}},
+        {"沖縄県", 41, {"沖縄県那覇市", "沖縄県宜野湾市", "沖縄県八重山郡与那国町"}},
+    };
+    for (const TCase& Case : Cases) {
         auto Dialog = NewDialog();
-        ASSERT_EQ(Dialog->StartSearch(3, QString::fromUtf8(Pref)), 0) << Pref;
-        EXPECT_EQ(Dialog->lvAdrsCity->topLevelItemCount(), Count) << Pref;
-        for (const QString& City : Rows(Dialog->lvAdrsCity, 0)) {
-            EXPECT_TRUE(City.startsWith(QString::fromUtf8(Pref))) << City.toStdString();
+        ASSERT_EQ(Dialog->StartSearch(3, QString::fromUtf8(Case.Pref)), 0) << Case.Pref;
+        const QStringList Cities = Rows(Dialog->lvAdrsCity, 0);
+        ASSERT_EQ(Cities.size(), Case.Count) << Case.Pref;
+        for (const QString& City : Cities) {
+            EXPECT_TRUE(City.startsWith(QString::fromUtf8(Case.Pref))) << City.toStdString();
         }
+        EXPECT_EQ((QStringList{Cities[0], Cities[1], Cities.last()}), Case.Ends) << Case.Pref;
     }
 }
 

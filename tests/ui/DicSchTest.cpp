@@ -310,7 +310,12 @@ TEST_F(DicSchTest, TheTownViewDropsTheOfficeColumnAgain)
     Dialog->rbPosViewOhguchi->click();
     Dialog->rbPosViewTown->click();
     EXPECT_EQ(Dialog->lvPosTown->columnCount(), 3);
-    EXPECT_EQ(Dialog->lvPosTown->columnWidth(2), 350);
+    // Every tab's town list has the same three columns, the kana initial's narrower than its header
+    // would make it.
+    for (QTreeWidget* Towns : {Dialog->lvTelTown, Dialog->lvPosTown, Dialog->lvAdrsTown})
+        EXPECT_EQ((QList<int>{Towns->columnWidth(0), Towns->columnWidth(1), Towns->columnWidth(2)}),
+                  (QList<int>{60, 30, 350}))
+            << Towns->objectName().toStdString();
     EXPECT_EQ(Dialog->lvPosTown->topLevelItemCount(), 7);
     EXPECT_EQ(Dialog->rbPosViewTown->palette().color(QPalette::WindowText), QColor(Qt::blue));
 }

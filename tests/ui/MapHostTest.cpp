@@ -1,8 +1,8 @@
 // The map views and map windows on the map host, and both windows' map buttons with it: what the
 // host is handed (its call log), what comes back, the waits, and where the host is looked for.
 
-#include "calls/RecvView.h"
 #include "apps/VxRelvo16/ReceiveViewWiring.h"
+#include "calls/RecvView.h"
 #include "directory/maps/MapButtons.h"
 #include "directory/maps/MapLaunch.h"
 #include "directory/maps/MapViewLaunch.h"
@@ -599,6 +599,10 @@ TEST_F(MapHostTest, MappleFirstEditionIsDrivenAsADocumentAndGivesBackThePick)
     RunMapLauncher(8, {&Owner, nullptr}, P);
     EXPECT_EQ(ArgsOf("open"), QJsonArray{"Mapple.Document"});
     EXPECT_EQ(ArgsOf("moveMsec"), (QJsonArray{Lon, Lat}));
+    // The launcher's map class and zoom, after the place.
+    EXPECT_EQ(ArgsOf("setMapClass"), QJsonArray{-1});
+    EXPECT_EQ(ArgsOf("setZoom"), QJsonArray{300});
+    EXPECT_LT(Names().indexOf(QStringLiteral("moveMsec")), Names().indexOf(QStringLiteral("setMapClass")));
     EXPECT_EQ(P.Latitude, PickedLat); // where the map was left
     EXPECT_EQ(P.Longitude, PickedLon);
     EXPECT_TRUE(Boxes.Texts().isEmpty());

@@ -84,5 +84,8 @@ bool TMappleView::ShowRequest(TMapHost& Host, void* Map)
         if (Shown != 1 && !Address.isEmpty())
             Shown = Host.Address(Map, Address.constData());
     }
-    return Shown >= 0;
+    if (Shown < 0)
+        return false;
+    // The launcher's map class and zoom are set once the map stands at the place it is to show.
+    return Host.SetMapClass(Map, FMapClass) >= 0 && Host.SetZoom(Map, FZoom) >= 0;
 }

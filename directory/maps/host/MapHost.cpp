@@ -30,6 +30,7 @@ bool BindAll(TMapHost& H)
            Bind(L, H.TelMesh, "VxMapTelMesh") && Bind(L, H.ShowMesh, "VxMapShowMesh") &&
            Bind(L, H.LastMesh, "VxMapLastMesh") && Bind(L, H.SetEvent, "VxMapSetEvent") &&
            Bind(L, H.Mark, "VxMapMark") && Bind(L, H.Centre, "VxMapCentre") &&
+           Bind(L, H.SetMapClass, "VxMapSetMapClass") && Bind(L, H.SetZoom, "VxMapSetZoom") &&
            Bind(L, H.BeginExitHook, "VxMapBeginExitHook") && Bind(L, H.EndExitHook, "VxMapEndExitHook") &&
            Bind(L, H.Surface, "VxMapSurface") && Bind(L, H.SurfaceRelease, "VxMapSurfaceRelease") &&
            Bind(L, H.AreaCount, "VxMapAreaCount") && Bind(L, H.AreaText, "VxMapAreaText") &&

@@ -34,6 +34,8 @@ struct TMapHost
     TVxMapSetEvent SetEvent = nullptr;
     TVxMapMark Mark = nullptr;
     TVxMapCentre Centre = nullptr;
+    TVxMapSetMapClass SetMapClass = nullptr;
+    TVxMapSetZoom SetZoom = nullptr;
     TVxMapBeginExitHook BeginExitHook = nullptr;
     TVxMapEndExitHook EndExitHook = nullptr;
     TVxMapSurface Surface = nullptr;
