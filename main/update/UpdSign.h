@@ -38,6 +38,9 @@ struct TUpdateTrust
 // copied into memory; false when the file cannot be read.
 [[nodiscard]] bool VerifyUpdateFile(const QString& FileName, const QByteArray& PublicKey, const QByteArray& Signature);
 
+// The SHA-256 of a file's whole content, read piece by piece; empty when the file cannot be read.
+[[nodiscard]] QByteArray Sha256OfFile(const QString& FileName);
+
 // Where the server keeps the signature of the download Object: beside it, its last piece followed by
 // ".sig" ("/dl/a.dl/" -> "/dl/a.dl.sig/", "/app/" -> "/app.sig/").
 [[nodiscard]] QString SignatureObject(const QString& Object);
