@@ -52,11 +52,11 @@ bool WriteNew(const std::string& Name, const void* Bytes, std::size_t Size, mode
     return close(Fd) == 0 && Written;
 }
 
-bool WriteReplacing(const std::string& Name, const void* Bytes, std::size_t Size)
+bool WriteReplacing(const std::string& Name, const void* Bytes, std::size_t Size, mode_t Mode = 0644)
 {
     const std::string Temporary = Name + ".new";
     unlink(Temporary.c_str());
-    return WriteNew(Temporary, Bytes, Size, 0644) && rename(Temporary.c_str(), Name.c_str()) == 0;
+    return WriteNew(Temporary, Bytes, Size, Mode) && rename(Temporary.c_str(), Name.c_str()) == 0;
 }
 
 std::string Hex(const unsigned char* Bytes, std::size_t Size)
@@ -187,8 +187,9 @@ int Manifest(int argc, char** argv)
     crypto_sign_detached(Signature, nullptr, reinterpret_cast<const unsigned char*>(Text.constData()),
                          static_cast<unsigned long long>(Text.size()), Secret);
     sodium_memzero(Secret, sizeof Secret);
-    if (!WriteReplacing(Out, Text.constData(), static_cast<std::size_t>(Text.size())) ||
-        !WriteReplacing(Out + ".sig", Signature, sizeof Signature)) {
+    // Owner-only until the maker hands them to the server.
+    if (!WriteReplacing(Out, Text.constData(), static_cast<std::size_t>(Text.size()), 0600) ||
+        !WriteReplacing(Out + ".sig", Signature, sizeof Signature, 0600)) {
         std::fprintf(stderr, "vxupdsign: cannot write %s or its .sig\n", Out.c_str());
         return 2;
     }
