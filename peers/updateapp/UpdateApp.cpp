@@ -3,7 +3,6 @@
 // downloaded files into the program folder, marks the hand-over file done and starts the program again.
 
 #include "UpdateInfoReader.h"
-#include "main/update/UpdManifest.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <QCoreApplication>
@@ -62,11 +61,12 @@ bool MoveInto(const QString& Source, const QString& Target, const QDateTime& Tim
 }
 
 // Notes in the settings folder, the update folder's parent, the number of the manifest whose files
-// are now installed: the program takes no older one after it. Owner-only, as everything there.
+// are now installed: the program takes no older one after it. Owner-only, as everything there. The
+// updater stands apart from the program, so it spells the name as the program's update check does.
 void KeepInstalledManifest(const QString& UpdateFolder, qint64 Number)
 {
     const QString Name =
-        QDir::cleanPath(UpdateFolder + QStringLiteral("..")) + QLatin1Char('/') + InstalledManifestFileName;
+        QDir::cleanPath(UpdateFolder + QStringLiteral("..")) + QLatin1Char('/') + QStringLiteral("updmanifest.dat");
     QSaveFile Out(Name);
     if (!Out.open(QIODevice::WriteOnly) || !Out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         std::fprintf(stderr, "updateapp: cannot write %s\n", qPrintable(Name));
