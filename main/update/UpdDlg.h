@@ -65,7 +65,7 @@ public:
         None,
         Transfer,    // a file could not be fetched or written
         Insecure,    // the server could not prove it is the update host, or sent the program elsewhere
-        NotVerified, // a file or its signature was not the maker's (or no key was built in)
+        NotVerified, // a file was not its manifest entry (or no key was built in)
         TooLarge,    // the files announce more than MaxUpdateTotalBytes together
         NoRoom       // the disk of the update folder has less room than the files announce
     };

@@ -6,8 +6,9 @@
 #include <QSslCertificate>
 #include <QString>
 
-// Whom the update check trusts: the maker's signing key, which every downloaded file must carry a
-// signature of, and the authorities that may vouch for the update server's certificate.
+// Whom the update check trusts: the maker's signing key, which signs the manifest of each release
+// (and so, through its hashes, every file fetched), and the authorities that may vouch for the update
+// server's certificate.
 
 // Sizes of an Ed25519 public key and of a detached signature.
 inline constexpr qsizetype UpdatePublicKeyBytes = 32;
