@@ -17,10 +17,6 @@ const QString UpdaterFailedText = QStringLiteral(
     "アップデートプログラムが起動できませんでした  \r\n\r\n再度アップデートの確認をお試しいただくか  \r\n"
     "PelmarcoのWebサイトから直接ダウンロードしてください  ");
 const QString UpdateCancelledText = QStringLiteral("アップデートを中止しました  ");
-const QString NotVerifiedText =
-    QStringLiteral("ダウンロードしたアップデートファイルが正規のものであることを確認できませんでした  \r\n"
-                   "ファイルを削除し、アップデートを中止しました  \r\n\r\n"
-                   "PelmarcoのWebサイトから直接ダウンロードしてください  ");
 const QString InsecureText = QStringLiteral("アップデートの接続先のサーバーを確認できませんでした  \r\n"
                                             "アップデートを中止しました  \r\n\r\n"
                                             "PelmarcoのWebサイトから直接ダウンロードしてください  ");
@@ -37,7 +33,7 @@ std::pair<QString, unsigned> DownloadFailureBox(const TUpdateDialog& Update)
 {
     switch (Update.DownloadFailure) {
     case TUpdateDialog::TDownloadFailure::NotVerified:
-        return {NotVerifiedText, MB_ICONSTOP};
+        return {UpdateRefusalText(Update.Refusal), MB_ICONSTOP};
     case TUpdateDialog::TDownloadFailure::Insecure:
         return {InsecureText, MB_ICONSTOP};
     case TUpdateDialog::TDownloadFailure::TooLarge:
@@ -192,6 +188,11 @@ bool RunStartupUpdateCheck(QWidget* MainWindow, const TUpdateParameters& Paramet
         THourglass Hourglass;
         Newer = Update.CheckInternetAvailable() && Update.FetchUpdateInfo() && Update.HasNewerFiles();
     }
+    // A refused manifest is told even here: it may be someone offering an older or foreign release.
+    if (Update.Refusal != TUpdateDialog::TRefusal::None) {
+        Box(MainWindow, 0, UpdateRefusalText(Update.Refusal), MB_ICONSTOP);
+        return false;
+    }
     if (!Newer)
         return false;
     if (!UserAgrees(MainWindow, 0, Update))
@@ -213,6 +214,10 @@ bool RunUpdateCheckByHand(QWidget* Dialog, const TUpdateParameters& Parameters, 
         }
         Fetched = Update.FetchUpdateInfo();
         Newer = Fetched && Update.HasNewerFiles();
+    }
+    if (Update.Refusal != TUpdateDialog::TRefusal::None) {
+        Box(Dialog, 0, UpdateRefusalText(Update.Refusal), MB_ICONSTOP);
+        return false;
     }
     // A refused answer is a check that could not be made, not a program that is up to date.
     if (!Fetched || Update.ErrorCode == 1000) {

@@ -25,11 +25,12 @@ namespace {
 const QString AgentName = QStringLiteral("VxRelvo16");
 // Bodies are read in pieces of this size.
 constexpr qint64 PieceSize = 1024;
-// The answer gives no size for the updater; no updater is anywhere near this.
+// The most an updater may be; no updater is anywhere near this.
 constexpr qint64 MaxUpdaterBytes = 64 * 1024 * 1024;
 const QString ConnectFailedText = QStringLiteral("接続できませんでした  ");
 const QString InsecureText = QStringLiteral("接続先のサーバーを確認できませんでした  ");
 constexpr int HttpsPort = 443;
+const QString WebSiteText = QStringLiteral("PelmarcoのWebサイトから直接ダウンロードしてください  ");
 
 struct THostPort
 {
@@ -99,7 +100,7 @@ qint64 FreeSpaceOnDisk(const QString& Folder)
 TUpdateDialog::TUpdateDialog(QObject* Owner, const TUpdateParameters& Parameters, const QString& ProgramPath,
                              const QString& SettingsPath)
     : QObject(Owner), ExeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), Parameters(Parameters),
-      ProgramPath(ProgramPath), UpdateFolder(SettingsPath + QStringLiteral("update/"))
+      ProgramPath(ProgramPath), SettingsFolder(SettingsPath), UpdateFolder(SettingsPath + QStringLiteral("update/"))
 {
     FileVersionOf = [](const QString& Path) { return ReadFileVersion(Path); };
     FreeSpaceOf = FreeSpaceOnDisk;
@@ -258,6 +259,8 @@ bool TUpdateDialog::FetchUpdateInfo()
     ErrorCode = 0;
     UpdateFiles.clear();
     DownloadPath.clear();
+    Refusal = TRefusal::None;
+    Manifest = {};
     // The placeholder names no server: no request goes out for it, not even a name look-up.
     if (!NamesUpdateServer(Parameters)) {
         ErrorCode = 1502;
@@ -294,13 +297,72 @@ bool TUpdateDialog::FetchUpdateInfo()
     }
     DownloadPath = Answer.DownloadPath;
     UpdateFiles = Answer.Files;
+    // Without the maker's key no manifest can be verified: the files are listed, and nothing can be
+    // downloaded.
+    return !CanVerify() || FetchManifest();
+}
+
+bool TUpdateDialog::FetchManifest()
+{
+    const QString Object = (Parameters.Path + AgentName).toLower() + QStringLiteral(".manifest");
+    const auto Refuse = [this](TRefusal Why) {
+        Refusal = Why;
+        ErrorText = UpdateRefusalText(Why);
+        UpdateFiles.clear();
+        return false;
+    };
+    const auto Fetch = [this](const QString& What, qint64 Limit, QByteArray& Body) {
+        return Get(What, Limit, [&Body](const QByteArray& Piece) {
+            Body += Piece;
+            return true;
+        });
+    };
+    QByteArray Signature;
+    QByteArray Text;
+    const TResponse Signed = Fetch(SignatureObject(Object), UpdateSignatureBytes, Signature);
+    const TResponse Listed = Signed.Error == 0 ? Fetch(Object, MaxManifestBytes, Text) : Signed;
+    if (Listed.Error != 0) {
+        ErrorCode = Listed.Error;
+        ErrorText = Listed.Insecure ? InsecureText : ConnectFailedText;
+        UpdateFiles.clear();
+        return false;
+    }
+    if (Signed.TooLong || Signed.Status != 200 || Listed.TooLong || Listed.Status != 200 ||
+        !VerifyUpdateSignature(Trust.PublicKey, Text, Signature))
+        return Refuse(TRefusal::ManifestNotVerified);
+    const std::optional<TUpdateManifest> Read = ReadUpdateManifest(Text);
+    if (!Read)
+        return Refuse(TRefusal::ManifestNotVerified);
+    if (Read->Expires <= QDateTime::currentDateTimeUtc())
+        return Refuse(TRefusal::ManifestExpired);
+    // An older release the maker once signed stays older: it never replaces what came later.
+    InstalledManifest = ReadInstalledManifestNumber(SettingsFolder);
+    if (Read->Number < InstalledManifest)
+        return Refuse(TRefusal::ManifestOlder);
+    // The answer says where each file lies; what it is comes from the manifest alone. Both must name
+    // the same files, each once.
+    QStringList Seen;
+    for (TUpdateFileInfo& File : UpdateFiles) {
+        const QString Place = File.Path + File.Name;
+        const auto Entry = std::find_if(Read->Files.cbegin(), Read->Files.cend(),
+                                        [&Place](const TManifestEntry& Listed) { return Listed.Place == Place; });
+        if (Entry == Read->Files.cend() || Seen.contains(Place))
+            return Refuse(TRefusal::ManifestNotVerified);
+        Seen << Place;
+        File.Version = Entry->Version;
+        File.Size = static_cast<qint32>(Entry->Size);
+        File.Sha256 = Entry->Sha256;
+    }
+    if (Seen.size() != Read->Files.size())
+        return Refuse(TRefusal::ManifestNotVerified);
+    Manifest = *Read;
     return true;
 }
 
 bool TUpdateDialog::HasNewerFiles()
 {
     RestartNeeded = false;
-    if (ErrorCode == 1000)
+    if (ErrorCode == 1000 || Refusal != TRefusal::None)
         return false;
     bool Any = false;
     for (TUpdateFileInfo& File : UpdateFiles) {
@@ -324,39 +386,23 @@ bool TUpdateDialog::Fail(TDownloadFailure Failure)
     Kept.clear();
     for (TUpdateFileInfo& File : UpdateFiles)
         File.Downloaded = false;
-    UpdaterSignature.clear();
+    UpdaterKept = false;
     return false;
 }
 
-QByteArray TUpdateDialog::Download(const QString& Object, const QString& Target, qint64 Size, bool ExactSize)
+bool TUpdateDialog::Download(const QString& Object, const QString& Target, const TManifestEntry& Entry,
+                             TRefusal Mismatch)
 {
     // Nothing of an earlier run may pass for this download.
     QFile::remove(Target);
     const QString Partial = Target + QStringLiteral(".part");
     QFile::remove(Partial);
 
-    // The signature first: a file the maker did not sign is not fetched at all.
-    QByteArray Signature;
-    const TResponse Signed = Get(SignatureObject(Object), UpdateSignatureBytes, [&Signature](const QByteArray& Piece) {
-        Signature += Piece;
-        return true;
-    });
-    if (Signed.Error != 0) {
-        (void)Fail(Signed.Insecure ? TDownloadFailure::Insecure : TDownloadFailure::Transfer);
-        return {};
-    }
-    if (Signed.TooLong || Signed.Status != 200 || Signature.size() != UpdateSignatureBytes) {
-        (void)Fail(TDownloadFailure::NotVerified);
-        return {};
-    }
-
     QFile File(Partial);
-    if (!File.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-        (void)Fail(TDownloadFailure::Transfer);
-        return {};
-    }
+    if (!File.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner))
+        return Fail(TDownloadFailure::Transfer);
     qint64 Written = 0;
-    const TResponse Response = Get(Object, Size, [&](const QByteArray& Piece) {
+    const TResponse Response = Get(Object, Entry.Size, [&](const QByteArray& Piece) {
         if (File.write(Piece) != Piece.size())
             return false;
         Written += Piece.size();
@@ -364,40 +410,37 @@ QByteArray TUpdateDialog::Download(const QString& Object, const QString& Target,
     });
     const bool Flushed = File.flush();
     File.close();
-    // Only a whole file of the announced size is ever looked at further.
-    const bool Whole = Response.Error == 0 && !Response.TooLong && !Response.SinkFailed && Response.Status == 200 &&
-                       Flushed && (ExactSize ? Written == Size : Written > 0);
-    if (!Whole) {
+    if (Response.Error != 0 || Response.SinkFailed || Response.Status != 200 || !Flushed) {
         QFile::remove(Partial);
-        (void)Fail(Response.Insecure ? TDownloadFailure::Insecure : TDownloadFailure::Transfer);
-        return {};
+        return Fail(Response.Insecure ? TDownloadFailure::Insecure : TDownloadFailure::Transfer);
     }
-    // Checked where it was written, before it takes its name, a mode or a place of its own.
-    if (!VerifyUpdateFile(Partial, Trust.PublicKey, Signature)) {
+    // Checked where it was written, before it takes its name, a mode or a place of its own: only the
+    // very bytes the manifest names are kept.
+    if (Response.TooLong || Written != Entry.Size || Sha256OfFile(Partial) != Entry.Sha256) {
         QFile::remove(Partial);
-        (void)Fail(TDownloadFailure::NotVerified);
-        return {};
+        Refusal = Mismatch;
+        return Fail(TDownloadFailure::NotVerified);
     }
     if (!QFile::rename(Partial, Target)) {
         QFile::remove(Partial);
-        (void)Fail(TDownloadFailure::Transfer);
-        return {};
+        return Fail(TDownloadFailure::Transfer);
     }
     Kept << Target;
-    return Signature;
+    return true;
 }
 
 bool TUpdateDialog::DownloadUpdateFiles()
 {
     DownloadFailure = TDownloadFailure::None;
+    Refusal = TRefusal::None;
     Kept.clear();
-    UpdaterSignature.clear();
-    // All of this is decided before anything is written. Without the maker's key nothing could be
-    // verified, so nothing is fetched.
+    UpdaterKept = false;
+    // All of this is decided before anything is written. Without the maker's key and a manifest
+    // verified by it nothing could be checked, so nothing is fetched.
     const qint64 Announced = AnnouncedBytes();
-    if (Announced > MaxUpdateTotalBytes)
+    if (Announced > MaxUpdateTotalBytes || Manifest.Updater.Size > UpdaterLimit())
         return Fail(TDownloadFailure::TooLarge);
-    if (!CanVerify())
+    if (!CanVerify() || Manifest.Updater.Sha256.isEmpty())
         return Fail(TDownloadFailure::NotVerified);
     FreeBytes = FreeSpaceOf(UpdateFolder);
     if (FreeBytes < NeededBytes())
@@ -409,23 +452,22 @@ bool TUpdateDialog::DownloadUpdateFiles()
     for (TUpdateFileInfo& File : UpdateFiles) {
         if (!File.NeedsUpdate)
             continue;
-        File.Downloaded =
-            !Download(DownloadPath + File.DLParam + QLatin1Char('/'), UpdateFolder + File.DLFile, File.Size, true)
-                 .isEmpty();
+        const TManifestEntry Entry{File.Path + File.Name, File.Version, File.Size, File.Sha256};
+        File.Downloaded = Download(DownloadPath + File.DLParam + QLatin1Char('/'), UpdateFolder + File.DLFile, Entry,
+                                   TRefusal::FileMismatch);
         if (!File.Downloaded) {
             ErrorText = QStringLiteral("%1 のダウンロードに失敗しました  ").arg(File.DLFile);
             return false;
         }
     }
-    if (UpdaterLimit() <= 0)
-        return Fail(TDownloadFailure::TooLarge);
+    // Whatever the server hands out as the updater, only the file the manifest names as the updater is
+    // kept as it and made executable.
     const QString Updater = UpdateFolder + UpdaterFileName;
-    const QByteArray Signature = Download(Parameters.App, Updater, UpdaterLimit(), false);
-    if (Signature.isEmpty())
+    if (!Download(Parameters.App, Updater, Manifest.Updater, TRefusal::UpdaterMismatch))
         return false;
-    UpdaterSignature = Signature;
+    UpdaterKept = true;
     QFile::setPermissions(Updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!WriteUpdateInfoFile(UpdateFolder, ExeName, ProgramPath, RestartNeeded, UpdateFiles))
+    if (!WriteUpdateInfoFile(UpdateFolder, ExeName, ProgramPath, RestartNeeded, UpdateFiles, Manifest.Number))
         return Fail(TDownloadFailure::Transfer);
     return true;
 }
@@ -437,7 +479,7 @@ int TUpdateDialog::RunUpdater()
     int Code = 0;
     if (!QFileInfo(Updater).isExecutable()) {
         Code = 2; // the file is missing, as the system reports it
-    } else if (!VerifyUpdateFile(Updater, Trust.PublicKey, UpdaterSignature)) {
+    } else if (!UpdaterKept || Sha256OfFile(Updater) != Manifest.Updater.Sha256) {
         // Only the very file this check fetched and verified is started, never one left from elsewhere.
         Code = 1;
     } else if (RestartNeeded) {
@@ -454,4 +496,27 @@ int TUpdateDialog::RunUpdater()
         return 0;
     (void)WriteRunAppLog(UpdateFolder, Code);
     return 1;
+}
+
+QString UpdateRefusalText(TUpdateDialog::TRefusal Refusal)
+{
+    const QString Stopped = QStringLiteral("アップデートを中止しました  \r\n\r\n") + WebSiteText;
+    const QString Deleted = QStringLiteral("ファイルを削除し、") + Stopped;
+    switch (Refusal) {
+    case TUpdateDialog::TRefusal::ManifestNotVerified:
+        return QStringLiteral("アップデート情報が正規のものであることを確認できませんでした  \r\n") + Stopped;
+    case TUpdateDialog::TRefusal::ManifestOlder:
+        return QStringLiteral("サーバーのアップデート情報がインストール済みのものより古いため  \r\n") + Stopped;
+    case TUpdateDialog::TRefusal::ManifestExpired:
+        return QStringLiteral("サーバーのアップデート情報の有効期限が切れているため  \r\n") + Stopped;
+    case TUpdateDialog::TRefusal::UpdaterMismatch:
+        return QStringLiteral(
+                   "ダウンロードしたアップデートプログラムが正規のものであることを確認できませんでした  \r\n") +
+               Deleted;
+    case TUpdateDialog::TRefusal::None:
+    case TUpdateDialog::TRefusal::FileMismatch:
+        break;
+    }
+    return QStringLiteral("ダウンロードしたアップデートファイルが正規のものであることを確認できませんでした  \r\n") +
+           Deleted;
 }

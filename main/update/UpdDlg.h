@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/update/UpdInfo.h"
+#include "main/update/UpdManifest.h"
 #include "main/update/UpdSign.h"
 
 #include <QObject>
@@ -17,9 +18,11 @@ class QNetworkAccessManager;
 // UI thread in a local event loop until it has finished.
 //
 // Every request goes over HTTPS to the one update host, whose certificate must be valid for that name
-// and vouched for by the system's authorities (or Trust's); a redirect never leaves the host. Every
-// downloaded file must carry the maker's signature (Trust.PublicKey) before it is kept, made
-// executable or handed to the updater.
+// and vouched for by the system's authorities (or Trust's); a redirect never leaves the host. The
+// answer only lists where the files lie: the maker's manifest, signed with Trust.PublicKey, decides
+// which files there are, their versions, sizes and contents and which one is the updater. It is
+// fetched and verified before any file, and no manifest older than the one last installed, and none
+// past its expiry, is taken.
 class TUpdateDialog : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ public:
     ~TUpdateDialog() override;
 
     [[nodiscard]] bool CheckInternetAvailable();
+    // False also when the manifest is refused; Refusal says why.
     [[nodiscard]] bool FetchUpdateInfo();
     [[nodiscard]] bool HasNewerFiles();
     // False with DownloadFailure saying why; then nothing of this download is left in the update folder.
@@ -61,11 +65,25 @@ public:
         None,
         Transfer,    // a file could not be fetched or written
         Insecure,    // the server could not prove it is the update host, or sent the program elsewhere
-        NotVerified, // a file or its signature was not the maker's (or no key was built in)
+        NotVerified, // a file was not its manifest entry (or no key was built in)
         TooLarge,    // the files announce more than MaxUpdateTotalBytes together
         NoRoom       // the disk of the update folder has less room than the files announce
     };
     TDownloadFailure DownloadFailure = TDownloadFailure::None;
+    // Why the manifest, or a file checked against it, was refused; the user reads UpdateRefusalText.
+    enum class TRefusal
+    {
+        None,
+        ManifestNotVerified, // missing, unsigned, unreadable, or not the listing the answer gives
+        ManifestOlder,       // a smaller number than the manifest last installed
+        ManifestExpired,
+        FileMismatch,   // a downloaded file's size or SHA-256 is not its entry's
+        UpdaterMismatch // what came as the updater is not the file the manifest names as it
+    };
+    TRefusal Refusal = TRefusal::None;
+    // The manifest taken, and the number of the one last installed.
+    TUpdateManifest Manifest;
+    qint64 InstalledManifest = 0;
     qint64 FreeBytes = 0; // with NoRoom: the room there was
 
     // The executable's file name for the updater, and the version of a local file (its path given;
@@ -91,20 +109,29 @@ private:
     // Fetches Object and hands its body in pieces to Sink (which answers false to give up), up to Limit
     // bytes and one more, within DeadlineMs.
     TResponse Get(const QString& Object, qint64 Limit, const std::function<bool(const QByteArray&)>& Sink);
-    // Fetches the signature of Object, then Object into Target + ".part", and moves it to Target only
-    // when the signature verifies; answers the signature, empty on failure (DownloadFailure set).
-    [[nodiscard]] QByteArray Download(const QString& Object, const QString& Target, qint64 Size, bool ExactSize);
+    // Fetches the manifest and its signature and takes it when it verifies, is current and lists the
+    // answer's files; false with Refusal (or ErrorCode for a lost connection) set.
+    [[nodiscard]] bool FetchManifest();
+    // Fetches Object into Target + ".part" and moves it to Target only when it has Entry's size and
+    // SHA-256; false on failure (DownloadFailure set, and Refusal to Mismatch when the bytes differ).
+    [[nodiscard]] bool Download(const QString& Object, const QString& Target, const TManifestEntry& Entry,
+                                TRefusal Mismatch);
     [[nodiscard]] bool Fail(TDownloadFailure Failure);
 
     TUpdateParameters Parameters;
     QString ProgramPath;
+    QString SettingsFolder;
     QString UpdateFolder;
     std::unique_ptr<QNetworkAccessManager> Internet;
     // What this download put into the update folder, removed again when it fails.
     QStringList Kept;
-    // The updater's signature, checked once more right before it is started.
-    QByteArray UpdaterSignature;
+    // Whether this check downloaded the updater; it is checked against its entry once more right
+    // before it is started.
+    bool UpdaterKept = false;
 };
+
+// The one message for each refusal.
+[[nodiscard]] QString UpdateRefusalText(TUpdateDialog::TRefusal Refusal);
 
 // The most all files of one update may announce together, and so the most one update writes.
 inline constexpr qint64 MaxUpdateTotalBytes = qint64(200) * 1024 * 1024;

@@ -283,7 +283,7 @@ bool WriteUpdateErrorFile(const QString& UpdateFolder, int Code, const QByteArra
 }
 
 bool WriteUpdateInfoFile(const QString& UpdateFolder, const QString& ExeName, const QString& ProgramFolder,
-                         bool RestartNeeded, const QList<TUpdateFileInfo>& Files)
+                         bool RestartNeeded, const QList<TUpdateFileInfo>& Files, qint64 ManifestNumber)
 {
     const QString FileName = UpdateFolder + QStringLiteral("updateinfo.dat");
     // Written whole each time: no Done key of the updater's and no section of an earlier run remains.
@@ -303,6 +303,8 @@ bool WriteUpdateInfoFile(const QString& UpdateFolder, const QString& ExeName, co
     Text += QStringLiteral("Run=") + (RestartNeeded ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
     // The updater learns here where the program lives, which it cannot look up on this system.
     Text += QStringLiteral("Folder=") + ProgramFolder + QLatin1Char('\n');
+    if (ManifestNumber > 0)
+        Text += QStringLiteral("Manifest=%1\n").arg(ManifestNumber);
     int Number = 0;
     for (const TUpdateFileInfo& File : Files) {
         if (!File.Downloaded)

@@ -51,8 +51,9 @@ struct TUpdateFileInfo
     qint32 Size = 0;
     QDateTime DateTime;
     bool Restart = false;
-    QString DLFile;  // at most 128 bytes; a plain file name in the update folder
-    QString DLParam; // at most 64 bytes
+    QString DLFile;    // at most 128 bytes; a plain file name in the update folder
+    QString DLParam;   // at most 64 bytes
+    QByteArray Sha256; // from the maker's manifest, which also gives Version and Size
     bool NeedsUpdate = false;
     bool Downloaded = false;
 };
@@ -145,11 +146,12 @@ private:
 };
 
 // The hand-over files in the update folder (UpdateFolder with its trailing "/"). updateinfo.dat is not
-// written when a value for it holds a control character.
+// written when a value for it holds a control character. ManifestNumber, when above 0, is the number of
+// the manifest the files come from: the updater keeps it once it has installed them all.
 [[nodiscard]] bool WriteUpdateErrorFile(const QString& UpdateFolder, int Code, const QByteArray& Body);
 [[nodiscard]] bool WriteUpdateInfoFile(const QString& UpdateFolder, const QString& ExeName,
                                        const QString& ProgramFolder, bool RestartNeeded,
-                                       const QList<TUpdateFileInfo>& Files);
+                                       const QList<TUpdateFileInfo>& Files, qint64 ManifestNumber = 0);
 [[nodiscard]] bool WriteRunAppLog(const QString& UpdateFolder, int Code);
 
 // The updater's file name in the update folder.

@@ -1,5 +1,6 @@
 #include "main/update/UpdSign.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <cctype>
 #include <sodium.h>
@@ -62,6 +63,15 @@ bool VerifyUpdateFile(const QString& FileName, const QByteArray& PublicKey, cons
         VerifyUpdateSignature(PublicKey, QByteArrayView(reinterpret_cast<const char*>(Mapped), Size), Signature);
     File.unmap(const_cast<uchar*>(Mapped));
     return Verified;
+}
+
+QByteArray Sha256OfFile(const QString& FileName)
+{
+    QFile File(FileName);
+    QCryptographicHash Hash(QCryptographicHash::Sha256);
+    if (!File.open(QIODevice::ReadOnly) || !Hash.addData(&File))
+        return {};
+    return Hash.result();
 }
 
 QString SignatureObject(const QString& Object)

@@ -6,8 +6,9 @@
 #include <QSslCertificate>
 #include <QString>
 
-// Whom the update check trusts: the maker's signing key, which every downloaded file must carry a
-// signature of, and the authorities that may vouch for the update server's certificate.
+// Whom the update check trusts: the maker's signing key, which signs the manifest of each release
+// (and so, through its hashes, every file fetched), and the authorities that may vouch for the update
+// server's certificate.
 
 // Sizes of an Ed25519 public key and of a detached signature.
 inline constexpr qsizetype UpdatePublicKeyBytes = 32;
@@ -37,6 +38,9 @@ struct TUpdateTrust
 // The same for the whole content of a file, read through a mapping so that a large download is not
 // copied into memory; false when the file cannot be read.
 [[nodiscard]] bool VerifyUpdateFile(const QString& FileName, const QByteArray& PublicKey, const QByteArray& Signature);
+
+// The SHA-256 of a file's whole content, read piece by piece; empty when the file cannot be read.
+[[nodiscard]] QByteArray Sha256OfFile(const QString& FileName);
 
 // Where the server keeps the signature of the download Object: beside it, its last piece followed by
 // ".sig" ("/dl/a.dl/" -> "/dl/a.dl.sig/", "/app/" -> "/app.sig/").

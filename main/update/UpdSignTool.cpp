@@ -5,10 +5,20 @@
 //   vxupdsign sign NAME.key FILE  FILE.sig beside FILE: the 64-byte detached Ed25519 signature the
 //                                 program fetches beside each download
 //   vxupdsign verify NAME.pub FILE
+//   vxupdsign manifest NAME.key MANIFEST NUMBER EXPIRES UPDATER [FILE PLACE VERSION]...
+//                                 MANIFEST and MANIFEST.sig: the release's signed manifest, numbered
+//                                 NUMBER (above every earlier release's), valid until EXPIRES
+//                                 ("2027-06-30T00:00:00Z"), naming UPDATER as the updater and each FILE
+//                                 with its place below the program folder and its version ("-" for none)
 //
 // Exit status 0 on success, 1 when a signature does not verify, 2 on any other failure. It never
 // overwrites a key.
 
+#include "main/update/UpdManifest.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -42,11 +52,11 @@ bool WriteNew(const std::string& Name, const void* Bytes, std::size_t Size, mode
     return close(Fd) == 0 && Written;
 }
 
-bool WriteReplacing(const std::string& Name, const void* Bytes, std::size_t Size)
+bool WriteReplacing(const std::string& Name, const void* Bytes, std::size_t Size, mode_t Mode = 0644)
 {
     const std::string Temporary = Name + ".new";
     unlink(Temporary.c_str());
-    return WriteNew(Temporary, Bytes, Size, 0644) && rename(Temporary.c_str(), Name.c_str()) == 0;
+    return WriteNew(Temporary, Bytes, Size, Mode) && rename(Temporary.c_str(), Name.c_str()) == 0;
 }
 
 std::string Hex(const unsigned char* Bytes, std::size_t Size)
@@ -124,6 +134,68 @@ int Verify(const std::string& KeyFile, const std::string& File)
     return 0;
 }
 
+// Place and version as the program will read them, with the size and SHA-256 of Content.
+TManifestEntry EntryOf(const TBytes& Content, const char* Place, const char* Version)
+{
+    TManifestEntry Entry;
+    Entry.Place = QString::fromUtf8(Place);
+    Entry.Version = std::string(Version) == "-" ? QString() : QString::fromLatin1(Version);
+    Entry.Size = static_cast<qint64>(Content.size());
+    Entry.Sha256 = QByteArray(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256(reinterpret_cast<unsigned char*>(Entry.Sha256.data()), Content.data(), Content.size());
+    return Entry;
+}
+
+int Manifest(int argc, char** argv)
+{
+    const std::string KeyFile = argv[2];
+    const std::string Out = argv[3];
+    TUpdateManifest Manifest;
+    bool IsNumber = false;
+    Manifest.Number = QByteArray(argv[4]).toLongLong(&IsNumber);
+    Manifest.Expires = QDateTime::fromString(QString::fromLatin1(argv[5]), Qt::ISODate).toUTC();
+    if (!IsNumber || Manifest.Number < 0 || !Manifest.Expires.isValid()) {
+        std::fprintf(stderr, "vxupdsign: NUMBER must be a number, EXPIRES a time such as 2027-06-30T00:00:00Z\n");
+        return 2;
+    }
+    TBytes Content;
+    const std::string Updater = argv[6];
+    if (!ReadAll(Updater, Content)) {
+        std::fprintf(stderr, "vxupdsign: cannot read %s\n", Updater.c_str());
+        return 2;
+    }
+    const std::size_t Slash = Updater.rfind('/');
+    Manifest.Updater = EntryOf(Content, Updater.substr(Slash == std::string::npos ? 0 : Slash + 1).c_str(), "-");
+    for (int I = 7; I + 2 < argc; I += 3) {
+        if (!ReadAll(argv[I], Content)) {
+            std::fprintf(stderr, "vxupdsign: cannot read %s\n", argv[I]);
+            return 2;
+        }
+        Manifest.Files.append(EntryOf(Content, argv[I + 1], argv[I + 2]));
+    }
+    const QByteArray Text = WriteUpdateManifest(Manifest);
+    if (Text.isEmpty()) {
+        std::fprintf(stderr, "vxupdsign: a place or version the program would refuse, or a place named twice\n");
+        return 2;
+    }
+    unsigned char Secret[crypto_sign_SECRETKEYBYTES];
+    if (!ReadHexKey(KeyFile, Secret, sizeof Secret)) {
+        std::fprintf(stderr, "vxupdsign: cannot read %s\n", KeyFile.c_str());
+        return 2;
+    }
+    unsigned char Signature[crypto_sign_BYTES];
+    crypto_sign_detached(Signature, nullptr, reinterpret_cast<const unsigned char*>(Text.constData()),
+                         static_cast<unsigned long long>(Text.size()), Secret);
+    sodium_memzero(Secret, sizeof Secret);
+    // Owner-only until the maker hands them to the server.
+    if (!WriteReplacing(Out, Text.constData(), static_cast<std::size_t>(Text.size()), 0600) ||
+        !WriteReplacing(Out + ".sig", Signature, sizeof Signature, 0600)) {
+        std::fprintf(stderr, "vxupdsign: cannot write %s or its .sig\n", Out.c_str());
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +209,10 @@ int main(int argc, char** argv)
         return Sign(argv[2], argv[3]);
     if (Command == "verify" && argc == 4)
         return Verify(argv[2], argv[3]);
-    std::fputs("usage: vxupdsign keygen NAME | sign NAME.key FILE | verify NAME.pub FILE\n", stderr);
+    if (Command == "manifest" && argc >= 7 && (argc - 7) % 3 == 0)
+        return Manifest(argc, argv);
+    std::fputs("usage: vxupdsign keygen NAME | sign NAME.key FILE | verify NAME.pub FILE\n"
+               "       vxupdsign manifest NAME.key MANIFEST NUMBER EXPIRES UPDATER [FILE PLACE VERSION]...\n",
+               stderr);
     return 2;
 }

@@ -60,6 +60,23 @@ bool MoveInto(const QString& Source, const QString& Target, const QDateTime& Tim
     return true;
 }
 
+// Notes in the settings folder, the update folder's parent, the number of the manifest whose files
+// are now installed: the program takes no older one after it. Owner-only, as everything there. The
+// updater stands apart from the program, so it spells the name as the program's update check does.
+void KeepInstalledManifest(const QString& UpdateFolder, qint64 Number)
+{
+    const QString Name =
+        QDir::cleanPath(UpdateFolder + QStringLiteral("..")) + QLatin1Char('/') + QStringLiteral("updmanifest.dat");
+    QSaveFile Out(Name);
+    if (!Out.open(QIODevice::WriteOnly) || !Out.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        std::fprintf(stderr, "updateapp: cannot write %s\n", qPrintable(Name));
+        return;
+    }
+    Out.write(QByteArray::number(Number) + '\n');
+    if (!Out.commit())
+        std::fprintf(stderr, "updateapp: cannot write %s\n", qPrintable(Name));
+}
+
 } // namespace
 
 VX_FILE_VERSION(1, 0, 0, 0);
@@ -100,6 +117,10 @@ int main(int argc, char* argv[])
             ++Failed;
         }
     }
+
+    // Only an update installed whole moves the program's floor up.
+    if (Failed == 0 && Info->Manifest > 0)
+        KeepInstalledManifest(Folder, Info->Manifest);
 
     // The program removes this key before each update; it tells whether the last one went through.
     if (QFile Marked(InfoName); Marked.open(QIODevice::ReadOnly)) {

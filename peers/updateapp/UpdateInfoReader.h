@@ -69,7 +69,8 @@ struct TInfo
     QString ProgramFolder; // clean and absolute, with a trailing "/"
     QString Exe;
     bool Restart = false;
-    QList<TFile> Files; // FILE1, FILE2, .. up to the first number missing
+    qint64 Manifest = 0; // the number of the manifest the files come from; 0 when none is named
+    QList<TFile> Files;  // FILE1, FILE2, .. up to the first number missing
 };
 
 // Whether Path, clean and absolute, lies strictly inside Folder (clean, absolute, trailing "/").
@@ -90,6 +91,10 @@ struct TInfo
     TInfo Info;
     Info.Exe = App.value(QStringLiteral("EXE"));
     Info.Restart = App.value(QStringLiteral("RUN")) == QLatin1String("1");
+    bool IsNumber = false;
+    Info.Manifest = App.value(QStringLiteral("MANIFEST")).toLongLong(&IsNumber);
+    if (!IsNumber || Info.Manifest < 0)
+        Info.Manifest = 0;
     if (!QDir::isAbsolutePath(Folder) || Info.Exe.isEmpty() || Info.Exe.contains(QLatin1Char('/')))
         return std::nullopt;
     Info.ProgramFolder = QDir::cleanPath(Folder);

@@ -3,6 +3,7 @@
 // that cannot prove it is the update host, and an update too large to fetch leave nothing behind and
 // start nothing, with one box that says so.
 
+#include "main/update/UpdDlg.h"
 #include "main/update/UpdInfo.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TestHttpServer.h"
@@ -40,14 +41,16 @@ bool Eventually(const std::function<bool()>& Condition)
     return Condition();
 }
 
-// An answer offering readme.txt, which the program folder lacks, and the updater stand-in.
+// An answer offering readme.txt, which the program folder lacks, and the updater stand-in, with the
+// maker's manifest of both.
 TAnswers SignedUpdate(int Size = NewReadmeBytes.size())
 {
     TAnswers Answers;
     Answers[CheckPath] = {200, AnswerXml(1, {FileXml(QStringLiteral("readme.txt"), QStringLiteral("readme"), Size,
                                                      Stamp, QStringLiteral("<version>16.0.1.0</version>"))})};
-    ServeSigned(Answers, NewReadme, NewReadmeBytes);
-    ServeSigned(Answers, QStringLiteral("/app/"), ReadFile(QStringLiteral(VX_BIN_DIR "/updateapp")));
+    Answers[NewReadme] = {200, NewReadmeBytes};
+    Answers[QStringLiteral("/app/")] = {200, ReadFile(QStringLiteral(VX_BIN_DIR "/updateapp"))};
+    ServeManifest(Answers);
     return Answers;
 }
 
@@ -140,13 +143,14 @@ TEST(UpdateE2ETest, ASignedUpdateIsFetchedVerifiedAndStarted)
     EXPECT_TRUE(Prompt.contains(QStringLiteral("配布元：") + Server.Domain() + QStringLiteral("  \r\n")))
         << qPrintable(Prompt);
     EXPECT_EQ(Boxes[0].value(QStringLiteral("default")).toString(), QStringLiteral("No"));
-    EXPECT_EQ(Server.Requested(), (QStringList{CheckPath, QStringLiteral("/dl/readme.sig/"), NewReadme,
-                                               QStringLiteral("/app.sig/"), QStringLiteral("/app/")}));
+    EXPECT_EQ(Server.Requested(), (QStringList{CheckPath, SignatureObject(TestManifestObject), TestManifestObject,
+                                               NewReadme, QStringLiteral("/app/")}));
     EXPECT_EQ(Update.Program.Process().state(), QProcess::Running) << "no restart was asked for";
 }
 
-// Each file that is not the maker's as it was signed: the first failing file stops the update, and
-// what was already fetched and verified goes with it.
+// Each file that is not the maker's as the manifest names it, and each manifest that is not the
+// maker's: the first failure stops the update, what was already fetched goes with it, and a manifest
+// refused is told at once, before any question.
 TEST(UpdateE2ETest, AFileThatIsNotTheMakersIsDeletedAndNothingStarts)
 {
     const QByteArray Updater = ReadFile(QStringLiteral(VX_BIN_DIR "/updateapp"));
@@ -157,25 +161,33 @@ TEST(UpdateE2ETest, AFileThatIsNotTheMakersIsDeletedAndNothingStarts)
     {
         const char* What;
         std::function<void(TAnswers&)> Spoil;
+        QString Text = Verifying; // the last box
+        int Boxes = 2;
     } Cases[] = {
         {"one byte of the updater changed after signing",
          [&](TAnswers& A) {
              A[QStringLiteral("/app/")] = {200, Changed};
-         }},
-        {"no signature beside the file", [](TAnswers& A) { A.remove(QStringLiteral("/dl/readme.sig/")); }},
-        {"the updater signed by another key",
-         [&](TAnswers& A) { ServeSigned(A, QStringLiteral("/app/"), Updater, QStringLiteral("other")); }},
-        {"a signature of the wrong length", [](TAnswers& A) { A[QStringLiteral("/dl/readme.sig/")].Body.chop(1); }},
+         },
+         UpdateRefusalText(TUpdateDialog::TRefusal::UpdaterMismatch)},
+        {"one byte of the file changed after signing",
+         [](TAnswers& A) { A[NewReadme].Body[0] = static_cast<char>(A[NewReadme].Body[0] ^ 0x01); }},
+        {"no signature beside the manifest", [](TAnswers& A) { A.remove(SignatureObject(TestManifestObject)); },
+         UpdateRefusalText(TUpdateDialog::TRefusal::ManifestNotVerified), 1},
+        {"the manifest signed by another key",
+         [](TAnswers& A) { ServeManifest(A, TestManifestFor(A), QStringLiteral("other")); },
+         UpdateRefusalText(TUpdateDialog::TRefusal::ManifestNotVerified), 1},
+        {"a signature of the wrong length", [](TAnswers& A) { A[SignatureObject(TestManifestObject)].Body.chop(1); },
+         UpdateRefusalText(TUpdateDialog::TRefusal::ManifestNotVerified), 1},
     };
     for (const auto& Case : Cases) {
         TAnswers Answers = SignedUpdate();
         Case.Spoil(Answers);
         const TTestServerThread Server(TTestServer::TTransport::Https, Answers);
         TUpdateProgram Update(Server);
-        ASSERT_TRUE(Update.RunStartupCheck(2)) << Case.What;
-        EXPECT_EQ(Update.Texts().size(), 2) << Case.What;
-        EXPECT_EQ(Update.Texts().value(1), Verifying) << Case.What;
-        EXPECT_EQ(Update.Boxes().value(1).value(QStringLiteral("icon")).toString(), QStringLiteral("Stop"))
+        ASSERT_TRUE(Update.RunStartupCheck(Case.Boxes)) << Case.What;
+        EXPECT_EQ(Update.Texts().size(), Case.Boxes) << Case.What;
+        EXPECT_EQ(Update.Texts().value(Case.Boxes - 1), Case.Text) << Case.What;
+        EXPECT_EQ(Update.Boxes().value(Case.Boxes - 1).value(QStringLiteral("icon")).toString(), QStringLiteral("Stop"))
             << Case.What;
         Update.ExpectNothingKept(Case.What);
         EXPECT_EQ(Update.Program.Process().state(), QProcess::Running) << Case.What;
@@ -252,6 +264,7 @@ TEST(UpdateE2ETest, AnUpdateAboveTheTotalLimitIsRefusedBeforeAnythingIsWritten)
     for (const char* Name : {"a.dat", "b.dat", "c.dat"})
         Files << FileXml(QLatin1String(Name), QLatin1String(Name), Big, Stamp);
     Answers[CheckPath] = {200, AnswerXml(3, Files)};
+    ServeManifest(Answers);
     const TTestServerThread Server(TTestServer::TTransport::Https, Answers);
     TUpdateProgram Update(Server);
     ASSERT_TRUE(Update.RunStartupCheck(2));
@@ -259,7 +272,7 @@ TEST(UpdateE2ETest, AnUpdateAboveTheTotalLimitIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(Update.Texts()[1],
               QStringLiteral("アップデートファイルの合計サイズ（450 MB）が上限の 200 MB を超えているため  \r\n"
                              "アップデートを中止しました  "));
-    EXPECT_EQ(Server.Requested(), QStringList{CheckPath});
+    EXPECT_EQ(Server.Requested(), (QStringList{CheckPath, SignatureObject(TestManifestObject), TestManifestObject}));
     EXPECT_FALSE(QFileInfo::exists(Update.UpdateFolder())) << "not even the update folder was made";
 }
 

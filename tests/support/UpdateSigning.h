@@ -1,8 +1,12 @@
 #pragma once
 
+#include "main/update/UpdInfo.h"
+#include "main/update/UpdManifest.h"
 #include "main/update/UpdSign.h"
 #include "tests/support/TestHttpServer.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QSslCertificate>
 #include <sodium.h>
@@ -67,3 +71,44 @@ public:
 private:
     TUpdateTrust Saved;
 };
+
+// Where the server keeps the answer and the manifest with its signature.
+inline const QString TestCheckObject = QStringLiteral("/check/vxrelvo16/");
+inline const QString TestManifestObject = QStringLiteral("/check/vxrelvo16.manifest");
+
+inline TManifestEntry TestManifestEntry(const QString& Place, const QByteArray& Body, const QString& Version = {})
+{
+    return {Place, Version, Body.size(), QCryptographicHash::hash(Body, QCryptographicHash::Sha256)};
+}
+
+// The manifest the maker would sign for what Answers serve: each file of the answer with the body at
+// its download path (where none is served, the answer's size and the hash of nothing) and its
+// version, the body at /app/ as the updater, valid for a month.
+inline TUpdateManifest TestManifestFor(const QHash<QString, TTestServer::TAnswer>& Answers, qint64 Number = 1)
+{
+    const TUpdateAnswer Answer = CheckUpdateAnswer(Answers.value(TestCheckObject).Body);
+    TUpdateManifest Manifest;
+    Manifest.Number = Number;
+    Manifest.Expires = QDateTime::currentDateTimeUtc().addDays(30);
+    Manifest.Updater = TestManifestEntry(QStringLiteral("updateapp"), Answers.value(QStringLiteral("/app/")).Body);
+    for (const TUpdateFileInfo& File : Answer.Files) {
+        const QString Object = Answer.DownloadPath + File.DLParam + QLatin1Char('/');
+        TManifestEntry Entry = TestManifestEntry(File.Path + File.Name, Answers.value(Object).Body, File.Version);
+        if (!Answers.contains(Object))
+            Entry.Size = File.Size;
+        Manifest.Files << Entry;
+    }
+    return Manifest;
+}
+
+// Manifest beside the answer, signed by Key.
+inline void ServeManifest(QHash<QString, TTestServer::TAnswer>& Answers, const TUpdateManifest& Manifest,
+                          const QString& Key = QStringLiteral("test"))
+{
+    ServeSigned(Answers, TestManifestObject, WriteUpdateManifest(Manifest), Key);
+}
+
+inline void ServeManifest(QHash<QString, TTestServer::TAnswer>& Answers)
+{
+    ServeManifest(Answers, TestManifestFor(Answers));
+}

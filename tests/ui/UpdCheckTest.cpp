@@ -35,15 +35,15 @@ TEST(UpdCheckTest, ByHandReportsEveryOutcome)
     QWidget Dialog;
     TTestServer Server(TTestServer::TTransport::Https);
     const TUpdateParameters Parameters{Server.Domain()};
-    // The file's signature is there, the file is not.
-    Server.Answers[QStringLiteral("/dl/new.sig/")] = {200, TestSignature("12345")};
+    // The manifest names the file, the server does not have it.
 
     const struct
     {
         const char* What;
         QByteArray Body;
         QByteArray Answers;
-        QStringList Starts; // the beginning of each box's text
+        QStringList Starts;                   // the beginning of each box's text
+        QString Key = QStringLiteral("test"); // of the manifest
     } Cases[] = {
         {"nothing newer", Answer("", 0), {}, {"最新のプログラムを使用しています  "}},
         {"refused answer",
@@ -55,10 +55,16 @@ TEST(UpdCheckTest, ByHandReportsEveryOutcome)
          Answer(NewFile, 1),
          "Yes",
          {"最新のアップデートが見つかりました  ", "アップデートファイルがダウンロードできませんでした  "}},
+        {"a manifest not the maker's",
+         Answer(NewFile, 1),
+         {},
+         {"アップデート情報が正規のものであることを確認できませんでした  \r\nアップデートを中止しました  "},
+         QStringLiteral("other")},
     };
     for (const auto& Case : Cases) {
         TScriptedBoxes Boxes(Case.Answers);
         Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, Case.Body};
+        ServeManifest(Server.Answers, TestManifestFor(Server.Answers), Case.Key);
         EXPECT_FALSE(RunUpdateCheckByHand(&Dialog, Parameters, Program, Settings)) << Case.What;
         const QStringList Texts = Boxes.Texts();
         ASSERT_EQ(Texts.size(), Case.Starts.size()) << Case.What;
@@ -92,6 +98,7 @@ TEST(UpdCheckTest, StartUpStaysSilentUntilAnUpdateIsFound)
 
     // Unanswered, the question declines: its default is いいえ.
     Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, Answer(NewFile + VersionedFile, 2)};
+    ServeManifest(Server.Answers);
     EXPECT_FALSE(RunStartupUpdateCheck(&MainWindow, {Server.Domain()}, Dir.path() + "/p/", Dir.path() + "/s/"));
     const QList<QJsonObject> Shown = Boxes.Boxes();
     ASSERT_EQ(Shown.size(), 1);
@@ -110,8 +117,8 @@ TEST(UpdCheckTest, StartUpStaysSilentUntilAnUpdateIsFound)
     EXPECT_EQ(Shown[0].value("caption").toString(), QStringLiteral("Tolvane１６"));
     EXPECT_EQ(Shown[0].value("buttons").toVariant().toStringList(), (QStringList{"Yes", "No"}));
     EXPECT_EQ(Shown[0].value("default").toString(), QStringLiteral("No"));
-    EXPECT_EQ(Server.Requested.count(QStringLiteral("/check/vxrelvo16/")), Server.Requested.size())
-        << "declined, nothing was fetched";
+    EXPECT_EQ(Server.Requested.filter(QStringLiteral("/check/")), Server.Requested)
+        << "declined, nothing but the answer and the manifest was fetched";
     EXPECT_FALSE(QFileInfo::exists(Dir.path() + "/s/update/new.dl"));
 }
 
@@ -159,7 +166,7 @@ TEST(UpdCheckTest, ByHandTellsWhyADownloadWasGivenUp)
         QString Text;
         QString Icon;
     } Cases[] = {
-        {"a file changed after signing", NewFile, 1, "12346", QStringLiteral("test"),
+        {"a file changed after the manifest was signed", NewFile, 1, "12346", QStringLiteral("test"),
          QStringLiteral("ダウンロードしたアップデートファイルが正規のものであることを確認できませんでした  \r\n"
                         "ファイルを削除し、アップデートを中止しました  \r\n\r\n"
                         "PelmarcoのWebサイトから直接ダウンロードしてください  "),
@@ -172,8 +179,9 @@ TEST(UpdCheckTest, ByHandTellsWhyADownloadWasGivenUp)
     for (const auto& Case : Cases) {
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, Answer(Case.Files, Case.Count)};
+        Server.Answers[QStringLiteral("/dl/new/")] = {200, "12345"};
+        ServeManifest(Server.Answers, TestManifestFor(Server.Answers), Case.Key);
         Server.Answers[QStringLiteral("/dl/new/")] = {200, Case.FileBody};
-        Server.Answers[QStringLiteral("/dl/new.sig/")] = {200, TestSignature("12345", Case.Key)};
         TScriptedBoxes Boxes("Yes");
         EXPECT_FALSE(RunUpdateCheckByHand(&Dialog, {Server.Domain()}, Program, Settings)) << Case.What;
         const QList<QJsonObject> Shown = Boxes.Boxes();

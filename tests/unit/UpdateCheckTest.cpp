@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <optional>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +139,7 @@ TEST(UpdateCheckTest, DownloadsNewerFilesAndHandsThemOver)
     ServeSigned(Server.Answers, QStringLiteral("/dl/a.dl/"), "new a");
     ServeSigned(Server.Answers, QStringLiteral("/dl/b.dl/"), "new b");
     ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
+    ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     Update.ExeName = QStringLiteral("VxRelvo16");
     ASSERT_TRUE(Update.CheckInternetAvailable());
@@ -155,7 +156,7 @@ TEST(UpdateCheckTest, DownloadsNewerFilesAndHandsThemOver)
     EXPECT_TRUE(QDir(F.Update).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     const QString Info = QString::fromUtf8(ReadFile(F.Update + QStringLiteral("updateinfo.dat")));
     for (const char* Line :
-         {"[APP]\n", "Name=Mirelo　Tolvane\n", "Exe=VxRelvo16\n", "Ident=vxrelvo16\n", "Run=1\n",
+         {"[APP]\n", "Name=Mirelo　Tolvane\n", "Exe=VxRelvo16\n", "Ident=vxrelvo16\n", "Run=1\n", "Manifest=1\n",
           "[FILE1]\nName=a.dat\nSize=5\nDateTime=2026/03/04 5:06:07\nDLFile=a.dl\n", "[FILE2]\nName=b.dat\nSize=5\n"})
         EXPECT_TRUE(Info.contains(QString::fromUtf8(Line))) << Line << "\n" << qPrintable(Info);
     EXPECT_FALSE(Info.contains(QStringLiteral("FILE3")));
@@ -179,9 +180,10 @@ TEST(UpdateCheckTest, FailedDownloadsAreNeverHandedOver)
         TCheckFolders F;
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, AnswerXml(1, {FileXml("a.dat", "a.dl", 5, Stamp)})};
-        Server.Answers[QStringLiteral("/dl/a.dl/")] = Case.Answer;
-        Server.Answers[QStringLiteral("/dl/a.dl.sig/")] = {200, TestSignature("12345")};
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, "12345"};
         ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
+        ServeManifest(Server.Answers);
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = Case.Answer;
         WriteFile(F.Update + QStringLiteral("a.dl"), "stale");
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         ASSERT_TRUE(Update.FetchUpdateInfo()) << Case.What;
@@ -236,6 +238,7 @@ TEST(UpdateCheckTest, TheUpdaterMovesTheFilesIntoTheProgramFolder)
     ServeSigned(Server.Answers, QStringLiteral("/dl/a.dl/"), "new a");
     ServeSigned(Server.Answers, QStringLiteral("/dl/b.dl/"), "new b");
     ServeSigned(Server.Answers, QStringLiteral("/app/"), UpdaterBytes);
+    ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     ASSERT_TRUE(Update.FetchUpdateInfo());
     ASSERT_TRUE(Update.HasNewerFiles());
@@ -270,6 +273,7 @@ TEST(UpdateCheckTest, TheUpdaterReplacesTheFileTheProgramCompared)
     ServeSigned(Server.Answers, QStringLiteral("/dl/a/"), "new a");
     ServeSigned(Server.Answers, QStringLiteral("/dl/s.dl/"), "new s");
     ServeSigned(Server.Answers, QStringLiteral("/app/"), UpdaterBytes);
+    ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     ASSERT_TRUE(Update.FetchUpdateInfo());
     ASSERT_EQ(Update.UpdateFiles.size(), 2);
@@ -300,6 +304,7 @@ TEST(UpdateCheckTest, TheUpdaterRestartsTheProgramAfterAnUpdateThatNeedsIt)
         200, AnswerXml(1, {FileXml("lib.so", "lib.dl", 5, Stamp, "<restart>1</restart>")})};
     ServeSigned(Server.Answers, QStringLiteral("/dl/lib.dl/"), "new l");
     ServeSigned(Server.Answers, QStringLiteral("/app/"), UpdaterBytes);
+    ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     Update.ExeName = QStringLiteral("fakeprog");
     ASSERT_TRUE(Update.FetchUpdateInfo());
@@ -315,7 +320,7 @@ TEST(UpdateCheckTest, TheUpdaterRestartsTheProgramAfterAnUpdateThatNeedsIt)
 }
 
 // Each file states its own version: the programs and the libraries beside them are compared by it, a
-// file without one by its time.
+// file without one by its time. The version is the signed manifest's: the answer may claim any.
 TEST(UpdateCheckTest, ComparesEachFileByItsOwnVersion)
 {
     const TTestUpdateTrust Trust;
@@ -326,21 +331,27 @@ TEST(UpdateCheckTest, ComparesEachFileByItsOwnVersion)
             << Name;
     WriteFile(F.Program + QStringLiteral("readme.txt"), "text");
     const QString Old = QStringLiteral("2020/01/01 00:00:00");
-    TTestServer Server(TTestServer::TTransport::Https);
-    Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {
-        200, AnswerXml(5, {FileXml("VxComm3.so", "a", 1, Old, "<version>2.0.0.8</version>"),
-                           FileXml("VxComm3ip.so", "b", 1, Old, "<version>2.0.0.9</version>"),
-                           FileXml("VxUtil16", "c", 1, Old, "<version>16.0.1.0</version>"),
-                           FileXml("readme.txt", "d", 1, Old, "<version>1.0.0.0</version>"),
-                           FileXml("VxComm3.so", "e", 1, Old, "<version>2.0.1.0</version>")})};
-    TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
-    ASSERT_TRUE(Update.FetchUpdateInfo());
-    ASSERT_TRUE(Update.HasNewerFiles());
-    QStringList Offered;
-    for (const TUpdateFileInfo& File : Update.UpdateFiles)
-        if (File.NeedsUpdate)
-            Offered << File.DLFile;
-    EXPECT_EQ(Offered, (QStringList{"b", "c", "e"})) << "b is missing here, c and e are newer versions";
+    for (const auto& [Signed, Offered] :
+         {std::pair{"2.0.0.8", QStringList{"b", "c"}}, std::pair{"2.0.1.0", QStringList{"a", "b", "c"}}}) {
+        const auto Answer = [&](const QString& Comm3Version) {
+            return AnswerXml(4, {FileXml("VxComm3.so", "a", 1, Old, "<version>" + Comm3Version + "</version>"),
+                                 FileXml("VxComm3ip.so", "b", 1, Old, "<version>2.0.0.9</version>"),
+                                 FileXml("VxUtil16", "c", 1, Old, "<version>16.0.1.0</version>"),
+                                 FileXml("readme.txt", "d", 1, Old, "<version>1.0.0.0</version>")});
+        };
+        TTestServer Server(TTestServer::TTransport::Https);
+        Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, Answer(QString::fromLatin1(Signed))};
+        ServeManifest(Server.Answers);
+        Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, Answer(QStringLiteral("99.0.0.0"))};
+        TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
+        ASSERT_TRUE(Update.FetchUpdateInfo());
+        ASSERT_TRUE(Update.HasNewerFiles());
+        QStringList Newer;
+        for (const TUpdateFileInfo& File : Update.UpdateFiles)
+            if (File.NeedsUpdate)
+                Newer << File.DLFile;
+        EXPECT_EQ(Newer, Offered) << Signed << ": b is missing here, c is a newer version";
+    }
 }
 
 TEST(UpdateCheckTest, AnInstalledUpdateIsNotOfferedAgain)
@@ -357,6 +368,7 @@ TEST(UpdateCheckTest, AnInstalledUpdateIsNotOfferedAgain)
         200, AnswerXml(1, {FileXml("VxComm3.so", "vxcomm.dl", Library.size(), Stamp, "<version>2.0.0.8</version>")})};
     ServeSigned(Server.Answers, QStringLiteral("/dl/vxcomm.dl/"), Library);
     ServeSigned(Server.Answers, QStringLiteral("/app/"), UpdaterBytes);
+    ServeManifest(Server.Answers);
     {
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         ASSERT_TRUE(Update.FetchUpdateInfo());
@@ -382,17 +394,17 @@ TEST(UpdateCheckTest, NothingOfAFailedUpdateStays)
         TTestServer::TAnswer Answer;
         TUpdateDialog::TDownloadFailure Failure;
     } Cases[] = {
-        {"the updater signed by another key",
-         QStringLiteral("/app.sig/"),
-         {200, TestSignature("#!/bin/sh\n", QStringLiteral("other"))},
+        {"the updater another file than its entry",
+         QStringLiteral("/app/"),
+         {200, "#!/bin/ls\n"},
          TUpdateDialog::TDownloadFailure::NotVerified},
         {"the second file changed",
          QStringLiteral("/dl/b.dl/"),
          {200, "new B"},
          TUpdateDialog::TDownloadFailure::NotVerified},
-        {"the second file's signature missing",
-         QStringLiteral("/dl/b.dl.sig/"),
-         {404, "not here"},
+        {"the second file shorter than its entry",
+         QStringLiteral("/dl/b.dl/"),
+         {200, "new "},
          TUpdateDialog::TDownloadFailure::NotVerified},
         {"the updater missing", QStringLiteral("/app/"), {404, "not here"}, TUpdateDialog::TDownloadFailure::Transfer},
     };
@@ -404,6 +416,7 @@ TEST(UpdateCheckTest, NothingOfAFailedUpdateStays)
         ServeSigned(Server.Answers, QStringLiteral("/dl/a.dl/"), "new a");
         ServeSigned(Server.Answers, QStringLiteral("/dl/b.dl/"), "new b");
         ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
+        ServeManifest(Server.Answers);
         Server.Answers[Case.Spoiled] = Case.Answer;
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         ASSERT_TRUE(Update.FetchUpdateInfo()) << Case.What;
@@ -463,6 +476,7 @@ TEST(UpdateCheckTest, TheTotalAndTheRoomAreCheckedBeforeAnythingIsWritten)
             Files << FileXml(QStringLiteral("f%1.dat").arg(I), QStringLiteral("f%1.dl").arg(I), Case.Sizes[I], Stamp);
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, AnswerXml(Files.size(), Files)};
+        ServeManifest(Server.Answers);
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         if (!Case.KeyBuiltIn)
             Update.Trust.PublicKey.clear();
@@ -476,7 +490,8 @@ TEST(UpdateCheckTest, TheTotalAndTheRoomAreCheckedBeforeAnythingIsWritten)
         EXPECT_FALSE(Update.UpdateFiles[0].NeedsUpdate) << Case.What;
         EXPECT_FALSE(Update.DownloadUpdateFiles()) << Case.What;
         EXPECT_EQ(Update.DownloadFailure, Case.Failure) << Case.What;
-        EXPECT_EQ(Server.Requested, QStringList{QStringLiteral("/check/vxrelvo16/")}) << Case.What;
+        EXPECT_EQ(Server.Requested.filter(QStringLiteral("/check/")), Server.Requested)
+            << Case.What << ": only the answer and the manifest are fetched";
         EXPECT_FALSE(QFileInfo::exists(F.Update)) << Case.What;
         if (Case.Failure == TUpdateDialog::TDownloadFailure::NoRoom) {
             EXPECT_EQ(AskedFor, QStringList{F.Update}) << Case.What;
@@ -496,6 +511,7 @@ TEST(UpdateCheckTest, OnlyTheUpdaterThisCheckVerifiedIsStarted)
     Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, AnswerXml(1, {FileXml("a.dat", "a.dl", 5, Stamp)})};
     ServeSigned(Server.Answers, QStringLiteral("/dl/a.dl/"), "new a");
     ServeSigned(Server.Answers, QStringLiteral("/app/"), UpdaterBytes);
+    ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     ASSERT_TRUE(Update.FetchUpdateInfo());
     ASSERT_TRUE(Update.HasNewerFiles());
@@ -523,4 +539,97 @@ TEST(UpdateCheckTest, OnlyTheUpdaterThisCheckVerifiedIsStarted)
     TUpdateDialog Fresh(nullptr, {Server.Domain()}, F.Program, F.Settings);
     EXPECT_EQ(Fresh.RunUpdater(), 1);
     EXPECT_FALSE(QFileInfo::exists(Marker));
+}
+
+// Updates only move forward: the maker's manifest decides, and one older than the release installed,
+// one past its expiry, a file other than its entry or anything but the named updater in the updater's
+// place is refused with its own message, and then nothing is installed or started. A newer one is
+// installed, and its number is kept, for the user alone, as the floor of the next check.
+TEST(UpdateCheckTest, OnlyANewerManifestOfTheMakerIsInstalled)
+{
+    const TTestUpdateTrust Trust;
+    const QByteArray UpdaterBytes = ReadFile(QStringLiteral(VX_BIN_DIR "/updateapp"));
+    ASSERT_FALSE(UpdaterBytes.isEmpty());
+    using TRefusal = TUpdateDialog::TRefusal;
+    const struct
+    {
+        const char* What;
+        qint64 Number;
+        qint64 ExpiresInSeconds;
+        QString Spoiled; // served in place of its right body
+        QByteArray SpoiledBody;
+        QString Key;
+        TRefusal Refusal;
+        const char* Message; // its first line
+    } Cases[] = {
+        {"an older manifest",
+         4,
+         86400,
+         {},
+         {},
+         "test",
+         TRefusal::ManifestOlder,
+         "サーバーのアップデート情報がインストール済みのものより古いため"},
+        {"an expired manifest",
+         6,
+         -1,
+         {},
+         {},
+         "test",
+         TRefusal::ManifestExpired,
+         "サーバーのアップデート情報の有効期限が切れているため"},
+        {"a manifest signed by another key",
+         6,
+         86400,
+         {},
+         {},
+         "other",
+         TRefusal::ManifestNotVerified,
+         "アップデート情報が正規のものであることを確認できませんでした"},
+        {"a file whose hash differs from its entry", 6, 86400, QStringLiteral("/dl/a.dl/"), "NEW A", "test",
+         TRefusal::FileMismatch, "ダウンロードしたアップデートファイルが正規のものであることを確認できませんでした"},
+        {"a data file announced as the updater", 6, 86400, QStringLiteral("/app/"), "new a", "test",
+         TRefusal::UpdaterMismatch,
+         "ダウンロードしたアップデートプログラムが正規のものであることを確認できませんでした"},
+        {"a newer manifest", 6, 86400, {}, {}, "test", TRefusal::None, ""},
+        {"the manifest installed last", 5, 86400, {}, {}, "test", TRefusal::None, ""},
+    };
+    for (const auto& Case : Cases) {
+        TCheckFolders F;
+        WriteFile(F.Program + QStringLiteral("a.dat"), "old a", QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        WriteFile(F.Settings + InstalledManifestFileName, "5\n");
+        TTestServer Server(TTestServer::TTransport::Https);
+        Server.Answers[TestCheckObject] = {200, AnswerXml(1, {FileXml("a.dat", "a.dl", 5, Stamp)})};
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, "new a"};
+        Server.Answers[QStringLiteral("/app/")] = {200, UpdaterBytes};
+        TUpdateManifest Manifest = TestManifestFor(Server.Answers, Case.Number);
+        Manifest.Expires = QDateTime::currentDateTimeUtc().addSecs(Case.ExpiresInSeconds);
+        ServeManifest(Server.Answers, Manifest, Case.Key);
+        if (!Case.Spoiled.isEmpty())
+            Server.Answers[Case.Spoiled] = {200, Case.SpoiledBody};
+        TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
+        const bool Fetched = Update.FetchUpdateInfo();
+        EXPECT_EQ(Server.Requested.mid(0, 3),
+                  (QStringList{TestCheckObject, SignatureObject(TestManifestObject), TestManifestObject}))
+            << Case.What << ": the manifest is verified before any file is fetched";
+        const bool Installed =
+            Fetched && Update.HasNewerFiles() && Update.DownloadUpdateFiles() && Update.RunUpdater() == 0;
+        EXPECT_EQ(Update.Refusal, Case.Refusal) << Case.What;
+        EXPECT_EQ(Installed, Case.Refusal == TRefusal::None) << Case.What;
+        const qint64 Floor = Installed ? Case.Number : 5;
+        EXPECT_EQ(ReadFile(F.Settings + InstalledManifestFileName), QByteArray::number(Floor) + '\n') << Case.What;
+        EXPECT_EQ(ReadFile(F.Program + QStringLiteral("a.dat")), Installed ? QByteArray("new a") : QByteArray("old a"))
+            << Case.What;
+        if (Installed) {
+            EXPECT_EQ(QFile::permissions(F.Settings + InstalledManifestFileName),
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+                << Case.What;
+            continue;
+        }
+        EXPECT_TRUE(QDir(F.Update).entryList(QDir::Files | QDir::Hidden).isEmpty()) << Case.What;
+        EXPECT_EQ(Update.RunUpdater(), 1) << Case.What << ": nothing is started";
+        const QString Text = UpdateRefusalText(Update.Refusal);
+        EXPECT_TRUE(Text.startsWith(QString::fromUtf8(Case.Message) + QStringLiteral("  \r\n"))) << Case.What;
+        EXPECT_TRUE(Text.contains(QStringLiteral("アップデートを中止しました"))) << Case.What;
+    }
 }

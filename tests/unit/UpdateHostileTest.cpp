@@ -99,9 +99,10 @@ TEST(UpdateHostileTest, DownloadsStopAtTheAnnouncedSize)
         TCheckFolders F;
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[CheckPath] = {200, AnswerXml(1, {FileXml("a.dat", "a.dl", 5, Stamp)})};
-        Server.Answers[QStringLiteral("/dl/a.dl/")] = Case.Answer;
-        Server.Answers[QStringLiteral("/dl/a.dl.sig/")] = {200, TestSignature("12345")};
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, "12345"};
         ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
+        ServeManifest(Server.Answers);
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = Case.Answer;
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         ASSERT_TRUE(Update.FetchUpdateInfo()) << Case.What;
         ASSERT_TRUE(Update.HasNewerFiles()) << Case.What;
@@ -139,9 +140,10 @@ TEST(UpdateHostileTest, TheCheckAndEachDownloadEndAtTheirDeadline)
         TCheckFolders F;
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[CheckPath] = {200, AnswerXml(1, {FileXml("a.dat", "a.dl", 500, Stamp)})};
-        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, {}, 500, 500, 50};
-        Server.Answers[QStringLiteral("/dl/a.dl.sig/")] = {200, TestSignature(QByteArray(500, 'x'))};
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, QByteArray(500, 'x')};
         ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
+        ServeManifest(Server.Answers);
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, {}, 500, 500, 50};
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         // The check itself is answered at once, but a handshake under a sanitiser can take longer
         // than the download's deadline: only the download is held to it.
@@ -220,6 +222,7 @@ TEST(UpdateHostileTest, BlanksAroundANameStillNameTheFileTheUpdaterReplaces)
     TTestServer Server(TTestServer::TTransport::Https);
     Server.Answers[CheckPath] = {200, AnswerXml(1, {FileXml(QStringLiteral("a.dat "), QStringLiteral(" a.dl "), 5,
                                                             Stamp, QStringLiteral("<path> sub/\t</path>"))})};
+    ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     ASSERT_TRUE(Update.FetchUpdateInfo());
     ASSERT_EQ(Update.UpdateFiles.size(), 1);

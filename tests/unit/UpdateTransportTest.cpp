@@ -42,12 +42,15 @@ TEST(UpdateTransportTest, OnlyACertificateForTheHostFromATrustedAuthorityIsTaken
         TCheckFolders F;
         TTestServer Server(Case.Transport, Case.Certificate);
         Server.Answers[CheckPath] = {200, GoodAnswer()};
+        ServeManifest(Server.Answers);
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         Update.Trust = Case.Trust;
         EXPECT_EQ(Update.FetchUpdateInfo(), Case.Taken) << Case.What;
         if (Case.Taken) {
             EXPECT_EQ(Update.ErrorCode, 0) << Case.What;
-            EXPECT_EQ(Server.Requested, QStringList{CheckPath}) << Case.What;
+            EXPECT_EQ(Server.Requested,
+                      (QStringList{CheckPath, SignatureObject(TestManifestObject), TestManifestObject}))
+                << Case.What;
             continue;
         }
         EXPECT_EQ(Update.ErrorText, Insecure) << Case.What;
@@ -78,6 +81,7 @@ TEST(UpdateTransportTest, ARedirectStaysOnTheUpdateHost)
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[CheckPath] = {301, {}, -1, 0, 0, Case.Location.arg(Elsewhere.Port()).toUtf8()};
         Server.Answers[QStringLiteral("/moved/")] = {200, GoodAnswer()};
+        ServeManifest(Server.Answers, TestManifestFor({{CheckPath, {200, GoodAnswer()}}}));
         Elsewhere.Requested.clear();
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         Update.Trust = TestUpdateTrust();
