@@ -52,7 +52,7 @@ bool WriteNew(const std::string& Name, const void* Bytes, std::size_t Size, mode
     return close(Fd) == 0 && Written;
 }
 
-bool WriteReplacing(const std::string& Name, const void* Bytes, std::size_t Size, mode_t Mode = 0644)
+bool WriteReplacing(const std::string& Name, const void* Bytes, std::size_t Size, mode_t Mode = 0600)
 {
     const std::string Temporary = Name + ".new";
     unlink(Temporary.c_str());
@@ -91,7 +91,7 @@ int KeyGen(const std::string& Name)
         std::fprintf(stderr, "vxupdsign: cannot write %s.key (it must not exist yet)\n", Name.c_str());
         return 2;
     }
-    if (!WriteNew(Name + ".pub", PublicText.data(), PublicText.size(), 0644)) {
+    if (!WriteNew(Name + ".pub", PublicText.data(), PublicText.size(), 0600)) {
         std::fprintf(stderr, "vxupdsign: cannot write %s.pub (it must not exist yet)\n", Name.c_str());
         return 2;
     }
