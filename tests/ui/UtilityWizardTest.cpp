@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -217,6 +218,12 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
             QApplication::processEvents();
             ExpectLabelsWhole(Form, QStringLiteral("page %1").arg(Page));
             SaveScreenshot(Form, QStringLiteral("UtilMainForm-%1").arg(Page));
+        }
+        // An idle bar reads as a bar, not as an empty edit box.
+        for (const QProgressBar* Bar : Form.findChildren<QProgressBar*>()) {
+            EXPECT_EQ(Bar->text(), QStringLiteral("0%")) << Bar->objectName().toStdString();
+            EXPECT_NE(Bar->palette().color(QPalette::Base), Form.edtDestDataPath->palette().color(QPalette::Base))
+                << Bar->objectName().toStdString();
         }
     }
     TBackupData Backup(nullptr);
