@@ -68,6 +68,8 @@ TEST(LeftFilesTest, OnlyOurTemporariesAndStagingFoldersOlderThanEveryRunningProg
     Age(Data + QStringLiteral("/.staging-Ef34Gh"), Old);
     Write(Data + QStringLiteral("/backup.opt/.staging-Ij56Kl/Rank.mtd"), Old);
     Age(Data + QStringLiteral("/backup.opt/.staging-Ij56Kl"), Old);
+    Write(Data + QStringLiteral("/20261212 182409/.staging-Mn78Op/Meibo.DB"), Old);
+    Age(Data + QStringLiteral("/20261212 182409/.staging-Mn78Op"), Old);
     QDir().mkpath(Data + QStringLiteral("/backup.opt"));
     QDir().mkpath(Data + QStringLiteral("/.backup.opt-Zz9Yy8"));
     Age(Data + QStringLiteral("/.backup.opt-Zz9Yy8"), Old);
@@ -90,6 +92,7 @@ TEST(LeftFilesTest, OnlyOurTemporariesAndStagingFoldersOlderThanEveryRunningProg
                            QStringLiteral(".Data-Qq11Ww/own"), QStringLiteral(".Data-Qq11Ww/own/notes.txt"),
                            QStringLiteral(".Other-Ab12Cd"), QStringLiteral(".Other-Ab12Cd/Meibo.DB"),
                            QStringLiteral("Data"), QStringLiteral("Data/.RecvHis.DB.tmp-ffff"),
+                           QStringLiteral("Data/20261212 182409"),
                            QStringLiteral("Data/Meibo.DB"), QStringLiteral("Data/Meibo.DB.tmp"),
                            QStringLiteral("Data/backup.opt"), QStringLiteral("Data/backup.rep")}));
 }
