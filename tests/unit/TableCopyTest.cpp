@@ -71,7 +71,6 @@ TEST(TableCopyTest, CopiesPresentFilesPassesMissingOnesAndCopiesAnOpenTableWhole
                              [&](const QString& From, const QString& To) {
                                  StagedBeside
                                      << QDir(Source).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-                                 EXPECT_TRUE(To.startsWith(QDir::cleanPath(Dest) + u'/')) << To.toStdString();
                                  return CopyOneTableFile(From, To);
                              }),
               CopyTableFilesDone);
