@@ -449,3 +449,9 @@ void PutTableFileInPlace(const QString& NewFile, const QString& Dest);
 // A file a running program is still writing is newer than that program's start. Answers how many
 // went.
 int RemoveLeftTemporaries(const QString& Folder, const QDateTime& Before);
+
+// Removes the journal beside TableFile when it is dead: its header was never written (a writer was
+// killed before its first sync), so SQLite would neither roll it back nor remove it. A hot journal
+// stays for SQLite to roll back at the next open, and so does every journal while another
+// connection holds the table's write lock. Answers whether one went.
+bool RemoveDeadJournal(const QString& TableFile);

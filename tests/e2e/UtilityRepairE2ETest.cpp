@@ -88,7 +88,18 @@ QString WaitForBoxStarting(const TProgramHarness& Program, const QString& Prefix
     return {};
 }
 
-// Files of ours a killed command may leave: tables under temporary names, staging folders.
+// A journal whose header was never written: SQLite neither rolls it back nor removes it.
+bool DeadJournal(const QString& Path)
+{
+    if (!Path.endsWith(QStringLiteral("-journal")))
+        return false;
+    QFile In(Path);
+    const QByteArray Magic = In.open(QIODevice::ReadOnly) ? In.read(8) : QByteArray("unread");
+    return Magic.count('\0') == Magic.size();
+}
+
+// Files of ours a killed command may leave: tables under temporary names, staging folders, dead
+// journals.
 QStringList Leftovers(const QString& Folder)
 {
     QStringList Found;
@@ -96,8 +107,9 @@ QStringList Leftovers(const QString& Folder)
     while (It.hasNext()) {
         const QString Path = It.next();
         const QString Name = QFileInfo(Path).fileName();
-        // A journal a killed writer left is SQLite's to roll back at the next open, not a leftover.
-        if (Name.contains(QStringLiteral(".tmp-")) || (Name.startsWith(u'.') && QFileInfo(Path).isDir()))
+        // A hot journal a killed writer left is SQLite's to roll back at the next open, not a leftover.
+        if (Name.contains(QStringLiteral(".tmp-")) || (Name.startsWith(u'.') && QFileInfo(Path).isDir()) ||
+            DeadJournal(Path))
             Found << QDir(Folder).relativeFilePath(Path);
     }
     return Found;
@@ -335,6 +347,21 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
         int After;
         // The kill comes within this many milliseconds, while the command is likely still at work.
         int Within = 1500;
+        // And not before this many: a row aimed at one step of the command.
+        int From = 50;
+        // The next start is the main program's rather than the utility's.
+        bool MainStartsNext = false;
+    };
+    const auto Repair = [](TProgramHarness& Program, const QString&) {
+        Program.AnswerDialog(QStringLiteral("MainForm"), {{QStringLiteral("cbxRepair"), QStringLiteral("登録名簿")}},
+                             QStringLiteral("bbtnRepairIndex"));
+    };
+    const auto Convert = [&Version15](TProgramHarness& Program, const QString&) {
+        Program.AnswerDialog(QStringLiteral("MainForm"),
+                             {{QStringLiteral("cbxSrc"), QStringLiteral("Tolvane１５")},
+                              {QStringLiteral("edtSrcDataPath"), Version15},
+                              {QStringLiteral("edtDestDataPath"), Program.DataFolder()}},
+                             QStringLiteral("bbtnConvert"));
     };
     const std::vector<TCommand> Commands = {
         {"optimise", QStringLiteral("Yes"),
@@ -342,13 +369,14 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
              Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("bbtnOptimize"));
          },
          Count},
-        {"repair", QStringLiteral("Yes"),
-         [](TProgramHarness& Program, const QString&) {
-             Program.AnswerDialog(QStringLiteral("MainForm"),
-                                  {{QStringLiteral("cbxRepair"), QStringLiteral("登録名簿")}},
-                                  QStringLiteral("bbtnRepairIndex"));
-         },
-         Count},
+        {"repair", QStringLiteral("Yes"), Repair, Count},
+        // The steps that build a table's indexes in place, where a kill before the journal's first
+        // sync leaves a journal SQLite never rolls back nor removes (on this machine: repair 390 to
+        // 530 ms, conversion 170 to 320 ms).
+        {"repair in its index check", QStringLiteral("Yes"), Repair, Count, 530, 380},
+        {"convert in its index build", QStringLiteral("Yes"), Convert, Count + Converted, 330, 160},
+        {"convert in its index build, the main program next", QStringLiteral("Yes"), Convert, Count + Converted, 330,
+         160, true},
         {"restore", QStringLiteral("Yes"),
          [](TProgramHarness& Program, const QString& Backup) {
              Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("bbtnRestore"));
@@ -356,19 +384,11 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
                                   QStringLiteral("btnRestore"));
          },
          Count / 2},
-        {"convert", QStringLiteral("Yes"),
-         [&Version15](TProgramHarness& Program, const QString&) {
-             Program.AnswerDialog(QStringLiteral("MainForm"),
-                                  {{QStringLiteral("cbxSrc"), QStringLiteral("Tolvane１５")},
-                                   {QStringLiteral("edtSrcDataPath"), Version15},
-                                   {QStringLiteral("edtDestDataPath"), Program.DataFolder()}},
-                                  QStringLiteral("bbtnConvert"));
-         },
-         Count + Converted, 700},
+        {"convert", QStringLiteral("Yes"), Convert, Count + Converted, 700},
     };
     for (const TCommand& Command : Commands) {
         for (int Round = 0; Round < 3; ++Round) {
-            const int Delay = QRandomGenerator::global()->bounded(50, Command.Within);
+            const int Delay = QRandomGenerator::global()->bounded(Command.From, Command.Within);
             SCOPED_TRACE(QStringLiteral("%1 killed after %2 ms")
                              .arg(QString::fromLatin1(Command.Name))
                              .arg(Delay)
@@ -385,8 +405,14 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
 
             // The next start, a moment later, cleans up before it shows its window.
             QThread::msleep(300);
-            StartUtility(Program, QString());
-            CloseUtility(Program);
+            if (Command.MainStartsNext) {
+                Program.SetProgram(QStringLiteral("VxRelvo16"), MAIN_INSTANCE_NAME);
+                ASSERT_TRUE(Program.StartAndWaitForLine());
+                ASSERT_TRUE(Program.Terminate());
+            } else {
+                StartUtility(Program, QString());
+                CloseUtility(Program);
+            }
             const TTableState After = State(Program.DataFolder() + MeiboFileName);
             EXPECT_TRUE(After.Problems.isEmpty()) << After.Problems.join(u'\n').toStdString();
             EXPECT_TRUE(After.Rows == Count || After.Rows == Command.After) << After.Rows;
@@ -398,7 +424,7 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
             }
             EXPECT_EQ(Leftovers(Program.DataFolder()), QStringList());
             EXPECT_EQ(Leftovers(Program.SettingsFolder()), QStringList());
-            // A restore stages its copies beside the data folder.
+            // A restore stages its copies inside the data folder, never beside it.
             EXPECT_EQ(Leftovers(QFileInfo(QDir::cleanPath(Program.DataFolder())).absolutePath())
                           .filter(QStringLiteral(".tables-")),
                       QStringList());

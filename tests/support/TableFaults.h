@@ -185,17 +185,22 @@ inline bool CopyPage(const QString& File, int From, int To, int PageSize = 8192)
     return Page.size() == PageSize && Io.seek(qint64(To - 1) * PageSize) && Io.write(Page) == PageSize;
 }
 
-// Runs Sql on File in a process of its own that is killed before it commits, with a cache so small
-// that the changed pages are already in the file: the journal left beside the table holds the pages
-// from before, as a crash of a writer leaves it.
-inline void KillWriterMidway(const QString& File, const char* Sql)
+// Runs Sql on File in a process of its own that is killed before it commits. Spilled, the cache is
+// so small that the changed pages are already in the file: the journal left beside the table holds
+// the pages from before, as a crash of a writer leaves it. Otherwise every changed page fits in the
+// cache, and the writer dies before the journal's first sync: the journal's header is still zero,
+// the table untouched, as a kill leaves a long index build.
+inline void KillWriterMidway(const QString& File, const char* Sql, bool Spilled = true)
 {
     const pid_t Child = ::fork();
     if (Child == 0) {
         sqlite3* Db = nullptr;
         sqlite3_open(QFile::encodeName(File).constData(), &Db);
         RegisterCp932Collations(Db);
-        sqlite3_exec(Db, "PRAGMA cache_size=2; BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(Db,
+                     Spilled ? "PRAGMA synchronous=FULL; PRAGMA cache_size=2; BEGIN"
+                             : "PRAGMA synchronous=FULL; PRAGMA cache_size=-65536; BEGIN",
+                     nullptr, nullptr, nullptr);
         sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr);
         ::_exit(0);
     }

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -208,6 +209,9 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
 {
     TUtilityWorld World;
     World.MakeTable(TDataTable::Meibo, {0, 1});
+    // The templates' rows are the longest of the result lists.
+    WriteFile(World.Data() + QStringLiteral("LPRHis.tpl"), "history template");
+    WriteFile(World.Data() + QStringLiteral("LPAMeibo.tpl"), "directory template");
     TScriptedBoxes Boxes("Yes,Yes,Yes,Yes");
     {
         TMainForm Form;
@@ -217,6 +221,12 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
             QApplication::processEvents();
             ExpectLabelsWhole(Form, QStringLiteral("page %1").arg(Page));
             SaveScreenshot(Form, QStringLiteral("UtilMainForm-%1").arg(Page));
+        }
+        // An idle bar reads as a bar, not as an empty edit box.
+        for (const QProgressBar* Bar : Form.findChildren<QProgressBar*>()) {
+            EXPECT_EQ(Bar->text(), QStringLiteral("0%")) << Bar->objectName().toStdString();
+            EXPECT_NE(Bar->palette().color(QPalette::Base), Form.edtDestDataPath->palette().color(QPalette::Base))
+                << Bar->objectName().toStdString();
         }
     }
     TBackupData Backup(nullptr);
@@ -314,8 +324,10 @@ TEST(UtilityWizardTest, TheTemplatesRowsAreReadableInBothResultLists)
             // A name wider than the column as first laid out is what this is about.
             EXPECT_GT(Needed, 240 - 2 * List->style()->pixelMetric(QStyle::PM_HeaderMargin)) << Needed;
             EXPECT_GE(List->header()->sectionSize(0), Needed) << Name.toStdString();
+            // The view draws a cell's text inside a margin on either side.
             const QRect Cell = List->visualRect(List->model()->index(I, 0));
-            EXPECT_GE(Cell.width(), Needed) << Name.toStdString();
+            const int Margin = List->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, List) + 1;
+            EXPECT_GE(Cell.width() - 2 * Margin, Needed) << Name.toStdString();
         }
         EXPECT_EQ(Templates, 2);
     };

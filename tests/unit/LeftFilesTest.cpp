@@ -1,16 +1,22 @@
 // What killed commands leave in the data folder goes at the next start; what a running program is
 // still writing stays.
-#include "platform/sys/ProgramStarts.h"
 #include "transfer/common/LeftFiles.h"
+
+#include "platform/db/Table.h"
+#include "platform/sys/ProgramStarts.h"
+#include "tests/support/TableFaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -58,6 +64,12 @@ TEST(LeftFilesTest, OnlyOurTemporariesAndStagingFoldersOlderThanEveryRunningProg
     Write(Data + QStringLiteral("/backup.rep/.Meibo.DB.tmp-copy"), Old);
     Write(Root.filePath(QStringLiteral(".Data-Ab12Cd/Meibo.DB")), Old);
     Age(Root.filePath(QStringLiteral(".Data-Ab12Cd")), Old);
+    Write(Data + QStringLiteral("/.staging-Ef34Gh/Meibo.DB"), Old);
+    Age(Data + QStringLiteral("/.staging-Ef34Gh"), Old);
+    Write(Data + QStringLiteral("/backup.opt/.staging-Ij56Kl/Rank.mtd"), Old);
+    Age(Data + QStringLiteral("/backup.opt/.staging-Ij56Kl"), Old);
+    Write(Data + QStringLiteral("/20261212 182409/.staging-Mn78Op/Meibo.DB"), Old);
+    Age(Data + QStringLiteral("/20261212 182409/.staging-Mn78Op"), Old);
     QDir().mkpath(Data + QStringLiteral("/backup.opt"));
     QDir().mkpath(Data + QStringLiteral("/.backup.opt-Zz9Yy8"));
     Age(Data + QStringLiteral("/.backup.opt-Zz9Yy8"), Old);
@@ -80,8 +92,76 @@ TEST(LeftFilesTest, OnlyOurTemporariesAndStagingFoldersOlderThanEveryRunningProg
                            QStringLiteral(".Data-Qq11Ww/own"), QStringLiteral(".Data-Qq11Ww/own/notes.txt"),
                            QStringLiteral(".Other-Ab12Cd"), QStringLiteral(".Other-Ab12Cd/Meibo.DB"),
                            QStringLiteral("Data"), QStringLiteral("Data/.RecvHis.DB.tmp-ffff"),
+                           QStringLiteral("Data/20261212 182409"),
                            QStringLiteral("Data/Meibo.DB"), QStringLiteral("Data/Meibo.DB.tmp"),
                            QStringLiteral("Data/backup.opt"), QStringLiteral("Data/backup.rep")}));
+}
+
+// Only a journal whose header was never written goes: a hot one is SQLite's to roll back, and one a
+// writer of this moment is filling looks dead until its first sync, so it stays while its lock is held.
+TEST(LeftFilesTest, ADeadJournalGoesAndAHotOrALiveWritersOneStays)
+{
+    constexpr int Count = 2000;
+    const char* Change = "UPDATE Meibo SET Name = hex(randomblob(60))";
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(const QString& File)> Leave;
+        bool JournalStays;
+    };
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> Writer(nullptr, sqlite3_close);
+    const std::vector<TCase> Cases = {
+        {"killed before its first sync",
+         [&](const QString& File) { TableFaults::KillWriterMidway(File, Change, false); }, false},
+        {"killed with its pages in the table",
+         [&](const QString& File) { TableFaults::KillWriterMidway(File, Change); }, true},
+        {"a writer at work",
+         [&](const QString& File) {
+             sqlite3* Db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(File).constData(), &Db), SQLITE_OK);
+             Writer.reset(Db);
+             RegisterCp932Collations(Db);
+             ASSERT_EQ(sqlite3_exec(Db, "PRAGMA cache_size=-65536; BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(Db, Change, nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QTemporaryDir Data;
+        TTable Table;
+        Table.SetDatabaseName(Data.path());
+        Table.SetTableName(QStringLiteral("Meibo.DB"));
+        Table.CreateTable(
+            {{{QStringLiteral("RecNo"), TFieldType::Integer, 0}, {QStringLiteral("Name"), TFieldType::String, 120}},
+             {{QString(), QStringLiteral("RecNo"), true, true, false}}});
+        Table.Open();
+        Table.StartTransaction();
+        for (int RecNo = 0; RecNo < Count; ++RecNo) {
+            Table.Append();
+            Table.FieldByName(QStringLiteral("RecNo")).SetAsInteger(RecNo);
+            Table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("name %1").arg(RecNo));
+            Table.Post();
+        }
+        Table.Commit();
+        Table.Close();
+        const QString File = Data.filePath(QStringLiteral("Meibo.DB"));
+        const QString Journal = File + QStringLiteral("-journal");
+        Case.Leave(File);
+        ASSERT_TRUE(QFile::exists(Journal));
+
+        RemoveLeftTableFiles(Data.path() + u'/', QDateTime::currentDateTime());
+        EXPECT_EQ(QFile::exists(Journal), Case.JournalStays);
+
+        Writer.reset();
+        Table.Open();
+        Table.First();
+        EXPECT_EQ(Table.RecordCount(), Count);
+        EXPECT_EQ(Table.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("name 0"));
+        EXPECT_EQ(Table.IntegrityCheck(), QStringList());
+        Table.Close();
+        EXPECT_FALSE(QFile::exists(Journal));
+    }
 }
 
 TEST(LeftFilesTest, TheStartOfARunningProgramIsWhenItsProcessStarted)

@@ -64,7 +64,17 @@ TEST(TableCopyTest, CopiesPresentFilesPassesMissingOnesAndCopiesAnOpenTableWhole
     WriteFile(Source + "/Meibo.MB", "memo");
 
     const QString Dest = Dir.filePath("data/backupMB.imp/");
-    EXPECT_EQ(CopyTableFiles(Source, Dest, MeiboTableFiles), CopyTableFilesDone);
+    // While the files are staged, the destination's parent holds nothing of the copy: a kill then leaves
+    // nothing outside the folder the user chose.
+    QStringList StagedBeside;
+    EXPECT_EQ(CopyTableFiles(Source, Dest, MeiboTableFiles,
+                             [&](const QString& From, const QString& To) {
+                                 StagedBeside
+                                     << QDir(Source).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+                                 return CopyOneTableFile(From, To);
+                             }),
+              CopyTableFilesDone);
+    EXPECT_EQ(StagedBeside, QStringList({"backupMB.imp", "backupMB.imp"}));
     EXPECT_EQ(ReadFile(Dest + "Meibo.MB"), "memo");
     EXPECT_FALSE(QFile::exists(Dest + "Meibo.PX"));
     TTable Copy;

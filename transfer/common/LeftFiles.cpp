@@ -1,5 +1,6 @@
 #include "transfer/common/LeftFiles.h"
 
+#include "main/common/ProgramFiles.h"
 #include "platform/db/Table.h"
 #include "platform/sys/ProgramStarts.h"
 #include "transfer/common/TableCopy.h"
@@ -29,4 +30,14 @@ void RemoveLeftTableFiles(const QString& DataFolder, const QDateTime& Before)
         (void)RemoveLeftTemporaries(Dest, Before);
         (void)RemoveLeftStaging(Dest, Before);
     }
+    // A backup goes into a folder of the data folder named after its time: a killed one's staging
+    // is inside it.
+    const QFileInfoList Folders = QDir(Data).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& Folder : Folders)
+        if (!Folder.isSymLink() && !Folder.fileName().startsWith(QStringLiteral("backup")))
+            (void)RemoveLeftStaging(Folder.absoluteFilePath(), Before);
+    // A journal is judged by its header and the table's lock, not by its age: a writer killed a
+    // moment ago leaves one as dead as one of last year.
+    for (const QString& Name : {RecvHisFileName, MeiboFileName})
+        (void)RemoveDeadJournal(Data + u'/' + Name);
 }

@@ -75,8 +75,16 @@ bool StatNearest(const QString& Folder, struct statvfs& Info)
     }
 }
 
-// The staging folders of copies into Dest: QTemporaryDir's six characters after the name.
+// The staging folder of a copy into Dest, inside Dest: QTemporaryDir's six characters after the
+// name. A folder the user chose as a restore's destination may lie anywhere, and a start cleans only
+// the folders it knows; inside, what a kill left stays with the destination and goes with it.
 QString StagingPattern(const QString& Dest)
+{
+    return Dest + QStringLiteral("/.staging-??????");
+}
+
+// Where earlier builds staged a copy into Dest: beside it, in its parent.
+QString OldStagingPattern(const QString& Dest)
 {
     return QFileInfo(Dest).absolutePath() + QStringLiteral("/.") + QFileInfo(Dest).fileName() +
            QStringLiteral("-??????");
@@ -153,7 +161,7 @@ int CopyTableFiles(const QString& SourceFolder, const QString& DestFolder, const
     if (!CreateOwnerOnlyFolder(Dest) || !QFileInfo(Dest).isDir())
         return CopyTableFilesNoFolder;
 
-    // The staging folder sits in the destination's parent, so the moves stay on one file system.
+    // The staging folder sits in the destination, so the moves stay on one file system.
     QTemporaryDir Staging(StagingPattern(Dest).replace(u'?', u'X'));
     if (!Staging.isValid())
         return CopyTableFilesFailed;
@@ -180,12 +188,12 @@ int CopyTableFiles(const QString& SourceFolder, const QString& DestFolder, const
 int RemoveLeftStaging(const QString& DestFolder, const QDateTime& Before)
 {
     const QString Dest = QDir::cleanPath(QFileInfo(DestFolder).absoluteFilePath());
-    const QFileInfo Pattern(StagingPattern(Dest));
+    QFileInfoList Found;
+    for (const QFileInfo Pattern : {QFileInfo(StagingPattern(Dest)), QFileInfo(OldStagingPattern(Dest))})
+        Found << QDir(Pattern.absolutePath())
+                     .entryInfoList({Pattern.fileName()}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     int Removed = 0;
-    const QFileInfoList Found =
-        QDir(Pattern.absolutePath())
-            .entryInfoList({Pattern.fileName()}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& Folder : Found) {
+    for (const QFileInfo& Folder : std::as_const(Found)) {
         if (Folder.isSymLink() || Folder.lastModified() >= Before)
             continue;
         // A copy stages plain files only; a folder holding anything else is not one of ours.

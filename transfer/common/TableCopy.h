@@ -54,13 +54,14 @@ using TFileCopier = std::function<bool(const QString& Source, const QString& Des
 // Answers CopyTableFilesNoFolder when DestFolder does not exist and cannot be made (nothing is
 // copied), CopyTableFilesFailed when a present file could not be copied, else CopyTableFilesDone.
 //
-// The files are copied into a fresh folder beside DestFolder first and moved into place only when
+// The files are copied into a fresh folder inside DestFolder first and moved into place only when
 // every present file copied: a failed copy leaves DestFolder exactly as it was, so an older backup,
 // or the live tables when the utility restores into the data folder, are never lost to it. A name
 // without a source file is passed over.
 [[nodiscard]] int CopyTableFiles(const QString& SourceFolder, const QString& DestFolder, const QStringList& Names,
                                  const TFileCopier& Copier = CopyOneTableFile);
 
-// Removes the staging folders a killed CopyTableFiles left beside DestFolder, with what they hold,
+// Removes the staging folders a killed CopyTableFiles left in DestFolder (or, from earlier builds,
+// beside it), with what they hold,
 // when they were last changed before Before (see RemoveLeftTemporaries). Answers how many went.
 int RemoveLeftStaging(const QString& DestFolder, const QDateTime& Before);

@@ -78,13 +78,12 @@ void FillResultList(QTreeWidget* List, const QList<TResultRow>& Rows)
         auto* Item = new QTreeWidgetItem(List, {Row.Name, ResultMark(Row.Code), ResultReason(Row.Code)});
         Item->setTextAlignment(1, Qt::AlignCenter);
     }
-    // The longest names (the templates' rows) are wider than the column's width: it grows to them.
-    int Wanted = 0;
-    for (int I = 0; I < List->topLevelItemCount(); ++I)
-        Wanted = std::max(Wanted, List->fontMetrics().horizontalAdvance(List->topLevelItem(I)->text(0)));
-    Wanted += List->style()->pixelMetric(QStyle::PM_HeaderMargin) * 2;
-    if (Wanted > List->header()->sectionSize(0))
-        List->header()->resizeSection(0, Wanted);
+    // The longest names (the templates' rows) are wider than the column's width: it grows to them,
+    // with the margins the view keeps around a cell's text, which are wider than the header's.
+    const int Laid = List->header()->sectionSize(0);
+    List->resizeColumnToContents(0);
+    if (List->header()->sectionSize(0) < Laid)
+        List->header()->resizeSection(0, Laid);
 }
 
 TBackupData::TBackupData(QWidget* Owner) : TWizardDialog(Owner), FSource(DataPath)

@@ -63,7 +63,7 @@ void TMainForm::BuildFbConvertPage()
     cbxTel1Set->setCurrentIndex(0);
     cbxTel2Set->setCurrentIndex(2);
     bbtnFbConvert = CommandButton(this, QStringLiteral("コンバート"), QStyle::SP_ArrowRight, "bbtnFbConvert");
-    pgbarFbConvert = Named(new QProgressBar, "pgbarFbConvert");
+    pgbarFbConvert = IdleProgressBar("pgbarFbConvert");
 
     auto* Convert = Group(QStringLiteral("Fernbookへデータコンバート"), "gbxFbConvert");
     auto* Grid = new QGridLayout(Convert);

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 
@@ -26,6 +27,18 @@ inline QPushButton* CommandButton(QWidget* Owner, const QString& Caption, QStyle
     auto* Button = Named(new QPushButton(Owner->style()->standardIcon(Glyph), Caption), Name);
     Button->setMinimumWidth(96);
     return Button;
+}
+
+// A bar that shows no value is drawn as an empty white field, which reads as an edit box: an idle
+// one stands at 0 and says so, on a groove of the window's colour as the system's bars have it.
+inline QProgressBar* IdleProgressBar(const char* Name)
+{
+    auto* Bar = Named(new QProgressBar, Name);
+    QPalette Colours = Bar->palette();
+    Colours.setColor(QPalette::Base, Colours.color(QPalette::Window).darker(104));
+    Bar->setPalette(Colours);
+    Bar->setValue(0);
+    return Bar;
 }
 
 inline QGroupBox* Group(const QString& Caption, const char* Name)

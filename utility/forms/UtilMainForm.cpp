@@ -142,8 +142,8 @@ void TMainForm::BuildKyokubanChangePage()
 {
     bbtn06PP = CommandButton(this, QStringLiteral("変換"), QStyle::SP_ArrowUp, "bbtn06PP");
     bbtnConvertAdrsPos = CommandButton(this, QStringLiteral("変換"), QStyle::SP_ArrowUp, "bbtnConvertAdrsPos");
-    pgbar06PP = Named(new QProgressBar, "pgbar06PP");
-    pgbarConvertAdrsPos = Named(new QProgressBar, "pgbarConvertAdrsPos");
+    pgbar06PP = IdleProgressBar("pgbar06PP");
+    pgbarConvertAdrsPos = IdleProgressBar("pgbarConvertAdrsPos");
 
     auto* Kyokuban = Group(QStringLiteral("局番変換"), "gbx06PP");
     auto* KyokubanLayout = new QGridLayout(Kyokuban);
@@ -200,7 +200,7 @@ void TMainForm::BuildDataConvertPage()
         Options->addWidget(Button);
     rbCorpSet->setChecked(true);
     bbtnConvert = CommandButton(this, QStringLiteral("コンバート"), QStyle::SP_ArrowRight, "bbtnConvert");
-    pgbarConvert = Named(new QProgressBar, "pgbarConvert");
+    pgbarConvert = IdleProgressBar("pgbarConvert");
 
     auto* Convert = Group(QStringLiteral("データコンバート"), "gbxConvert");
     auto* Grid = new QGridLayout(Convert);
