@@ -246,7 +246,7 @@ TEST_F(MeiboHistoryTest, ReadInBatchesTheCallsAreThoseTheRuleFinds)
                 Listed << History.RecNo(Row);
         }
         EXPECT_EQ(Listed, Expected) << Entry.Tel1 << " " << Entry.Tel2;
-        if (!Expected.isEmpty())
-            EXPECT_EQ(History.Texts(0)[0], QStringLiteral("1"));
+        ASSERT_FALSE(Expected.isEmpty());
+        EXPECT_EQ(History.Texts(0)[0], QStringLiteral("1"));
     }
 }
