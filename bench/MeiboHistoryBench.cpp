@@ -1,6 +1,7 @@
 // The record window's call-history panel over a full history of 100,000 rows of which 500 are
 // the entry's calls: finding them, newest first, and reading the texts of one screenful; and the
-// panel of an entry that is an area code ("03"), which owns the calls of 20,000 distinct numbers.
+// panel of an entry that is an area code ("03"), which owns the calls of 20,000 distinct numbers; and
+// what opening the window costs the panel, for those two and an entry "0" that owns every call.
 #include "directory/record/MeiboHistory.h"
 #include "platform/db/Table.h"
 #include "tests/unit/HisTableFixture.h"
@@ -71,8 +72,27 @@ void BM_ScreenfulOfTexts(benchmark::State& State)
             benchmark::DoNotOptimize(HistoryRowTexts(Table(), RecNos.at(Row), Row + 1));
 }
 
+// What opening the record window costs the panel: the count and the first screenful, read as it is
+// drawn; Arg 0 the entry "0" (all 100,000 calls), 1 the area code "03", 2 the entry's 500 calls.
+void BM_OpenPanel(benchmark::State& State)
+{
+    const QString Numbers[] = {QStringLiteral("0"), AreaCode, EntryNumber};
+    const QString& Tel = Numbers[State.range(0)];
+    int Count = 0;
+    for (auto _ : State) {
+        TMeiboHistory History(Tel, QString());
+        History.Open(Table());
+        History.ReadThrough(Table(), 9);
+        for (int Row = 0; Row < History.Read() && Row < 10; ++Row)
+            benchmark::DoNotOptimize(History.Texts(Row));
+        Count = History.Count();
+    }
+    State.counters["calls"] = Count;
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenPanel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaCodeEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenfulOfTexts)->Unit(benchmark::kMicrosecond);

@@ -2,12 +2,16 @@
 
 #include "calls/HisPager.h"
 #include "main/common/CommonText.h"
-#include "platform/db/TableQuery.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace {
+
+// Rows a read takes at least: a screenful and some, so that scrolling line by line does not query
+// for each line.
+constexpr int Batch = 64;
+
+const QString SchTelField = QStringLiteral("SchTel");
 
 // The last digit raised by one: every text that begins with Prefix sorts below it (digits only).
 QString PrefixEnd(const QString& Prefix)
@@ -15,6 +19,28 @@ QString PrefixEnd(const QString& Prefix)
     QString End = Prefix;
     End.back() = QChar(End.back().unicode() + 1);
     return End;
+}
+
+TQueryCondition SchTel(TQueryOp Op, const QString& Value)
+{
+    return {SchTelField, Op, Value};
+}
+
+// The numbers that begin with Prefix: one range of the search-number index.
+TQueryConditions PrefixRange(const QString& Prefix)
+{
+    return {{SchTel(TQueryOp::GreaterOrEqual, Prefix)}, {SchTel(TQueryOp::Less, PrefixEnd(Prefix))}};
+}
+
+THistoryTexts FormatTexts(int Position, double When, const std::array<QString, 4>& Items)
+{
+    THistoryTexts Texts;
+    Texts[0] = QString::number(Position);
+    Texts[1] = HistoryDateText(When);
+    Texts[2] = HistoryTimeText(When);
+    for (int I = 0; I < 4; ++I)
+        Texts[I + 3] = Items[I];
+    return Texts;
 }
 
 } // namespace
@@ -30,59 +56,108 @@ bool HistoryRowMatches(const QString& SchTel, const QString& Tel1, const QString
     return false;
 }
 
+TMeiboHistory::TMeiboHistory(const QString& Tel1, const QString& Tel2)
+{
+    const QString First = DigitsOnly(Tel1);
+    if (First.isEmpty())
+        return;
+    // A number that begins with the other's digits finds no call the other does not.
+    const QString Second = DigitsOnly(Tel2);
+    if (Second.isEmpty() || Second.startsWith(First))
+        FPrefixes = {First};
+    else if (First.startsWith(Second))
+        FPrefixes = {Second};
+    else
+        FPrefixes = First < Second ? QStringList{First, Second} : QStringList{Second, First};
+    if (FPrefixes.size() == 1) {
+        FWhere = PrefixRange(FPrefixes[0]);
+    } else {
+        // Two ranges apart: from the lower's start to the higher's end, leaving out the numbers between.
+        FWhere = {{SchTel(TQueryOp::GreaterOrEqual, FPrefixes[0])},
+                  {SchTel(TQueryOp::Less, PrefixEnd(FPrefixes[1]))},
+                  {SchTel(TQueryOp::Less, PrefixEnd(FPrefixes[0])), SchTel(TQueryOp::GreaterOrEqual, FPrefixes[1])}};
+    }
+}
+
+void TMeiboHistory::Open(TTable& RecvHis)
+{
+    FRows.clear();
+    FAfter.clear();
+    FCount = 0;
+    // Each range counted on its own, so that the count walks the entry's numbers alone in the index.
+    for (const QString& Prefix : FPrefixes)
+        FCount += CountRows(RecvHis, PrefixRange(Prefix));
+    FEnded = FCount == 0;
+    // A walk in time order meets a batch of the entry's calls after about Batch * Total / Count rows;
+    // a walk of the number index reads all Count of them and sorts them. The shorter one wins.
+    const qint64 Total = CountRows(RecvHis, {});
+    FWalkTime = qint64(FCount) * FCount >= qint64(Batch) * Total;
+}
+
+void TMeiboHistory::ReadThrough(TTable& RecvHis, int Row)
+{
+    if (FEnded || Row < Read())
+        return;
+    TTableQuery Query;
+    Query.Fields = {QStringLiteral("RecNo"),    QStringLiteral("RecvDateTime"), QStringLiteral("Rank"),
+                    QStringLiteral("SelItem1"), QStringLiteral("SelItem2"),     QStringLiteral("SelItem3")};
+    Query.Index = QStringLiteral("RecvDateTime");
+    Query.Descending = true;
+    Query.Where = FWhere;
+    Query.After = FAfter;
+    Query.Limit = std::max(Batch, Row + 1 - Read());
+    Query.WalkOrder = FWalkTime;
+    const std::vector<TQueryRow> Rows = SelectRows(RecvHis, Query);
+    for (const TQueryRow& Found : Rows) {
+        const QVariantList& Values = Found.Values;
+        FRows.push_back({Values[0].toInt(),
+                         Values[1].toDouble(),
+                         {TrimBlanks(Values[2].toString()), TrimBlanks(Values[3].toString()),
+                          TrimBlanks(Values[4].toString()), TrimBlanks(Values[5].toString())}});
+    }
+    if (!Rows.empty())
+        FAfter = Rows.back().Key;
+    FEnded = static_cast<int>(Rows.size()) < Query.Limit;
+}
+
+int TMeiboHistory::RecNo(int Row) const
+{
+    return FRows.at(Row).RecNo;
+}
+
+THistoryTexts TMeiboHistory::Texts(int Row) const
+{
+    const TCall& Call = FRows.at(Row);
+    return FormatTexts(Row + 1, Call.When, Call.Items);
+}
+
 QList<int> LoadHistoryRecNos(TTable& RecvHis, const QString& Tel1, const QString& Tel2)
 {
-    if (DigitsOnly(Tel1).isEmpty())
-        return {};
-    struct TFound
-    {
-        double When;
-        int RecNo;
-    };
-    std::vector<TFound> Found;
-    for (const QString& Tel : {Tel1, Tel2}) {
-        const QString Digits = DigitsOnly(Tel);
-        if (Digits.isEmpty())
-            continue;
-        // One seek on the search-number index: an entry that is an area code owns every call from that area.
-        TTableQuery Query;
-        Query.Fields = {QStringLiteral("SchTel"), QStringLiteral("RecvDateTime"), QStringLiteral("RecNo")};
-        Query.Index = QStringLiteral("SchTel");
-        Query.Where = {{{QStringLiteral("SchTel"), TQueryOp::GreaterOrEqual, Digits}},
-                       {{QStringLiteral("SchTel"), TQueryOp::Less, PrefixEnd(Digits)}}};
-        for (const TQueryRow& Row : SelectRows(RecvHis, Query))
-            if (HistoryRowMatches(Row.Values[0].toString(), Tel1, Tel2))
-                Found.push_back({Row.Values[1].toDouble(), Row.Values[2].toInt()});
-    }
-    std::sort(Found.begin(), Found.end(),
-              [](const TFound& A, const TFound& B) { return A.When != B.When ? A.When > B.When : A.RecNo > B.RecNo; });
+    TMeiboHistory History(Tel1, Tel2);
+    History.Open(RecvHis);
+    History.ReadThrough(RecvHis, History.Count() - 1);
     QList<int> RecNos;
-    QSet<int> Listed; // a row both numbers find is listed once
-    for (const TFound& Row : Found)
-        if (!Listed.contains(Row.RecNo)) {
-            Listed.insert(Row.RecNo);
-            RecNos << Row.RecNo;
-        }
+    for (int Row = 0; Row < History.Read(); ++Row)
+        RecNos << History.RecNo(Row);
     return RecNos;
 }
 
 THistoryTexts HistoryRowTexts(TTable& RecvHis, int RecNo, int Position)
 {
-    THistoryTexts Texts;
-    Texts[0] = QString::number(Position);
     TTableQuery Query;
     Query.Fields = {QStringLiteral("RecvDateTime"), QStringLiteral("Rank"), QStringLiteral("SelItem1"),
                     QStringLiteral("SelItem2"), QStringLiteral("SelItem3")};
     Query.Where = {{{QStringLiteral("RecNo"), TQueryOp::Equal, RecNo}}};
     Query.Limit = 1;
     const std::vector<TQueryRow> Rows = SelectRows(RecvHis, Query);
-    if (Rows.empty())
+    if (Rows.empty()) {
+        THistoryTexts Texts;
+        Texts[0] = QString::number(Position);
         return Texts;
+    }
     const QVariantList& Row = Rows.front().Values;
-    const double When = Row[0].toDouble();
-    Texts[1] = HistoryDateText(When);
-    Texts[2] = HistoryTimeText(When);
-    for (int I = 1; I <= 4; ++I)
-        Texts[I + 2] = TrimBlanks(Row[I].toString());
-    return Texts;
+    std::array<QString, 4> Items;
+    for (int I = 0; I < 4; ++I)
+        Items[I] = TrimBlanks(Row[I + 1].toString());
+    return FormatTexts(Position, Row[0].toDouble(), Items);
 }

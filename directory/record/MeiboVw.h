@@ -78,7 +78,8 @@ public:
     void RunDictionary(int Kind, const QString& Text);
     // The call-history panel listed anew for the shown entry.
     void RefreshHistory();
-    [[nodiscard]] const QList<int>& HistoryRecNos() const { return FHistoryRecNos; }
+    // RecNo of every row the panel lists, all of them read first.
+    [[nodiscard]] QList<int> HistoryRecNos();
     // The clock of the entry's time stamps (tests stop it).
     void SetClock(std::function<QDateTime()> Now) { FSave.Now = std::move(Now); }
 
@@ -194,6 +195,8 @@ private:
     // The call-history panel.
     void CreateHistoryList();
     void LoadHistoryRows();
+    // Reads the panel's rows on through Row, with RecvHis opened for it (counted).
+    void ReadHistoryThrough(int Row);
     void lvHisListDataHint(int From, int To);
     void lvHisListData(TUniListItem* Item);
     void lvHisListColumnRightClick(QPoint Point);
@@ -215,8 +218,7 @@ private:
 
     TDMVxRelvo16& FData;
     TMeiboSave FSave;
-    QList<std::optional<THistoryTexts>> FHistoryTexts;
-    QList<int> FHistoryRecNos;
+    TMeiboHistory FHistory;
     int FLatitude = 0;
     int FLongitude = 0;
     QString FColorText;

@@ -8,7 +8,7 @@
 #include <QMenu>
 
 // The record window's call-history panel: the calls received from the entry's numbers, newest first,
-// their texts read from the table only as the rows come into view.
+// counted when the entry is shown and read from the table only as the rows come into view.
 
 namespace {
 
@@ -48,15 +48,14 @@ void TMeiboView::CreateHistoryList()
 void TMeiboView::RefreshHistory()
 {
     lvHisList->Items().BeginUpdate();
-    FHistoryTexts.clear();
-    FHistoryRecNos.clear();
+    FHistory = TMeiboHistory();
     lvHisList->Clear();
     if (FData.RecvHis()) {
         const TTableUse Use(FData, TDataTable::RecvHis);
         if (Use.Opened())
             LoadHistoryRows();
     }
-    lvHisList->Items().SetCount(static_cast<int>(FHistoryRecNos.size()));
+    lvHisList->Items().SetCount(FHistory.Count());
     lvHisList->Items().EndUpdate();
     lvHisList->viewport()->update();
 }
@@ -64,34 +63,40 @@ void TMeiboView::RefreshHistory()
 void TMeiboView::LoadHistoryRows()
 {
     const TCallerRecord& Shown = ShownRecord();
-    FHistoryRecNos = LoadHistoryRecNos(*FData.RecvHis(), Shown.Tel[0], Shown.Tel[1]);
-    FHistoryTexts.fill(std::nullopt, FHistoryRecNos.size());
+    FHistory = TMeiboHistory(Shown.Tel[0], Shown.Tel[1]);
+    FHistory.Open(*FData.RecvHis());
+}
+
+void TMeiboView::ReadHistoryThrough(int Row)
+{
+    TTable* RecvHis = FData.RecvHis();
+    if (Row < FHistory.Read() || Row >= FHistory.Count() || !RecvHis)
+        return;
+    const TTableUse Use(FData, TDataTable::RecvHis);
+    if (Use.Opened())
+        FHistory.ReadThrough(*RecvHis, Row);
+}
+
+QList<int> TMeiboView::HistoryRecNos()
+{
+    ReadHistoryThrough(FHistory.Count() - 1);
+    QList<int> RecNos;
+    for (int Row = 0; Row < FHistory.Read(); ++Row)
+        RecNos << FHistory.RecNo(Row);
+    return RecNos;
 }
 
 void TMeiboView::lvHisListDataHint(int From, int To)
 {
-    From = std::max(From, 0);
-    To = std::min(To, static_cast<int>(FHistoryRecNos.size()) - 1);
-    bool Needed = false;
-    for (int Row = From; Row <= To; ++Row)
-        Needed = Needed || !FHistoryTexts.at(Row);
-    TTable* RecvHis = FData.RecvHis();
-    if (!Needed || !RecvHis)
-        return;
-    const TTableUse Use(FData, TDataTable::RecvHis);
-    if (!Use.Opened())
-        return;
-    for (int Row = From; Row <= To; ++Row)
-        if (!FHistoryTexts.at(Row))
-            FHistoryTexts[Row] = HistoryRowTexts(*RecvHis, FHistoryRecNos.at(Row), Row + 1);
+    ReadHistoryThrough(std::min(std::max(From, To), FHistory.Count() - 1));
 }
 
 void TMeiboView::lvHisListData(TUniListItem* Item)
 {
     const int Row = Item->Index();
-    if (Row < 0 || Row >= FHistoryTexts.size() || !FHistoryTexts.at(Row))
+    if (Row < 0 || Row >= FHistory.Read())
         return;
-    const THistoryTexts& Texts = *FHistoryTexts.at(Row);
+    const THistoryTexts Texts = FHistory.Texts(Row);
     Item->SetCaption(Texts[0]);
     for (int I = 1; I < 7; ++I)
         Item->SubItems().Add(Texts[I]);

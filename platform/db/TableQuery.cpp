@@ -226,8 +226,13 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
         Order << (Query.Descending ? Column + QStringLiteral(" DESC") : Column);
     for (int Field : Fields)
         Select << Quote(Impl.FDef.Fields[Field].Name);
-    const QString Head =
+    QString Head =
         QStringLiteral("SELECT ") + Select.join(u", ") + QStringLiteral(" FROM ") + Quote(Impl.SqlTableName());
+    if (Query.WalkOrder && !Index.Primary) {
+        TIndexDef Named;
+        Named.Name = Index.Name;
+        Head += QStringLiteral(" INDEXED BY ") + Quote(IndexSqlName(Impl.SqlTableName(), Named));
+    }
     const QString Tail = QStringLiteral(" ORDER BY ") + Order.join(u", ") + QStringLiteral(" LIMIT ?");
 
     std::vector<TQueryRow> Rows;

@@ -50,6 +50,10 @@ struct TTableQuery
     TQueryConditions Where;
     TQueryKey After; // only the rows that follow this key in the order; empty: from the first
     int Limit = 0;   // at most so many rows; 0: all
+    // Walk the order's index even where another index would find the rows sooner. Where most rows
+    // pass, the first Limit of them lie at the start of the order, while a walk of another index
+    // would read and sort every row that passes before it answers one.
+    bool WalkOrder = false;
 };
 
 struct TQueryRow

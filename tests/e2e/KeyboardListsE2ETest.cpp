@@ -3,12 +3,16 @@
 #include "tests/support/XDesktop.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -146,6 +150,99 @@ TEST_F(KeyboardListsE2ETest, TheDirectoryListOpenedByKeysTakesTheKeys)
     EXPECT_TRUE(LastFillShows(QStringLiteral("MeiboView"), QStringLiteral("鈴木　花子")))
         << "the record window shows another entry than the one Down selected";
     Desktop->Screenshot(QStringLiteral("keyboard-directory-inquiry"));
+}
+
+namespace {
+
+// A call history of 100,000 calls, one a minute, written as the program writes it: a third from
+// numbers of the area 03, one in fifty from the caller 06-6123-4567, the rest from other numbers of
+// the area 06.
+void WriteManyCalls(const QString& Folder)
+{
+    DefaultSession().AddPassword(MasterPassword);
+    TTable RecvHis;
+    RecvHis.SetDatabaseName(Folder);
+    RecvHis.SetTableName(RecvHisFileName);
+    RecvHis.CreateTable(RecvHisTableDef(), MasterPassword);
+    RecvHis.Open();
+    TTableTransaction Transaction(RecvHis);
+    for (int I = 0; I < 100000; ++I) {
+        const QString Tel = I % 50 == 7  ? QStringLiteral("0661234567")
+                            : I % 3 == 0 ? QStringLiteral("03%1").arg(30000000 + I)
+                                         : QStringLiteral("06%1").arg(70000000 + I);
+        RecvHis.Append();
+        RecvHis.FieldByName(QStringLiteral("RecNo")).SetAsInteger(I);
+        RecvHis.FieldByName(QStringLiteral("RecvDateTime")).SetAsFloat(45000.0 + I / 1440.0);
+        RecvHis.FieldByName(QStringLiteral("SchTel")).SetAsString(Tel);
+        RecvHis.FieldByName(QStringLiteral("Tel")).SetAsString(Tel);
+        RecvHis.Post();
+    }
+    Transaction.Commit();
+    RecvHis.Close();
+}
+
+} // namespace
+
+// Alt+F, M, Enter and Space open an entry from the directory list: its record window comes with the call
+// panel filled at once, however many of the 100,000 calls the entry owns (the clock runs from the key
+// until the window is mapped).
+TEST_F(KeyboardListsE2ETest, ARecordWindowComesWithItsCallsAtOnceWhateverTheirNumber)
+{
+    QTemporaryDir Calls;
+    ASSERT_TRUE(Calls.isValid());
+    WriteManyCalls(Calls.path() + u'/');
+    const struct
+    {
+        const char* Tel;
+        int Calls;
+    } Entries[] = {{"0", 100000}, {"03", 32667}, {"06-6123-4567", 2000}};
+    for (const auto& Entry : Entries) {
+        SCOPED_TRACE(Entry.Tel);
+        TProgramHarness Own;
+        Desktop->Host(Own);
+        ASSERT_TRUE(QFile::copy(Calls.path() + u'/' + RecvHisFileName, Own.DataFolder() + RecvHisFileName));
+        const QString Tel = QString::fromLatin1(Entry.Tel);
+        WriteMeiboEntry(Own.DataFolder(), {{QStringLiteral("SchTel1"), QString(Tel).remove(u'-')},
+                                           {QStringLiteral("Tel1"), Tel},
+                                           {QStringLiteral("NameKanji"), QStringLiteral("多数の着信")}});
+        Own.SetSetting(QStringLiteral("SCREEN VIEW"), QStringLiteral("MenuVisible"), QStringLiteral("1"));
+        Own.SetSetting(QStringLiteral("MEIBO VIEW"), QStringLiteral("RecvList"), QStringLiteral("1"));
+        ASSERT_TRUE(Own.StartAndWaitForLine());
+        const qulonglong OwnMenu = Desktop->WaitForWindow(QStringLiteral("Tolvane１６ メニュー"));
+        ASSERT_NE(OwnMenu, 0u);
+        Desktop->KeyIn(OwnMenu, QStringLiteral("alt+f"));
+        Type(QStringLiteral("m"));
+        const qulonglong List = Desktop->WaitForWindow(QStringLiteral("登録名簿一覧"));
+        ASSERT_NE(List, 0u);
+        ASSERT_TRUE(BecomesActive(List));
+        Type(QStringLiteral("Return"));
+
+        QElapsedTimer Clock;
+        Clock.start();
+        Desktop->XDoTool({QStringLiteral("key"), QStringLiteral("space")});
+        // One search a look (the title is no pattern of its own), so that the clock stops close behind the window.
+        QString Shown;
+        while (Shown.isEmpty() && Clock.elapsed() < TProgramHarness::Patience)
+            Shown = Desktop->XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), QStringLiteral("登録名簿　照会")});
+        const qint64 Opened = Clock.elapsed();
+        ASSERT_FALSE(Shown.isEmpty()) << BoxTexts().toStdString();
+        std::cout << "record window of " << Entry.Tel << " (" << Entry.Calls << " calls): " << Opened << " ms"
+                  << std::endl;
+        RecordProperty(std::string("open_ms_") + Entry.Tel, static_cast<int>(Opened));
+
+        const QJsonObject State = Own.WindowStateNow(QStringLiteral("MeiboView"));
+        EXPECT_TRUE(State.value(QStringLiteral("places")).toObject().contains(QStringLiteral("lvHisList")))
+            << "the call panel is not shown";
+        EXPECT_TRUE(
+            State.value(QStringLiteral("bars")).toObject().value(QStringLiteral("lvHisList")).toArray().at(1).toBool())
+            << "the panel does not hold more calls than it shows";
+        // The key's own way through X and the polling of the window manager add to it; the window itself
+        // takes a fraction of this.
+        EXPECT_LT(Opened, 1000);
+        Desktop->Screenshot(QStringLiteral("record-calls-") + QString(Tel).remove(u'-'));
+        ASSERT_TRUE(Own.Terminate());
+    }
 }
 
 // The export and print lists, opened from their windows with "一覧(&L)": Down and Shift+Down select the

@@ -450,3 +450,31 @@ TEST_F(MeiboViewToolsTest, ThePanelOfAnAreaCodeEntryCostsStepsInProportionToItsC
     }
     EXPECT_LE(Steps[1], 5 * Steps[0]) << Steps[0] << " steps for 400 calls, " << Steps[1] << " for 1600";
 }
+
+// An entry numbered "0" owns every call: its window reads the rows its panel shows, whatever the calls,
+// and counts the others in the number index alone, a few steps each.
+TEST_F(MeiboViewToolsTest, OpeningAnEntryReadsTheRowsItShowsNotItsCalls)
+{
+    Data.AddEntry(1, QStringLiteral("0"), QString(), QStringLiteral("全国"));
+    TCallerRecord Entry;
+    ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0"), Entry), IdentifyFound);
+    TTableCounters Cost[2];
+    int Added = 0;
+    for (const int Count : {400, 1600}) {
+        AddAreaCalls(Added, Count);
+        Added = Count;
+        ResetTableCounters();
+        Open(&Entry);
+        if (!View->lvHisList->isVisible())
+            QTest::mouseClick(View->btnOpenRecv, Qt::LeftButton);
+        View->lvHisList->viewport()->repaint();
+        Cost[Count == 400 ? 0 : 1] = TableCounters();
+        ASSERT_EQ(View->lvHisList->Items().Count(), Count);
+        EXPECT_EQ(RowTexts(0).value(0), QStringLiteral("1")) << "the newest call is drawn";
+        View.reset();
+    }
+    EXPECT_EQ(Cost[1].RowsRead, Cost[0].RowsRead) << "rows read at 400 calls and at 1,600";
+    EXPECT_LT(Cost[1].RowsRead, 200);
+    EXPECT_LE(Cost[1].VmSteps - Cost[0].VmSteps, 4 * 1200)
+        << Cost[0].VmSteps << " steps at 400 calls, " << Cost[1].VmSteps << " at 1,600";
+}

@@ -1,6 +1,7 @@
 #include "HisTableFixture.h"
 #include "calls/DialPorts.h"
 #include "directory/record/MeiboHistory.h"
+#include "main/common/CommonText.h"
 #include "main/common/ShellOpen.h"
 #include "main/settings/Settings.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // What the record windows hand to the desktop and the adapter, and which calls they list.
@@ -205,4 +207,46 @@ TEST(HistoryRowMatchesTest, ThePrefixRule)
                                   QStringLiteral("090-1111-2222")));
     EXPECT_FALSE(HistoryRowMatches(QStringLiteral("031234"), QStringLiteral("0312345678"), QString()));
     EXPECT_FALSE(HistoryRowMatches(QStringLiteral("0312345678"), QString(), QStringLiteral("-")));
+}
+
+// Read in batches behind the last row, the calls come as the rule finds them, newest first, whether the
+// entry's calls are most of the table (read along the time order) or few (found through their numbers).
+TEST_F(MeiboHistoryTest, ReadInBatchesTheCallsAreThoseTheRuleFinds)
+{
+    const QStringList Numbers = {QStringLiteral("03-1234-5678"), QStringLiteral("06-5555-0000"),
+                                 QStringLiteral("090-1111-2222"), QStringLiteral("0312"), QStringLiteral("0477")};
+    QList<std::pair<double, QString>> Calls;
+    for (int I = 0; I < 300; ++I) // times out of order, some alike
+        Calls << std::pair{45000.0 + (I * 37 % 101) / 8.0, Numbers.at(I * 7 % 11 % Numbers.size())};
+    Add(Calls);
+    const struct
+    {
+        const char* Tel1;
+        const char* Tel2;
+    } Entries[] = {{"0", ""},    {"0", "03"},    {"03", "0"},     {"03", "06"}, {"090-1111-2222", "03-1234-5678"},
+                   {"0312", ""}, {"06", "0477"}, {"0312-34", "x"}};
+    for (const auto& Entry : Entries) {
+        const QString Tel1 = QString::fromUtf8(Entry.Tel1);
+        const QString Tel2 = QString::fromUtf8(Entry.Tel2);
+        QList<int> Expected;
+        for (int Row = 0; Row < Calls.size(); ++Row)
+            if (HistoryRowMatches(DigitsOnly(Calls[Row].second), Tel1, Tel2))
+                Expected << Row;
+        std::stable_sort(Expected.begin(), Expected.end(), [&Calls](int A, int B) {
+            return Calls[A].first != Calls[B].first ? Calls[A].first > Calls[B].first : A > B;
+        });
+        TMeiboHistory History(Tel1, Tel2);
+        History.Open(Data.Table());
+        EXPECT_EQ(History.Count(), Expected.size()) << Entry.Tel1 << " " << Entry.Tel2;
+        EXPECT_EQ(History.Read(), 0) << "opening reads no row";
+        QList<int> Listed;
+        for (const int Through : {0, 5, 70, 299}) {
+            History.ReadThrough(Data.Table(), Through);
+            for (int Row = Listed.size(); Row < History.Read(); ++Row)
+                Listed << History.RecNo(Row);
+        }
+        EXPECT_EQ(Listed, Expected) << Entry.Tel1 << " " << Entry.Tel2;
+        ASSERT_FALSE(Expected.isEmpty());
+        EXPECT_EQ(History.Texts(0)[0], QStringLiteral("1"));
+    }
 }
