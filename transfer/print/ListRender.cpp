@@ -99,21 +99,33 @@ TRuleSpan TListPageRenderer::DrawRule(QPainter& Painter, const TListPage& Page, 
     Painter.setBrush(Qt::NoBrush);
     const bool Solid = RuleStyle(LineType) == Qt::SolidLine;
     if (Page.Screen) {
-        // The preview's picture is replayed at a fraction of the printer's pixels, where rows one
-        // pixel high fall between the screen's: the rule is one area and a line through its middle
-        // with a pen of one screen pixel, so that every rule shows at every zoom.
+        // The preview draws the page at its zoom, where a rule's rows fall across the screen's pixels
+        // at any fraction: the rule is snapped to whole pixels, as thick as its rows come to at the
+        // zoom and never thinner than one, so that rules of one width show alike wherever they lie.
         const QRect Area = Horizontal ? QRect(Band.left(), Span->First, Band.width(), Span->Last - Span->First + 1)
                                       : QRect(Span->First, Band.top(), Span->Last - Span->First + 1, Band.height());
-        if (Solid)
-            Painter.fillRect(Area, Qt::black);
-        QPen Pen(Qt::black, 1, RuleStyle(LineType));
-        Pen.setCosmetic(true);
-        Painter.setPen(Pen);
-        const QPointF Middle = QRectF(Area).center();
-        if (Horizontal)
-            Painter.drawLine(QLineF(Area.left(), Middle.y(), Area.right() + 1, Middle.y()));
-        else
-            Painter.drawLine(QLineF(Middle.x(), Area.top(), Middle.x(), Area.bottom() + 1));
+        const QRectF Shown = Painter.deviceTransform().mapRect(QRectF(Area));
+        const auto Snap = [](double From, double Size) {
+            const int Thick = qMax(1, qRound(Size));
+            return std::pair{qRound(From + (Size - Thick) / 2), Thick};
+        };
+        const auto [Across, Thick] = Horizontal ? Snap(Shown.top(), Shown.height()) : Snap(Shown.left(), Shown.width());
+        const int From = qRound(Horizontal ? Shown.left() : Shown.top());
+        const int Length = qMax(1, qRound(Horizontal ? Shown.right() : Shown.bottom()) - From);
+        Painter.resetTransform();
+        const QRect Snapped = Horizontal ? QRect(From, Across, Length, Thick) : QRect(Across, From, Thick, Length);
+        if (Solid) {
+            Painter.fillRect(Snapped, Qt::black);
+        } else {
+            QPen Pen(Qt::black, Thick, RuleStyle(LineType), Qt::FlatCap);
+            Pen.setCosmetic(true);
+            Painter.setPen(Pen);
+            const QPointF Middle = QRectF(Snapped).center();
+            if (Horizontal)
+                Painter.drawLine(QLineF(Snapped.left(), Middle.y(), Snapped.right() + 1, Middle.y()));
+            else
+                Painter.drawLine(QLineF(Middle.x(), Snapped.top(), Middle.x(), Snapped.bottom() + 1));
+        }
         Painter.restore();
         return *Span;
     }
