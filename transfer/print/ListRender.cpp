@@ -3,7 +3,12 @@
 #include "main/common/CommonText.h"
 
 #include <QDate>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -23,13 +28,74 @@ QRect Box(int Left, int Top, int Right, int Bottom)
     return QRect(Left, Top, qMax(0, Right - Left), qMax(0, Bottom - Top));
 }
 
+// Where a Latin font takes its Japanese letters from a fallback font, Qt sets the line by both fonts'
+// metrics at once: the larger ascent and the larger descent of the two. That line is taller than the
+// Japanese font's own, and the letters come out a pixel off where they sit in a Japanese font. This
+// is how far down to move Text in Cell so that its baseline falls where the fallback font's own line
+// puts it.
+int MeasureFallbackShift(const QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
+{
+    const QString First = Text.section(u'\n', 0, 0);
+    const auto LineOf = [&First](const QFont& Font, QTextLayout& Layout) {
+        Layout.setFont(Font);
+        Layout.setText(First);
+        Layout.beginLayout();
+        const QTextLine Line = Layout.createLine();
+        Layout.endLayout();
+        return Line;
+    };
+    const auto Baseline = [&](const QTextLine& Line) {
+        // Qt centres the line's exact height, not the whole pixels QTextLine::height() rounds it to.
+        const double Top = Flags & Qt::AlignVCenter ? (Cell.height() - Line.ascent() - Line.descent()) / 2 : 0;
+        return qRound(Top + Line.ascent());
+    };
+    const QFont& Font = Painter.font();
+    QTextLayout Mixed(QString(), Font, Painter.device());
+    const QTextLine MixedLine = LineOf(Font, Mixed);
+    if (!MixedLine.isValid())
+        return 0;
+    const QString Chosen = QRawFont::fromFont(Font).familyName();
+    for (const QGlyphRun& Run : Mixed.glyphRuns()) {
+        const QString Used = Run.rawFont().familyName();
+        if (Used.isEmpty() || Used == Chosen)
+            continue;
+        QFont Fallback = Font;
+        Fallback.setFamilies({Used});
+        QTextLayout Alone(QString(), Fallback, Painter.device());
+        const QTextLine AloneLine = LineOf(Fallback, Alone);
+        return AloneLine.isValid() ? Baseline(AloneLine) - Baseline(MixedLine) : 0;
+    }
+    return 0;
+}
+
+// The shift is the same for every Japanese text in one font and cell height: it is measured once,
+// as a page of a long job draws thousands of cells. Text of Latin letters alone keeps its font's line.
+int FallbackShift(const QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
+{
+    if (std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() < 0x100; }))
+        return 0;
+    static QHash<QString, int> Measured;
+    const QString Key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(Painter.font().key())
+                            .arg(Painter.device() ? Painter.device()->logicalDpiY() : 0)
+                            .arg(Cell.height())
+                            .arg(Flags & Qt::AlignVCenter ? 1 : 0);
+    const auto Found = Measured.constFind(Key);
+    if (Found != Measured.cend())
+        return *Found;
+    const int Shift = MeasureFallbackShift(Painter, Cell, Flags, Text);
+    Measured.insert(Key, Shift);
+    return Shift;
+}
+
 void DrawClipped(QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
 {
     if (Text.isEmpty() || Cell.isEmpty())
         return;
     Painter.save();
     Painter.setClipRect(Cell, Qt::IntersectClip);
-    Painter.drawText(Cell, Flags, Text);
+    const int Shift = FallbackShift(Painter, Cell, Flags, Text);
+    Painter.drawText(Cell.translated(0, Shift), Flags, Text);
     Painter.restore();
 }
 
