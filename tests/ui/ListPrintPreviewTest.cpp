@@ -282,13 +282,7 @@ std::pair<QImage, QImage> ShownAndPrinted(TListPrintModel& Model, int Dpi, const
     // The sheet at Dpi, as the printed page is rasterised.
     auto* Preview = new TListPrintPreview(Model, nullptr);
     const double Scale = static_cast<double>(Dpi) / Model.PrinterInfo->DpiX;
-    QImage Shown((QSizeF(Preview->SheetPixels()) * Scale).toSize(), QImage::Format_RGB32);
-    Shown.fill(Qt::white);
-    {
-        QPainter Painter(&Shown);
-        Painter.scale(Scale, Scale);
-        Painter.drawPicture(0, 0, Preview->PageImage());
-    }
+    const QImage Shown = Preview->PageImage((QSizeF(Preview->SheetPixels()) * Scale).toSize());
     delete Preview;
 
     QTemporaryDir Out;
@@ -353,20 +347,30 @@ TEST_F(ListPrintPreviewTest, ThePreviewShowsWhatPrintsWithUnevenMargins)
 namespace {
 
 // The rules of a list: groups of neighbouring rows (or columns) with long black runs, each group one
-// rule however many pixels thick it comes out.
-int RuleCount(const QImage& Image, bool Rows)
+// rule; how many pixels thick each comes out.
+QList<int> RuleThicknesses(const QImage& Image, bool Rows)
 {
     const QList<int> Lines = LongRuns(Image, Rows, 0, 99);
-    int Count = 0;
-    for (qsizetype I = 0; I < Lines.size(); ++I)
-        Count += I == 0 || Lines[I] > Lines[I - 1] + 1 ? 1 : 0;
-    return Count;
+    QList<int> Thick;
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        if (I == 0 || Lines[I] > Lines[I - 1] + 1)
+            Thick << 0;
+        ++Thick.last();
+    }
+    return Thick;
+}
+
+int RuleCount(const QImage& Image, bool Rows)
+{
+    return static_cast<int>(RuleThicknesses(Image, Rows).size());
 }
 
 } // namespace
 
 // The preview opens on the whole page, a fifteenth of the printer's pixels or less: every rule of the
-// printed page shows there as it does at 100 %, none falling between the screen's pixels.
+// printed page shows there as it does at 100 %, none falling between the screen's pixels. At the
+// zooms that put a printer pixel across one and a half or two of the screen's, rules of one width
+// come out equally thick wherever they fall.
 TEST_F(ListPrintPreviewTest, EveryRuleShowsAtEveryZoom)
 {
     Printers.Add(QStringLiteral("PDF"), PdfPrinterCaps());
@@ -382,20 +386,31 @@ TEST_F(ListPrintPreviewTest, EveryRuleShowsAtEveryZoom)
     EXPECT_EQ(PrintedRows, 42);
     EXPECT_EQ(PrintedColumns, 4);
 
+    TListPrintPreview::SetScreenDpiForTests(96);
     auto* Preview = new TListPrintPreview(Model, nullptr);
     Preview->resize(800, 572);
     Preview->show();
     QApplication::processEvents();
     ASSERT_EQ(Preview->ZoomApplied(), 0);
-    for (const int Zoom : {0, 5}) {
-        SCOPED_TRACE(Zoom);
-        Preview->cbxZoom->setCurrentIndex(Zoom);
+    const struct
+    {
+        int Zoom;
+        const char* Shot;
+    } Cases[] = {{0, "ListPrintPreviewRulesFit"},
+                 {5, "ListPrintPreviewRules100"},
+                 {3, "ListPrintPreviewRules150"},
+                 {1, "ListPrintPreviewRules200"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Shot);
+        Preview->cbxZoom->setCurrentIndex(Case.Zoom);
         QApplication::processEvents();
         const QImage Picture = Preview->pnlImage->grab().toImage();
-        SaveScreenshot(*Preview, Zoom == 0 ? QStringLiteral("ListPrintPreviewRulesFit")
-                                           : QStringLiteral("ListPrintPreviewRules100"));
+        SaveScreenshot(*Preview, QString::fromLatin1(Case.Shot));
+        SaveScreenshot(*Preview->pnlImage, QString::fromLatin1(Case.Shot) + QStringLiteral("Page"));
         EXPECT_EQ(RuleCount(Picture, true), PrintedRows);
         EXPECT_EQ(RuleCount(Picture, false), PrintedColumns);
+        const QList<int> Thick = RuleThicknesses(Picture, true);
+        EXPECT_EQ(Thick.count(Thick.value(0)), Thick.size()) << LinesText(Thick).toStdString();
     }
     Preview->close();
 }

@@ -527,7 +527,7 @@ TEST_F(ListPrintTest, AnOpenPreviewChangesOnlyWithThePreviewButton)
     const int Pages = Preview->PageCount();
     const int Rows = W->Model.RecordsPerPage;
     ASSERT_GT(Pages, 1);
-    const QByteArray Before = Preview->PageImage().data();
+    const QImage Before = Preview->PageImage(Preview->SheetPixels() / 2);
 
     W->cbxFontSize->setCurrentIndex(W->cbxFontSize->findText(QStringLiteral("20")));
     emit W->cbxFontSize->activated(W->cbxFontSize->currentIndex());
@@ -536,7 +536,7 @@ TEST_F(ListPrintTest, AnOpenPreviewChangesOnlyWithThePreviewButton)
     Preview->sbtnFirst->click();
     EXPECT_EQ(Preview->PageCount(), Pages);
     EXPECT_EQ(Preview->lblTotalPage->text(), QString::number(Pages));
-    EXPECT_EQ(Preview->PageImage().data(), Before);
+    EXPECT_EQ(Preview->PageImage(Preview->SheetPixels() / 2), Before);
 
     W->btnPreview->click();
     EXPECT_GT(Preview->PageCount(), Pages);

@@ -4,7 +4,9 @@
 #include "tests/support/RecordingDevice.h"
 #include "transfer/print/ListItemText.h"
 
+#include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -261,6 +263,57 @@ TEST(ListRenderTest, ThePreviewOutlinesTheFrameInLightGrey)
     ASSERT_EQ(Drawn.Log().Outlines.size(), 1);
     EXPECT_EQ(Drawn.Log().Outlines[0], QRect(100, 120, 3999, 5999));
     EXPECT_EQ(HeaderTop(Drawn), 120 + G / 2);
+}
+
+namespace {
+
+// The top rows of the ink's bands, from the top of Image down: rows with a dark pixel, neighbours
+// taken together.
+QList<int> InkBandTops(const QImage& Image)
+{
+    QList<int> Tops;
+    bool Inside = false;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        bool Dark = false;
+        for (int X = 0; X < Image.width() && !Dark; ++X)
+            Dark = qGray(Image.pixel(X, Y)) < 128;
+        if (Dark && !Inside)
+            Tops << Y;
+        Inside = Dark;
+    }
+    return Tops;
+}
+
+} // namespace
+
+// A Latin font takes its Japanese letters from a fallback font: they sit where a Japanese font puts
+// them, in the header's centred line and in a record's line set at the top of its cell alike, not as
+// low or as high as the Latin font's own ascent would set them.
+TEST(ListRenderTest, JapaneseLettersOfALatinFontSitAsInAJapaneseFont)
+{
+    const auto InkTops = [](const QString& FontName, int Size) {
+        TPrintSettings S = Plain();
+        S.FontName = FontName;
+        S.FontSize = Size;
+        TRowsWalk Walk;
+        Walk.Rows = {{{6, QStringLiteral("漢字")}}};
+        TListPage Page = PageOf(S, {{6, 20}}, 1);
+        Page.DpiX = Page.DpiY = 96;
+        Page.Frame = QRect(0, 0, 600, 200);
+        QImage Image(Page.Frame.size(), QImage::Format_RGB32);
+        Image.fill(Qt::white);
+        QPainter Painter(&Image);
+        // One letter box for both fonts, so that only where the letters sit in their cells differs.
+        TListPageRenderer(THeightIsPixelSize()).Render(Painter, Page, Walk);
+        return InkBandTops(Image);
+    };
+    for (const int Size : {9, 12, 20}) {
+        const QList<int> Japanese = InkTops(MsGothicFontName, Size);
+        ASSERT_EQ(Japanese.size(), 2) << Size; // the header, the record
+        // Courier New's descent is deeper than the Japanese font's, DejaVu Sans's is not.
+        for (const char* Latin : {"Courier New", "DejaVu Sans", "Arial"})
+            EXPECT_EQ(InkTops(QString::fromLatin1(Latin), Size), Japanese) << Latin << " at " << Size;
+    }
 }
 
 // With the real fonts, a full page keeps its last row, its bottom rule and the bottom lines inside

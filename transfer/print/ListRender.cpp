@@ -3,7 +3,12 @@
 #include "main/common/CommonText.h"
 
 #include <QDate>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -23,13 +28,74 @@ QRect Box(int Left, int Top, int Right, int Bottom)
     return QRect(Left, Top, qMax(0, Right - Left), qMax(0, Bottom - Top));
 }
 
+// Where a Latin font takes its Japanese letters from a fallback font, Qt sets the line by both fonts'
+// metrics at once: the larger ascent and the larger descent of the two. That line is taller than the
+// Japanese font's own, and the letters come out a pixel off where they sit in a Japanese font. This
+// is how far down to move Text in Cell so that its baseline falls where the fallback font's own line
+// puts it.
+int MeasureFallbackShift(const QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
+{
+    const QString First = Text.section(u'\n', 0, 0);
+    const auto LineOf = [&First](const QFont& Font, QTextLayout& Layout) {
+        Layout.setFont(Font);
+        Layout.setText(First);
+        Layout.beginLayout();
+        const QTextLine Line = Layout.createLine();
+        Layout.endLayout();
+        return Line;
+    };
+    const auto Baseline = [&](const QTextLine& Line) {
+        // Qt centres the line's exact height, not the whole pixels QTextLine::height() rounds it to.
+        const double Top = Flags & Qt::AlignVCenter ? (Cell.height() - Line.ascent() - Line.descent()) / 2 : 0;
+        return qRound(Top + Line.ascent());
+    };
+    const QFont& Font = Painter.font();
+    QTextLayout Mixed(QString(), Font, Painter.device());
+    const QTextLine MixedLine = LineOf(Font, Mixed);
+    if (!MixedLine.isValid())
+        return 0;
+    const QString Chosen = QRawFont::fromFont(Font).familyName();
+    for (const QGlyphRun& Run : Mixed.glyphRuns()) {
+        const QString Used = Run.rawFont().familyName();
+        if (Used.isEmpty() || Used == Chosen)
+            continue;
+        QFont Fallback = Font;
+        Fallback.setFamilies({Used});
+        QTextLayout Alone(QString(), Fallback, Painter.device());
+        const QTextLine AloneLine = LineOf(Fallback, Alone);
+        return AloneLine.isValid() ? Baseline(AloneLine) - Baseline(MixedLine) : 0;
+    }
+    return 0;
+}
+
+// The shift is the same for every Japanese text in one font and cell height: it is measured once,
+// as a page of a long job draws thousands of cells. Text of Latin letters alone keeps its font's line.
+int FallbackShift(const QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
+{
+    if (std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() < 0x100; }))
+        return 0;
+    static QHash<QString, int> Measured;
+    const QString Key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(Painter.font().key())
+                            .arg(Painter.device() ? Painter.device()->logicalDpiY() : 0)
+                            .arg(Cell.height())
+                            .arg(Flags & Qt::AlignVCenter ? 1 : 0);
+    const auto Found = Measured.constFind(Key);
+    if (Found != Measured.cend())
+        return *Found;
+    const int Shift = MeasureFallbackShift(Painter, Cell, Flags, Text);
+    Measured.insert(Key, Shift);
+    return Shift;
+}
+
 void DrawClipped(QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
 {
     if (Text.isEmpty() || Cell.isEmpty())
         return;
     Painter.save();
     Painter.setClipRect(Cell, Qt::IntersectClip);
-    Painter.drawText(Cell, Flags, Text);
+    const int Shift = FallbackShift(Painter, Cell, Flags, Text);
+    Painter.drawText(Cell.translated(0, Shift), Flags, Text);
     Painter.restore();
 }
 
@@ -99,21 +165,33 @@ TRuleSpan TListPageRenderer::DrawRule(QPainter& Painter, const TListPage& Page, 
     Painter.setBrush(Qt::NoBrush);
     const bool Solid = RuleStyle(LineType) == Qt::SolidLine;
     if (Page.Screen) {
-        // The preview's picture is replayed at a fraction of the printer's pixels, where rows one
-        // pixel high fall between the screen's: the rule is one area and a line through its middle
-        // with a pen of one screen pixel, so that every rule shows at every zoom.
+        // The preview draws the page at its zoom, where a rule's rows fall across the screen's pixels
+        // at any fraction: the rule is snapped to whole pixels, as thick as its rows come to at the
+        // zoom and never thinner than one, so that rules of one width show alike wherever they lie.
         const QRect Area = Horizontal ? QRect(Band.left(), Span->First, Band.width(), Span->Last - Span->First + 1)
                                       : QRect(Span->First, Band.top(), Span->Last - Span->First + 1, Band.height());
-        if (Solid)
-            Painter.fillRect(Area, Qt::black);
-        QPen Pen(Qt::black, 1, RuleStyle(LineType));
-        Pen.setCosmetic(true);
-        Painter.setPen(Pen);
-        const QPointF Middle = QRectF(Area).center();
-        if (Horizontal)
-            Painter.drawLine(QLineF(Area.left(), Middle.y(), Area.right() + 1, Middle.y()));
-        else
-            Painter.drawLine(QLineF(Middle.x(), Area.top(), Middle.x(), Area.bottom() + 1));
+        const QRectF Shown = Painter.deviceTransform().mapRect(QRectF(Area));
+        const auto Snap = [](double From, double Size) {
+            const int Thick = qMax(1, qRound(Size));
+            return std::pair{qRound(From + (Size - Thick) / 2), Thick};
+        };
+        const auto [Across, Thick] = Horizontal ? Snap(Shown.top(), Shown.height()) : Snap(Shown.left(), Shown.width());
+        const int From = qRound(Horizontal ? Shown.left() : Shown.top());
+        const int Length = qMax(1, qRound(Horizontal ? Shown.right() : Shown.bottom()) - From);
+        Painter.resetTransform();
+        const QRect Snapped = Horizontal ? QRect(From, Across, Length, Thick) : QRect(Across, From, Thick, Length);
+        if (Solid) {
+            Painter.fillRect(Snapped, Qt::black);
+        } else {
+            QPen Pen(Qt::black, Thick, RuleStyle(LineType), Qt::FlatCap);
+            Pen.setCosmetic(true);
+            Painter.setPen(Pen);
+            const QPointF Middle = QRectF(Snapped).center();
+            if (Horizontal)
+                Painter.drawLine(QLineF(Snapped.left(), Middle.y(), Snapped.right() + 1, Middle.y()));
+            else
+                Painter.drawLine(QLineF(Middle.x(), Snapped.top(), Middle.x(), Snapped.bottom() + 1));
+        }
         Painter.restore();
         return *Span;
     }

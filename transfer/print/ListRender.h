@@ -39,8 +39,8 @@ struct TListPage
     // area inside the whole sheet.
     QRect Frame;
     bool Outline = false; // the preview's light grey frame
-    // Replayed scaled on the screen (the preview): rules are drawn so that none falls between the
-    // screen's pixels.
+    // Drawn scaled on the screen (the preview): rules are snapped to the painter's device pixels, so
+    // that none falls between them and rules of one width come out equally thick.
     bool Screen = false;
 };
 

@@ -3,6 +3,8 @@
 #include "calls/HisPager.h"
 #include "platform/db/Table.h"
 
+#include <QPainter>
+
 namespace {
 
 const QString DateIndex = QStringLiteral("RecvDateTime");
@@ -129,4 +131,17 @@ void RenderPreviewPage(QPainter& Painter, const TListPrintModel& Model, TDMVxRel
     const TListPage Page = MakeListPage(Model, PageNo, PageCount, true);
     TPreviewWalk Walk(Module, Model.PrintSource, PageNo, Model.RecordsPerPage, Model.PrintSettings.IgnoreTdfkn);
     TListPageRenderer(Metrics).Render(Painter, Page, Walk);
+}
+
+QImage PreviewPageImage(const TListPrintModel& Model, TDMVxRelvo16& Module, int PageNo, QSize Sheet, QSize Pixels,
+                        const TListTextMetrics& Metrics)
+{
+    if (Sheet.isEmpty() || Pixels.isEmpty())
+        return {};
+    QImage Image(Pixels, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    Painter.scale(double(Pixels.width()) / Sheet.width(), double(Pixels.height()) / Sheet.height());
+    RenderPreviewPage(Painter, Model, Module, PageNo, Metrics);
+    return Image;
 }

@@ -4,6 +4,7 @@
 #include "transfer/print/ListItemText.h"
 #include "transfer/print/ListRender.h"
 
+#include <QImage>
 #include <memory>
 #include <optional>
 
@@ -47,7 +48,11 @@ private:
 // outline), the printer's page otherwise.
 [[nodiscard]] TListPage MakeListPage(const TListPrintModel& Model, int PageNo, int PageCount, bool Preview);
 
-// Draws page N of the source on a surface of the whole sheet in printer pixels (the preview's
-// recording); the page count comes from SourceRecordCount and RecordsPerPage.
+// Draws page N of the source on a surface of the whole sheet in printer pixels, or on any painter
+// scaled from them; the page count comes from SourceRecordCount and RecordsPerPage.
 void RenderPreviewPage(QPainter& Painter, const TListPrintModel& Model, TDMVxRelvo16& Module, int PageNo,
                        const TListTextMetrics& Metrics);
+// Page N as the preview shows it: the whole Sheet (printer pixels) drawn on white at Pixels, every
+// rule snapped to the image's pixels.
+[[nodiscard]] QImage PreviewPageImage(const TListPrintModel& Model, TDMVxRelvo16& Module, int PageNo, QSize Sheet,
+                                      QSize Pixels, const TListTextMetrics& Metrics);

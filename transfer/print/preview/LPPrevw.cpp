@@ -247,13 +247,16 @@ void TListPrintPreview::UpdatePageControls()
 
 void TListPrintPreview::RenderPreviewPage()
 {
-    FImage = QPicture();
-    if (FSheet.isEmpty() || !DMVxRelvo16)
-        return;
-    FImage.setBoundingRect(QRect(QPoint(0, 0), FSheet));
-    QPainter Painter(&FImage);
+    FPageChanged = true;
+    pnlImage->update();
+}
+
+QImage TListPrintPreview::PageImage(QSize Pixels) const
+{
+    if (!DMVxRelvo16)
+        return {};
     static const TListTextMetrics Metrics;
-    ::RenderPreviewPage(Painter, Shown(), *DMVxRelvo16, FPageNo, Metrics);
+    return PreviewPageImage(Shown(), *DMVxRelvo16, FPageNo, FSheet, Pixels, Metrics);
 }
 
 void TListPrintPreview::showEvent(QShowEvent* Event)
@@ -291,12 +294,15 @@ void TListPrintPreview::SizePage()
 void TListPrintPreview::pnlImagePaint()
 {
     QPainter Painter(pnlImage);
-    if (!FSheet.isEmpty()) {
-        Painter.save();
-        Painter.scale(double(pnlImage->width()) / FSheet.width(), double(pnlImage->height()) / FSheet.height());
-        Painter.drawPicture(0, 0, FImage);
-        Painter.restore();
+    const double Ratio = pnlImage->devicePixelRatioF();
+    const QSize Pixels = (QSizeF(pnlImage->size()) * Ratio).toSize();
+    if (FPageChanged || FShownPage.size() != Pixels) {
+        FShownPage = PageImage(Pixels);
+        FShownPage.setDevicePixelRatio(Ratio);
+        FPageChanged = false;
     }
+    if (!FShownPage.isNull())
+        Painter.drawImage(0, 0, FShownPage);
     Painter.setPen(QColor(128, 128, 128));
     Painter.setBrush(Qt::NoBrush);
     Painter.drawRect(pnlImage->rect().adjusted(0, 0, -1, -1));

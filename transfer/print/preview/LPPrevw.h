@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QPicture>
+#include <QImage>
 #include <memory>
 
 class QComboBox;
@@ -47,8 +47,9 @@ public:
     [[nodiscard]] int PageNo() const { return FPageNo; }
     [[nodiscard]] int PageCount() const { return FPageCount; }
     [[nodiscard]] int ZoomApplied() const { return FZoomApplied; }
-    // The recorded page: the whole sheet in printer pixels.
-    [[nodiscard]] const QPicture& PageImage() const { return FImage; }
+    // The shown page drawn at Pixels, as the page area draws it at its own size.
+    [[nodiscard]] QImage PageImage(QSize Pixels) const;
+    // The whole sheet in printer pixels.
     [[nodiscard]] QSize SheetPixels() const { return FSheet; }
 
     // Tests: the screen's pixels per inch the percentages are taken at (0: the screen's own).
@@ -77,7 +78,10 @@ private:
     const TListPrintModel& FLive;
     std::unique_ptr<TListPrintModel> FShownModel;
     [[nodiscard]] const TListPrintModel& Shown() const { return *FShownModel; }
-    QPicture FImage;
+    // The page drawn at the page area's pixels, drawn anew when the page or the area's size changes:
+    // drawing at the zoom's own pixels rather than scaling one drawing keeps every rule whole.
+    QImage FShownPage;
+    bool FPageChanged = true;
     QSize FSheet;
     QSize FPage96;
     int FPageNo = 1;
