@@ -12,6 +12,7 @@
 #include "platform/db/TableErrorText.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowLog.h"
+#include "platform/ui/WindowScript.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -94,6 +95,8 @@ void TDicSearch::FormCreate()
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(EntryFormFont());
     setFixedSize(ClientWidth, ClientHeight);
+    // Logs itself as it is shown (showEvent).
+    ScriptWindow(this, false);
 
     pgctlDicType = NewNamed<QTabWidget>(this, "pgctlDicType");
     pgctlDicType->setGeometry(6, 6, ClientWidth - 12, 422);

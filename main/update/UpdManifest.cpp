@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -160,6 +161,15 @@ std::optional<TUpdateManifest> ReadUpdateManifest(const QByteArray& Text)
 
 QByteArray WriteUpdateManifest(const TUpdateManifest& Manifest)
 {
+    // A field the reader would take for another (a version with a blank reads as a version and the
+    // start of the place) is refused here, not signed as something else.
+    const auto Writable = [](const TManifestEntry& Entry) {
+        return Entry.Sha256.size() == HashBytes && Entry.Size >= 0 && Entry.Size <= MaxManifestFileSize &&
+               (Entry.Version.isEmpty() || IsVersionText(Entry.Version)) && IsManifestPlace(Entry.Place);
+    };
+    if (Manifest.Number < 0 || !Writable(Manifest.Updater) ||
+        !std::all_of(Manifest.Files.cbegin(), Manifest.Files.cend(), Writable))
+        return {};
     QByteArray Text = Heading + '\n';
     Text += "NUMBER " + QByteArray::number(Manifest.Number) + '\n';
     Text += "EXPIRES " + Manifest.Expires.toUTC().toString(TimeFormat).toLatin1() + '\n';

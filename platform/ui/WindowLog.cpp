@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace {
@@ -176,6 +177,16 @@ void LogWindowState(const QWidget* Window)
             QJsonArray Lines;
             for (int Row = 0; Row < List->count(); ++Row)
                 Lines.append(List->item(Row)->text());
+            Fields.insert(Name, Lines);
+        } else if (const auto* Tree = qobject_cast<const QTreeWidget*>(Child)) {
+            // A list of columns: its top lines, each its columns' texts joined by a tab.
+            QJsonArray Lines;
+            for (int Row = 0; Row < Tree->topLevelItemCount(); ++Row) {
+                QStringList Columns;
+                for (int Column = 0; Column < Tree->columnCount(); ++Column)
+                    Columns << Tree->topLevelItem(Row)->text(Column);
+                Lines.append(Columns.join(QLatin1Char('\t')));
+            }
             Fields.insert(Name, Lines);
         }
     }
