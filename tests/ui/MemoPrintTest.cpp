@@ -11,6 +11,7 @@
 #include "tests/support/PdfTools.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
+#include "tests/unit/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,39 +27,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
 const QString Printed = QStringLiteral("印刷しました  ");
-
-// Files of this process stop growing at Bytes, as on a full disk: a write past it fails.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limit = FOld;
-        Limit.rlim_cur = Bytes;
-        setrlimit(RLIMIT_FSIZE, &Limit);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldSignal);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldSignal)(int) = SIG_DFL;
-};
 
 class MemoPrintTest : public ::testing::Test
 {
