@@ -317,6 +317,39 @@ TEST_F(ExportTablesTest, TheSubstituteCountIsOfValuesNotOfLines)
 // The callers of a long history are looked up a window of rows at a time: numbers that come again
 // in later windows, entries found by either number and rows with no entry all come out as for a
 // short one, through a range across windows and a write that fails mid-window.
+// The walk with the callers' look-ups and every line's fields found by name grows with the rows and
+// no faster, in an office's shape: every call a number of its own, the directory holding "03" and
+// "0312", the beginnings of thousands of them.
+TEST_F(ExportTablesTest, TheWalkGrowsWithItsRows)
+{
+    AddEntry(1, QStringLiteral("03"), QString(), QStringLiteral("短"), QString());
+    AddEntry(2, QStringLiteral("0312"), QString(), QStringLiteral("局"), QString());
+    for (int K = 3; K < 2000; ++K)
+        AddEntry(K, QStringLiteral("0312%1").arg(K * 37, 6, 10, QLatin1Char('0')), QString(), QString::number(K),
+                 QString());
+    const TExportSource S = Source(Columns({{3}, {4}, {19}, {24}}));
+    constexpr int N = 5000;
+    long long Steps[2] = {};
+    int Calls = 0;
+    for (int Round = 0; Round < 2; ++Round) {
+        {
+            TTableTransaction Transaction(His);
+            for (; Calls < (Round == 0 ? N : 4 * N); ++Calls)
+                AddCall(Calls, April1 + Calls / 1440.0,
+                        QStringLiteral("0312%1").arg(Calls * 37, 6, 10, QLatin1Char('0')), QString::number(Calls));
+            Transaction.Commit();
+        }
+        TExportTextFile File;
+        ASSERT_TRUE(File.Open(Dir.filePath(QStringLiteral("grow%1.txt").arg(Round)), false));
+        ResetTableCounters();
+        EXPECT_EQ(ExportAll(File, S).Written, Calls);
+        Steps[Round] = TableCounters().VmSteps;
+        ASSERT_TRUE(File.Commit());
+    }
+    ASSERT_GT(Steps[0], N);
+    EXPECT_LE(Steps[1], 5 * Steps[0]);
+}
+
 TEST_F(ExportTablesTest, CallersOfALongHistoryAcrossLookupWindows)
 {
     const auto Number = [](int K) { return QStringLiteral("03%1").arg(K, 8, 10, QLatin1Char('0')); };
