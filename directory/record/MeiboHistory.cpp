@@ -82,7 +82,9 @@ TMeiboHistory::TMeiboHistory(const QString& Tel1, const QString& Tel2)
 void TMeiboHistory::Open(TTable& RecvHis)
 {
     FRows.clear();
+    FTail.clear();
     FAfter.clear();
+    FTailAfter.clear();
     FCount = 0;
     // Each range counted on its own, so that the count walks the entry's numbers alone in the index.
     for (const QString& Prefix : FPrefixes)
@@ -94,50 +96,84 @@ void TMeiboHistory::Open(TTable& RecvHis)
     FWalkTime = qint64(FCount) * FCount >= qint64(Batch) * Total;
 }
 
+bool TMeiboHistory::Has(int Row) const
+{
+    return Row >= 0 && Row < FCount &&
+           (Row < static_cast<int>(FRows.size()) || Row >= FCount - static_cast<int>(FTail.size()));
+}
+
 void TMeiboHistory::ReadThrough(TTable& RecvHis, int Row)
 {
-    if (FEnded || Row < Read())
+    if (FEnded || Row < 0 || Row >= FCount || Has(Row))
         return;
+    // The rows not read yet lie between the two ends' reads; neither end reads into the other's.
+    const int Head = static_cast<int>(FRows.size());
+    const int Tail = FCount - static_cast<int>(FTail.size());
+    const int Gap = Tail - Head;
+    if (Row - Head <= Tail - 1 - Row)
+        ReadFrom(RecvHis, true, std::min(Gap, std::max(Batch, Row + 1 - Head)));
+    else
+        ReadFrom(RecvHis, false, std::min(Gap, std::max(Batch, Tail - Row)));
+}
+
+void TMeiboHistory::ReadAll(TTable& RecvHis)
+{
+    if (!FEnded && Read() < FCount)
+        ReadFrom(RecvHis, true, FCount - Read());
+}
+
+void TMeiboHistory::ReadFrom(TTable& RecvHis, bool Newest, int Limit)
+{
     TTableQuery Query;
     Query.Fields = {QStringLiteral("RecNo"),    QStringLiteral("RecvDateTime"), QStringLiteral("Rank"),
                     QStringLiteral("SelItem1"), QStringLiteral("SelItem2"),     QStringLiteral("SelItem3")};
     Query.Index = QStringLiteral("RecvDateTime");
-    Query.Descending = true;
+    // Ties in time go by row id, so the oldest end's order is the newest end's reversed exactly.
+    Query.Descending = Newest;
     Query.Where = FWhere;
-    Query.After = FAfter;
-    Query.Limit = std::max(Batch, Row + 1 - Read());
+    Query.After = Newest ? FAfter : FTailAfter;
+    Query.Limit = Limit;
     Query.WalkOrder = FWalkTime;
     const std::vector<TQueryRow> Rows = SelectRows(RecvHis, Query);
+    std::vector<TCall>& Into = Newest ? FRows : FTail;
     for (const TQueryRow& Found : Rows) {
         const QVariantList& Values = Found.Values;
-        FRows.push_back({Values[0].toInt(),
-                         Values[1].toDouble(),
-                         {TrimBlanks(Values[2].toString()), TrimBlanks(Values[3].toString()),
-                          TrimBlanks(Values[4].toString()), TrimBlanks(Values[5].toString())}});
+        Into.push_back({Values[0].toInt(),
+                        Values[1].toDouble(),
+                        {TrimBlanks(Values[2].toString()), TrimBlanks(Values[3].toString()),
+                         TrimBlanks(Values[4].toString()), TrimBlanks(Values[5].toString())}});
     }
     if (!Rows.empty())
-        FAfter = Rows.back().Key;
-    FEnded = static_cast<int>(Rows.size()) < Query.Limit;
+        (Newest ? FAfter : FTailAfter) = Rows.back().Key;
+    // Fewer rows than counted: calls were deleted meanwhile, and the rest of the panel stays blank.
+    FEnded = static_cast<int>(Rows.size()) < Limit || Read() >= FCount;
+}
+
+const TMeiboHistory::TCall& TMeiboHistory::Call(int Row) const
+{
+    if (Row < static_cast<int>(FRows.size()))
+        return FRows.at(Row);
+    return FTail.at(FCount - 1 - Row);
 }
 
 int TMeiboHistory::RecNo(int Row) const
 {
-    return FRows.at(Row).RecNo;
+    return Call(Row).RecNo;
 }
 
 THistoryTexts TMeiboHistory::Texts(int Row) const
 {
-    const TCall& Call = FRows.at(Row);
-    return FormatTexts(Row + 1, Call.When, Call.Items);
+    const TCall& Found = Call(Row);
+    return FormatTexts(Row + 1, Found.When, Found.Items);
 }
 
 QList<int> LoadHistoryRecNos(TTable& RecvHis, const QString& Tel1, const QString& Tel2)
 {
     TMeiboHistory History(Tel1, Tel2);
     History.Open(RecvHis);
-    History.ReadThrough(RecvHis, History.Count() - 1);
+    History.ReadAll(RecvHis);
     QList<int> RecNos;
-    for (int Row = 0; Row < History.Read(); ++Row)
+    for (int Row = 0; History.Has(Row); ++Row)
         RecNos << History.RecNo(Row);
     return RecNos;
 }

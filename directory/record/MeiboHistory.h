@@ -21,9 +21,10 @@ using THistoryTexts = std::array<QString, 7>;
 
 // The entry's calls as one ordered query of the open RecvHis table: newest call first (a tie in time:
 // the later row first), each row once though both numbers find it. Open counts them and reads none;
-// the rows are read as the panel draws them, each batch behind the last row read, so a window opens
-// at the cost of what it shows, not of the entry's calls. The table's cursor is left alone. None when
-// the first number has no digit.
+// the rows are read as the panel draws them, from whichever end of the order is nearer, each batch
+// behind the last row read there, so a window opens, and End or a drag to the bottom shows the oldest
+// calls, at the cost of what it shows, not of the entry's calls. The table's cursor is left alone.
+// None when the first number has no digit.
 class TMeiboHistory
 {
 public:
@@ -32,9 +33,11 @@ public:
 
     void Open(TTable& RecvHis);
     [[nodiscard]] int Count() const { return FCount; }
-    // Reads on until the row Row (from 0) is read or the calls end.
+    // Reads on from the nearer end until the row Row (from 0) is read or the calls end.
     void ReadThrough(TTable& RecvHis, int Row);
-    [[nodiscard]] int Read() const { return static_cast<int>(FRows.size()); }
+    void ReadAll(TTable& RecvHis);
+    [[nodiscard]] bool Has(int Row) const;
+    [[nodiscard]] int Read() const { return static_cast<int>(FRows.size() + FTail.size()); }
     [[nodiscard]] int RecNo(int Row) const;
     [[nodiscard]] THistoryTexts Texts(int Row) const;
 
@@ -51,7 +54,13 @@ private:
     bool FWalkTime = false;
     bool FEnded = true;
     TQueryKey FAfter;
-    std::vector<TCall> FRows;
+    TQueryKey FTailAfter;
+    std::vector<TCall> FRows; // from the newest on
+    std::vector<TCall> FTail; // from the oldest on
+
+    // Reads up to Limit rows behind the last one read at the newest (or the oldest) end.
+    void ReadFrom(TTable& RecvHis, bool Newest, int Limit);
+    [[nodiscard]] const TCall& Call(int Row) const;
 };
 
 // RecNo of each row of the open RecvHis table that belongs to the entry, in the panel's order.

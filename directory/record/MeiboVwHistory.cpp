@@ -70,7 +70,7 @@ void TMeiboView::LoadHistoryRows()
 void TMeiboView::ReadHistoryThrough(int Row)
 {
     TTable* RecvHis = FData.RecvHis();
-    if (Row < FHistory.Read() || Row >= FHistory.Count() || !RecvHis)
+    if (FHistory.Has(Row) || Row < 0 || Row >= FHistory.Count() || !RecvHis)
         return;
     const TTableUse Use(FData, TDataTable::RecvHis);
     if (Use.Opened())
@@ -79,22 +79,30 @@ void TMeiboView::ReadHistoryThrough(int Row)
 
 QList<int> TMeiboView::HistoryRecNos()
 {
-    ReadHistoryThrough(FHistory.Count() - 1);
+    TTable* RecvHis = FData.RecvHis();
+    if (RecvHis) {
+        const TTableUse Use(FData, TDataTable::RecvHis);
+        if (Use.Opened())
+            FHistory.ReadAll(*RecvHis);
+    }
     QList<int> RecNos;
-    for (int Row = 0; Row < FHistory.Read(); ++Row)
+    for (int Row = 0; FHistory.Has(Row); ++Row)
         RecNos << FHistory.RecNo(Row);
     return RecNos;
 }
 
 void TMeiboView::lvHisListDataHint(int From, int To)
 {
-    ReadHistoryThrough(std::min(std::max(From, To), FHistory.Count() - 1));
+    // Row by row, each from the nearer end of what is read: a screenful in the middle of a long panel
+    // may be reached partly from either end.
+    for (int Row = std::max(0, std::min(From, To)); Row <= std::min(std::max(From, To), FHistory.Count() - 1); ++Row)
+        ReadHistoryThrough(Row);
 }
 
 void TMeiboView::lvHisListData(TUniListItem* Item)
 {
     const int Row = Item->Index();
-    if (Row < 0 || Row >= FHistory.Read())
+    if (!FHistory.Has(Row))
         return;
     const THistoryTexts Texts = FHistory.Texts(Row);
     Item->SetCaption(Texts[0]);

@@ -468,13 +468,19 @@ TEST_F(MeiboViewToolsTest, OpeningAnEntryReadsTheRowsItShowsNotItsCalls)
         if (!View->lvHisList->isVisible())
             QTest::mouseClick(View->btnOpenRecv, Qt::LeftButton);
         View->lvHisList->viewport()->repaint();
+        EXPECT_EQ(RowTexts(0).value(0), QStringLiteral("1")) << "the newest call is drawn";
+        // End shows the oldest calls, read from that end of the order, not through every call before them.
+        View->lvHisList->setFocus();
+        QTest::keyClick(View->lvHisList, Qt::Key_End);
+        View->lvHisList->viewport()->repaint();
         Cost[Count == 400 ? 0 : 1] = TableCounters();
         ASSERT_EQ(View->lvHisList->Items().Count(), Count);
-        EXPECT_EQ(RowTexts(0).value(0), QStringLiteral("1")) << "the newest call is drawn";
+        EXPECT_EQ(RowTexts(Count - 1).value(0), QString::number(Count)) << "the oldest call is drawn";
+        EXPECT_EQ(RowTexts(Count - 1).value(1), QStringLiteral("2023/03/15")) << "the oldest call is drawn";
         View.reset();
     }
     EXPECT_EQ(Cost[1].RowsRead, Cost[0].RowsRead) << "rows read at 400 calls and at 1,600";
-    EXPECT_LT(Cost[1].RowsRead, 200);
+    EXPECT_LT(Cost[1].RowsRead, 300);
     EXPECT_LE(Cost[1].VmSteps - Cost[0].VmSteps, 4 * 1200)
         << Cost[0].VmSteps << " steps at 400 calls, " << Cost[1].VmSteps << " at 1,600";
 }

@@ -209,8 +209,9 @@ TEST(HistoryRowMatchesTest, ThePrefixRule)
     EXPECT_FALSE(HistoryRowMatches(QStringLiteral("0312345678"), QString(), QStringLiteral("-")));
 }
 
-// Read in batches behind the last row, the calls come as the rule finds them, newest first, whether the
-// entry's calls are most of the table (read along the time order) or few (found through their numbers).
+// Read in batches behind the last row of either end, the calls come as the rule finds them, newest
+// first, whether the entry's calls are most of the table (read along the time order) or few (found
+// through their numbers).
 TEST_F(MeiboHistoryTest, ReadInBatchesTheCallsAreThoseTheRuleFinds)
 {
     const QStringList Numbers = {QStringLiteral("03-1234-5678"), QStringLiteral("06-5555-0000"),
@@ -239,13 +240,18 @@ TEST_F(MeiboHistoryTest, ReadInBatchesTheCallsAreThoseTheRuleFinds)
         History.Open(Data.Table());
         EXPECT_EQ(History.Count(), Expected.size()) << Entry.Tel1 << " " << Entry.Tel2;
         EXPECT_EQ(History.Read(), 0) << "opening reads no row";
-        QList<int> Listed;
-        for (const int Through : {0, 5, 70, 299}) {
+        // Reached from both ends, as Home, End and a drag to the middle reach them, the two reads meet.
+        for (const int Through : {0, 299, 5, History.Count() - 1, History.Count() / 2, 70}) {
             History.ReadThrough(Data.Table(), Through);
-            for (int Row = Listed.size(); Row < History.Read(); ++Row)
-                Listed << History.RecNo(Row);
+            EXPECT_EQ(History.Has(Through), Through < History.Count()) << Through;
+        }
+        QList<int> Listed;
+        for (int Row = 0; Row < History.Count(); ++Row) {
+            History.ReadThrough(Data.Table(), Row);
+            Listed << History.RecNo(Row);
         }
         EXPECT_EQ(Listed, Expected) << Entry.Tel1 << " " << Entry.Tel2;
+        EXPECT_EQ(History.Read(), History.Count()) << "no row read twice";
         ASSERT_FALSE(Expected.isEmpty());
         EXPECT_EQ(History.Texts(0)[0], QStringLiteral("1"));
     }
