@@ -1,6 +1,7 @@
 #include "platform/ui/WindowLog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -188,6 +189,14 @@ void LogWindowState(const QWidget* Window)
                 Lines.append(Columns.join(QLatin1Char('\t')));
             }
             Fields.insert(Name, Lines);
+        } else if (const auto* View = qobject_cast<const QAbstractItemView*>(Child);
+                   View && View->model() && View->currentIndex().isValid()) {
+            // A list that draws its rows on demand: the current line, its columns' texts joined by a tab.
+            const QModelIndex Current = View->currentIndex();
+            QStringList Columns;
+            for (int Column = 0; Column < View->model()->columnCount(Current.parent()); ++Column)
+                Columns << Current.siblingAtColumn(Column).data().toString();
+            Fields.insert(Name, Columns.join(QLatin1Char('\t')));
         }
     }
     QFile File(FileName);

@@ -240,6 +240,21 @@ TEST_F(KeyboardListsE2ETest, ARecordWindowComesWithItsCallsAtOnceWhateverTheirNu
         // The key's own way through X and the polling of the window manager add to it; the window itself
         // takes a fraction of this.
         EXPECT_LT(Opened, 1000);
+
+        // End in the panel shows the oldest call as soon, read from that end of the calls.
+        const QJsonArray Panel = State.value(QStringLiteral("places")).toObject().value(QStringLiteral("lvHisList")).toArray();
+        Desktop->ClickAt(QPoint(Panel.at(0).toInt() + Panel.at(2).toInt() / 2, Panel.at(1).toInt() + 30));
+        const QString Oldest = QString::number(Entry.Calls) + u'\t';
+        QString Current;
+        Clock.restart();
+        Type(QStringLiteral("End"));
+        while (!Current.startsWith(Oldest) && Clock.elapsed() < TProgramHarness::Patience)
+            Current = Own.WindowStateNow(QStringLiteral("MeiboView"))
+                          .value(QStringLiteral("fields")).toObject().value(QStringLiteral("lvHisList")).toString();
+        const qint64 Ended = Clock.elapsed();
+        EXPECT_TRUE(Current.startsWith(Oldest)) << Current.toStdString();
+        std::cout << "End in the panel of " << Entry.Tel << ": " << Ended << " ms" << std::endl;
+        EXPECT_LT(Ended, 1000);
         Desktop->Screenshot(QStringLiteral("record-calls-") + QString(Tel).remove(u'-'));
         ASSERT_TRUE(Own.Terminate());
     }
