@@ -2,8 +2,10 @@
 
 #include "platform/ui/ApplicationFilter.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -23,6 +25,8 @@ public:
 
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
+        if (Event->type() == QEvent::Shortcut)
+            return ClickNow(Watched, static_cast<QShortcutEvent*>(Event));
         if (Event->type() != QEvent::KeyPress)
             return false;
         const auto* Key = static_cast<QKeyEvent*>(Event);
@@ -33,6 +37,21 @@ public:
             !Key->text().at(0).isPrint())
             return false;
         return TakesText(Watched);
+    }
+
+private:
+    // A button's mnemonic clicks it at once, as a mouse click does. The toolkit would show the button
+    // held down for a tenth of a second first and only then click it, which every Alt chord of a
+    // window waited for.
+    static bool ClickNow(QObject* Watched, const QShortcutEvent* Shortcut)
+    {
+        auto* Button = qobject_cast<QAbstractButton*>(Watched);
+        if (Button == nullptr || Shortcut->isAmbiguous() || !Button->isEnabled())
+            return false;
+        if (Button->isCheckable() && (Button->focusPolicy() & Qt::ClickFocus))
+            Button->setFocus(Qt::ShortcutFocusReason);
+        Button->click();
+        return true;
     }
 };
 

@@ -139,4 +139,11 @@ TEST(PagedListFrameTest, ThePageButtonsReachTheWindowsHandlers)
               (QStringList{QStringLiteral("LoadPage 1 1"), QStringLiteral("LoadPage 2 1"), QStringLiteral("Jump")}));
     EXPECT_EQ(Host.Frame.PagePrev->objectName(), QStringLiteral("bbtnPagePrev"));
     EXPECT_EQ(Host.Frame.PageJump->text(), QStringLiteral("ジャンプ(&J)"));
+
+    // The mnemonic clicks at once: the toolkit's own would show the button held down a tenth of a
+    // second before its click, which every page key would wait for.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+    QTest::keyClick(&Host, Qt::Key_J, Qt::AltModifier);
+    EXPECT_EQ(Host.Calls.size(), 4);
+    EXPECT_EQ(Host.Calls.value(3), QStringLiteral("Jump"));
 }
