@@ -160,7 +160,11 @@ private:
         Desktop.Screenshot(QStringLiteral("list-bench-%1").arg(++Shots, 2, 10, QLatin1Char('0')));
     }
     // Waits until nothing changes on the screen any more (a window closing, a list coming back).
-    void Settle() const { (void)Screen.TimeToSettled(Screen.Screen(), [] {}, 300, 3000); }
+    void Settle() const
+    {
+        (void)Screen.TimeToSettled(
+            Screen.Screen(), [] {}, 300, 3000);
+    }
     void Floor()
     {
         QElapsedTimer Clock;
@@ -170,11 +174,8 @@ private:
     }
     [[nodiscard]] QPoint Centre(const QString& Window, const QString& Control)
     {
-        const QJsonArray Place = Program.WindowStateNow(Window)
-                                     .value(QStringLiteral("places"))
-                                     .toObject()
-                                     .value(Control)
-                                     .toArray();
+        const QJsonArray Place =
+            Program.WindowStateNow(Window).value(QStringLiteral("places")).toObject().value(Control).toArray();
         return {Place.at(0).toInt() + Place.at(2).toInt() / 2, Place.at(1).toInt() + Place.at(3).toInt() / 2};
     }
     void Click(const QString& Action, const QRect& Area, const QString& Window, const QString& Control)
@@ -222,16 +223,28 @@ private:
         return Text.mid(Text.indexOf(u'：') + 1).trimmed().toInt();
     }
 
+    // Times Key, given the menu window, until the list titled Title has settled on the screen; the
+    // list's area, empty when it did not open or take the keyboard.
+    [[nodiscard]] QRect OpenList(const QString& Action, const QString& Key, const QString& Title)
+    {
+        Settle();
+        Time(Action, Screen.Screen(), {QStringLiteral("key"), Key});
+        const qulonglong List = Desktop.WaitForWindow(Title);
+        if (!List || !Desktop.BecomesActive(List)) {
+            std::fprintf(stderr, "%s did not open with the keyboard\n", qPrintable(Title));
+            return {};
+        }
+        return Desktop.ClientArea(List);
+    }
+
     void Directory(int Number)
     {
         const QRect Whole = Screen.Screen();
         Desktop.KeyIn(Menu, QStringLiteral("alt+f"));
-        Settle();
-        Time(QStringLiteral("directory list: open (Alt+F, M)"), Whole, {QStringLiteral("key"), QStringLiteral("m")});
-        const qulonglong List = Desktop.WaitForWindow(QStringLiteral("登録名簿一覧"));
-        if (!List || !Desktop.BecomesActive(List))
+        const QRect Area = OpenList(QStringLiteral("directory list: open (Alt+F, M)"), QStringLiteral("m"),
+                                    QStringLiteral("登録名簿一覧"));
+        if (Area.isEmpty())
             return;
-        const QRect Area = Desktop.ClientArea(List);
 
         // The first line is the entry "0", which every call of the history begins with.
         Desktop.Type(QStringLiteral("Return"));
@@ -305,15 +318,12 @@ private:
 
     void History()
     {
-        const QRect Whole = Screen.Screen();
         if (!Desktop.Activate(Menu))
             return;
-        Settle();
-        Time(QStringLiteral("history list: open (Ctrl+R)"), Whole, {QStringLiteral("key"), QStringLiteral("ctrl+r")});
-        const qulonglong List = Desktop.WaitForWindow(QStringLiteral("着信対応履歴一覧"));
-        if (!List || !Desktop.BecomesActive(List))
+        const QRect Area = OpenList(QStringLiteral("history list: open (Ctrl+R)"), QStringLiteral("ctrl+r"),
+                                    QStringLiteral("着信対応履歴一覧"));
+        if (Area.isEmpty())
             return;
-        const QRect Area = Desktop.ClientArea(List);
         Click(QStringLiteral("history: all days off (click \"全曜日\")"), Area, QStringLiteral("HistoryList"),
               QStringLiteral("sbtnAllWeek"));
         Click(QStringLiteral("history: all days on (click \"全曜日\")"), Area, QStringLiteral("HistoryList"),
@@ -388,8 +398,9 @@ int main(int argc, char** argv)
     Program.SetSetting(QStringLiteral("HISTORY LIST"), QStringLiteral("AllWeek"), QStringLiteral("1"));
     // The start's notice that no CD drive is there, then at every registration whether another
     // follows: no.
-    Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"),
-                                 (QStringList{QStringLiteral("OK")} + QStringList(Rounds, QStringLiteral("No"))).join(u','));
+    Program.Environment().insert(
+        QStringLiteral("VX_MSGBOX_ANSWERS"),
+        (QStringList{QStringLiteral("OK")} + QStringList(Rounds, QStringLiteral("No"))).join(u','));
     if (!Program.StartAndWaitForLine()) {
         std::printf("failed: the program did not start\n");
         return 1;
@@ -402,8 +413,8 @@ int main(int argc, char** argv)
     TListBench Bench(Program, Desktop, Screen, Menu);
     for (int Round = 0; Round < Rounds; ++Round)
         Bench.Round(Round);
-    std::printf("%d calls, %d directory entries and the %d registered, %d rounds\n\n", Rows, Rows - Rounds,
-                Rounds, Rounds);
+    std::printf("%d calls, %d directory entries and the %d registered, %d rounds\n\n", Rows, Rows - Rounds, Rounds,
+                Rounds);
     Bench.Figures().Print();
     for (const QJsonObject& Box : Program.Boxes())
         std::fprintf(stderr, "box: %s\n", qPrintable(Box.value(QStringLiteral("text")).toString()));

@@ -55,14 +55,8 @@ protected:
         Type(Ask);
     }
 
-    void Type(const QString& Keys) const
-    {
-        Desktop->Type(Keys);
-    }
-    [[nodiscard]] bool BecomesActive(qulonglong Window) const
-    {
-        return Desktop->BecomesActive(Window);
-    }
+    void Type(const QString& Keys) const { Desktop->Type(Keys); }
+    [[nodiscard]] bool BecomesActive(qulonglong Window) const { return Desktop->BecomesActive(Window); }
 
     // Whether the last fill of the window named Name shows Text anywhere.
     [[nodiscard]] bool LastFillShows(const QString& Name, const QString& Text) const

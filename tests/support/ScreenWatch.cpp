@@ -29,9 +29,9 @@ QByteArray TScreenWatch::Picture(const QRect& Area) const
     const QRect Cut = Area.intersected(Screen());
     if (!Connection || Cut.isEmpty())
         return {};
-    XImage* Image = XGetImage(Connection, DefaultRootWindow(Connection), Cut.x(), Cut.y(),
-                              static_cast<unsigned>(Cut.width()), static_cast<unsigned>(Cut.height()), AllPlanes,
-                              ZPixmap);
+    XImage* Image =
+        XGetImage(Connection, DefaultRootWindow(Connection), Cut.x(), Cut.y(), static_cast<unsigned>(Cut.width()),
+                  static_cast<unsigned>(Cut.height()), AllPlanes, ZPixmap);
     if (!Image)
         return {};
     QByteArray Pixels(Image->data, static_cast<qsizetype>(Image->bytes_per_line) * Image->height);

@@ -196,10 +196,7 @@ public:
     {
         XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), Keys});
     }
-    [[nodiscard]] qulonglong ActiveWindow() const
-    {
-        return XDoTool({QStringLiteral("getactivewindow")}).toULongLong();
-    }
+    [[nodiscard]] qulonglong ActiveWindow() const { return XDoTool({QStringLiteral("getactivewindow")}).toULongLong(); }
     // Waits until Window is the active one (the window manager hands the focus over in its own time).
     [[nodiscard]] bool BecomesActive(qulonglong Window) const
     {
