@@ -96,31 +96,36 @@ void WriteTables(const QString& Folder, int Registrations)
 class TFigures
 {
 public:
-    void Add(const QString& Action, qint64 Ms)
+    // Shows is what the list showed after the action (its count and page), so that a figure of an
+    // action that did less than it says stands out.
+    void Add(const QString& Action, qint64 Ms, const QString& Shows = {})
     {
         if (!Taken.contains(Action))
             Order << Action;
         Taken[Action] << Ms;
+        Shown[Action] = Shows;
     }
     void Print() const
     {
-        std::printf("| action | least ms | median ms | goal ms |\n|---|---:|---:|---:|\n");
+        std::printf("| action | least ms | median ms | goal ms | the list shows |\n|---|---:|---:|---:|---|\n");
         for (const QString& Action : Order) {
             QList<qint64> Ms = Taken.value(Action);
             Ms.removeAll(-1);
             std::sort(Ms.begin(), Ms.end());
             if (Ms.isEmpty()) {
-                std::printf("| %s | no change | no change | %d |\n", qPrintable(Action), Goal);
+                std::printf("| %s | no change | no change | %d | %s |\n", qPrintable(Action), Goal,
+                            qPrintable(Shown.value(Action)));
                 continue;
             }
-            std::printf("| %s | %lld | %lld | %d |\n", qPrintable(Action), static_cast<long long>(Ms.first()),
-                        static_cast<long long>(Ms.at(Ms.size() / 2)), Goal);
+            std::printf("| %s | %lld | %lld | %d | %s |\n", qPrintable(Action), static_cast<long long>(Ms.first()),
+                        static_cast<long long>(Ms.at(Ms.size() / 2)), Goal, qPrintable(Shown.value(Action)));
         }
     }
 
 private:
     QStringList Order;
     QMap<QString, QList<qint64>> Taken;
+    QMap<QString, QString> Shown;
 };
 
 // A search as the dialog's fields hold it: the edits by name, the others left empty.
@@ -149,12 +154,13 @@ public:
 
 private:
     // Times xdotool with Arguments (a key or a click): the clock runs while it starts and sends the input.
-    void Time(const QString& Action, const QRect& Area, const QStringList& Arguments)
+    // List names the list window whose count and page the action changes, if it is one.
+    void Time(const QString& Action, const QRect& Area, const QStringList& Arguments, const QString& List = {})
     {
         QProcess Tool;
         const qint64 Ms = Screen.TimeToSettled(Area, [&] { Desktop.StartXDoTool(Tool, Arguments); });
         Tool.waitForFinished(TProgramHarness::Patience);
-        Taken.Add(Action, Ms);
+        Taken.Add(Action, Ms, List.isEmpty() ? QString() : Status(List).join(QStringLiteral(", ")));
         std::fprintf(stderr, "%s: %lld ms\n", qPrintable(Action), static_cast<long long>(Ms));
         // With VX_SCREENSHOT_DIR set, what each action painted, to see that it did what it says.
         Desktop.Screenshot(QStringLiteral("list-bench-%1").arg(++Shots, 2, 10, QLatin1Char('0')));
@@ -183,22 +189,25 @@ private:
         const QPoint At = Centre(Window, Control);
         Desktop.XDoTool({QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y())});
         QThread::msleep(100);
-        Time(Action, Area, {QStringLiteral("click"), QStringLiteral("1")});
+        Time(Action, Area, {QStringLiteral("click"), QStringLiteral("1")}, Window);
     }
     // "ジャンプ(&J)", the last page typed into the dialog, and "決定(&S)".
-    void LastPage(const QString& Action, const QRect& Area, int Count)
+    void LastPage(const QString& Action, const QRect& Area, const QString& List)
     {
+        const QString Rows = Status(List).value(0);
+        const int Count = Rows.mid(Rows.indexOf(u'：') + 1).trimmed().toInt();
         Desktop.Type(QStringLiteral("alt+j"));
         const qulonglong Jump = Desktop.WaitForWindow(QStringLiteral("ページジャンプ"));
         if (!Jump || !Desktop.BecomesActive(Jump))
             return;
         Desktop.Type(QStringLiteral("ctrl+a"));
         Desktop.XDoTool({QStringLiteral("type"), QString::number((Count + PageLines - 1) / PageLines)});
-        Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+s")});
+        Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+s")}, List);
     }
     // "検索条件(&S)" opens the dialog, its fields are filled (text through the window script: a person
     // types it through the input method), and "検索(&S)" searches.
-    void Search(const QString& Action, const QRect& Area, const QString& Dialog, const TSearchKind& Kind)
+    void Search(const QString& Action, const QRect& Area, const QString& List, const QString& Dialog,
+                const TSearchKind& Kind)
     {
         const qsizetype Before = Program.WindowFills(Dialog).size();
         Desktop.Type(QStringLiteral("alt+s"));
@@ -211,16 +220,14 @@ private:
         while (Program.WindowFills(Dialog).size() < Before + 2 && Clock.elapsed() < TProgramHarness::Patience)
             QThread::msleep(20);
         Settle();
-        Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+s")});
+        Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+s")}, List);
     }
-    [[nodiscard]] int Count(const QString& Window)
+    // The list's status panels: "件数 ： n" and "ページ ： p".
+    [[nodiscard]] QStringList Status(const QString& List)
     {
-        const QString Text = Program.WindowStateNow(Window)
-                                 .value(QStringLiteral("fields"))
-                                 .toObject()
-                                 .value(QStringLiteral("StatusPanel1"))
-                                 .toString();
-        return Text.mid(Text.indexOf(u'：') + 1).trimmed().toInt();
+        const QJsonObject Fields = Program.WindowStateNow(List).value(QStringLiteral("fields")).toObject();
+        return {Fields.value(QStringLiteral("StatusPanel1")).toString(),
+                Fields.value(QStringLiteral("StatusPanel2")).toString()};
     }
 
     // Times Key, given the menu window, until the list titled Title has settled on the screen; the
@@ -259,8 +266,9 @@ private:
         for (const auto& Order : Orders)
             Click(QStringLiteral("directory: order \"%1\" (click)").arg(QString::fromUtf8(Order[1])), Area,
                   QStringLiteral("MeiboList"), QString::fromLatin1(Order[0]));
-        Time(QStringLiteral("directory: next page (Alt+N)"), Area, {QStringLiteral("key"), QStringLiteral("alt+n")});
-        LastPage(QStringLiteral("directory: last page (Alt+J, page, Alt+S)"), Area, Count(QStringLiteral("MeiboList")));
+        Time(QStringLiteral("directory: next page (Alt+N)"), Area, {QStringLiteral("key"), QStringLiteral("alt+n")},
+             QStringLiteral("MeiboList"));
+        LastPage(QStringLiteral("directory: last page (Alt+J, page, Alt+S)"), Area, QStringLiteral("MeiboList"));
 
         const auto Fields = [](std::initializer_list<std::pair<const char*, QString>> Set) {
             QJsonObject Object;
@@ -285,7 +293,7 @@ private:
         };
         for (const TSearchKind& Kind : Kinds)
             Search(QStringLiteral("directory: search, %1").arg(QLatin1String(Kind.Name)), Area,
-                   QStringLiteral("MeiboSearch"), Kind);
+                   QStringLiteral("MeiboList"), QStringLiteral("MeiboSearch"), Kind);
 
         // The search found the frequent caller alone and gave the list the keyboard.
         Desktop.Type(QStringLiteral("Return"));
@@ -328,8 +336,9 @@ private:
               QStringLiteral("sbtnAllWeek"));
         Click(QStringLiteral("history: all days on (click \"全曜日\")"), Area, QStringLiteral("HistoryList"),
               QStringLiteral("sbtnAllWeek"));
-        Time(QStringLiteral("history: next page (Alt+N)"), Area, {QStringLiteral("key"), QStringLiteral("alt+n")});
-        LastPage(QStringLiteral("history: last page (Alt+J, page, Alt+S)"), Area, Count(QStringLiteral("HistoryList")));
+        Time(QStringLiteral("history: next page (Alt+N)"), Area, {QStringLiteral("key"), QStringLiteral("alt+n")},
+             QStringLiteral("HistoryList"));
+        LastPage(QStringLiteral("history: last page (Alt+J, page, Alt+S)"), Area, QStringLiteral("HistoryList"));
 
         const auto Fields = [](std::initializer_list<std::pair<const char*, QString>> Set, bool Today = false) {
             QJsonObject Object;
@@ -353,7 +362,7 @@ private:
         };
         for (const TSearchKind& Kind : Kinds)
             Search(QStringLiteral("history: search, %1").arg(QLatin1String(Kind.Name)), Area,
-                   QStringLiteral("HistorySearch"), Kind);
+                   QStringLiteral("HistoryList"), QStringLiteral("HistorySearch"), Kind);
         Desktop.Type(QStringLiteral("Escape"));
         Settle();
     }
