@@ -4,9 +4,10 @@
 // Each action is timed from the key to the painted result: the screen under the window is read until
 // it changed and then stayed as it is for 300 ms (tests/support/ScreenWatch.h).
 //   build/bench/ProgramListBench [ROUNDS]
-// (three rounds by default, some two minutes) prints a markdown table: each action's least and median
-// milliseconds over the rounds beside the goal of 100 ms. The first row is the floor under every
-// figure: xdotool's own start for a key that changes nothing.
+// (three rounds by default, some four minutes; no display needed) prints a markdown table: each
+// action's least and median milliseconds over the rounds beside the goal of 100 ms, and what the list
+// showed after it. The first row is the floor under every figure: xdotool's own start for a key that
+// changes nothing. With VX_SCREENSHOT_DIR set, the screen after each action is kept there.
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScreenWatch.h"
 #include "tests/support/XDesktop.h"
