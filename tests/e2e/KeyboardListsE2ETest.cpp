@@ -55,28 +55,8 @@ protected:
         Type(Ask);
     }
 
-    // Keys to whichever window has the keyboard now, as a person types without clicking first.
-    void Type(const QString& Keys) const
-    {
-        Desktop->XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), Keys});
-    }
-
-    [[nodiscard]] qulonglong ActiveWindow() const
-    {
-        return Desktop->XDoTool({QStringLiteral("getactivewindow")}).toULongLong();
-    }
-    // Waits until Window is the active one (the window manager hands the focus over in its own time).
-    [[nodiscard]] bool BecomesActive(qulonglong Window) const
-    {
-        QElapsedTimer Clock;
-        Clock.start();
-        while (Clock.elapsed() < TProgramHarness::Patience) {
-            if (ActiveWindow() == Window)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
+    void Type(const QString& Keys) const { Desktop->Type(Keys); }
+    [[nodiscard]] bool BecomesActive(qulonglong Window) const { return Desktop->BecomesActive(Window); }
 
     // Whether the last fill of the window named Name shows Text anywhere.
     [[nodiscard]] bool LastFillShows(const QString& Name, const QString& Text) const

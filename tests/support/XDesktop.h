@@ -104,6 +104,13 @@ public:
         return QString::fromUtf8(Tool.readAllStandardOutput()).trimmed();
     }
 
+    // Starts xdotool with Arguments in Tool without waiting for it: for a clock that runs while the key goes in.
+    void StartXDoTool(QProcess& Tool, const QStringList& Arguments) const
+    {
+        Tool.setProcessEnvironment(Env);
+        Tool.start(QStringLiteral("xdotool"), Arguments);
+    }
+
     // The mapped windows whose titles contain Title (compared here: xdotool's patterns are regular
     // expressions, which a title need not be).
     [[nodiscard]] QList<qulonglong> Windows(const QString& Title) const
@@ -166,18 +173,41 @@ public:
     // waited for without end ("--sync" hangs when a busy machine loses the first request).
     void KeyIn(qulonglong Window, const QString& Keys) const
     {
+        if (Activate(Window))
+            XDoTool({QStringLiteral("key"), Keys});
+    }
+    // Makes Window the active one, as a click on it would; false when the window manager did not in time.
+    bool Activate(qulonglong Window) const
+    {
         QElapsedTimer Clock;
         Clock.start();
         while (Clock.elapsed() < TProgramHarness::Patience) {
             XDoTool({QStringLiteral("windowactivate"), QString::number(Window)});
             for (int Poll = 0; Poll < 20; ++Poll) {
-                if (XDoTool({QStringLiteral("getactivewindow")}).toULongLong() == Window) {
-                    XDoTool({QStringLiteral("key"), Keys});
-                    return;
-                }
+                if (ActiveWindow() == Window)
+                    return true;
                 QThread::msleep(100);
             }
         }
+        return false;
+    }
+    // Keys to whichever window has the keyboard now, as a person types without clicking first.
+    void Type(const QString& Keys) const
+    {
+        XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), Keys});
+    }
+    [[nodiscard]] qulonglong ActiveWindow() const { return XDoTool({QStringLiteral("getactivewindow")}).toULongLong(); }
+    // Waits until Window is the active one (the window manager hands the focus over in its own time).
+    [[nodiscard]] bool BecomesActive(qulonglong Window) const
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Clock.elapsed() < TProgramHarness::Patience) {
+            if (ActiveWindow() == Window)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
     }
 
     // A window's own area on the screen (inside the frame), as the window manager placed it; xwininfo
