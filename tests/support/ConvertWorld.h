@@ -32,9 +32,9 @@ public:
     void Run(const Utility::TNameOverflowChoice& Choice = {})
     {
         using namespace Utility;
-        TConversionModule Module(Data());
+        const TConversionModule Into(Data(), SettingsPath);
         ConvertEarlierVersion(
-            Version, Source.Folder(), Progress, Choice ? Choice : [] { return TNameOverflow::CorpSet; });
+            Into, Version, Source.Folder(), Progress, Choice ? Choice : [] { return TNameOverflow::CorpSet; });
     }
     // The destination's directory: an entry for each pair of first and second numbers, numbered from 0.
     void MakeEntries(const QList<QPair<QString, QString>>& Numbers) const
@@ -43,16 +43,18 @@ public:
         for (int RecNo = 0; RecNo < Numbers.size(); ++RecNo)
             RecNos.append(RecNo);
         MakeTable(TDataTable::Meibo, RecNos);
-        Utility::TConversionModule Module(Data());
-        DMVxRelvo16->CreateMeiboTable();
-        TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-        MeiboTable->First();
+        const Utility::TConversionModule Into(Data(), SettingsPath);
+        TDMVxRelvo16& Dest = Into.Data();
+        Dest.CreateMeiboTable();
+        TTableUse Use(Dest, TDataTable::Meibo);
+        TTable& Meibo = *Dest.Meibo();
+        Meibo.First();
         for (const auto& [First, Second] : Numbers) {
-            MeiboTable->Edit();
-            MeiboTable->FieldByName(QStringLiteral("SchTel1")).SetAsString(First);
-            MeiboTable->FieldByName(QStringLiteral("SchTel2")).SetAsString(Second);
-            MeiboTable->Post();
-            MeiboTable->Next();
+            Meibo.Edit();
+            Meibo.FieldByName(QStringLiteral("SchTel1")).SetAsString(First);
+            Meibo.FieldByName(QStringLiteral("SchTel2")).SetAsString(Second);
+            Meibo.Post();
+            Meibo.Next();
         }
     }
     [[nodiscard]] QList<QStringList> Rows(const QString& Table, const QString& Columns) const

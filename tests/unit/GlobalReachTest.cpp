@@ -75,10 +75,6 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("transfer/print/PrintItems.cpp"),
     QStringLiteral("transfer/print/lists/LPLst.cpp"),
     QStringLiteral("transfer/print/preview/LPPrevw.cpp"),
-    QStringLiteral("utility/convert/Convert.cpp"),
-    QStringLiteral("utility/fernbook/FbConvert.cpp"),
-    QStringLiteral("utility/forms/BackupData.cpp"),
-    QStringLiteral("utility/forms/SilentOffer.cpp"),
 };
 
 // The sources of the product that use a program-wide variable outside a comment.
