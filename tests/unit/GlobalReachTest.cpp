@@ -65,16 +65,6 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("main/settings/EnvNumberPages.cpp"),
     QStringLiteral("main/settings/OwnedFiles.cpp"),
     QStringLiteral("main/tables/MeiboEntry.cpp"),
-    QStringLiteral("transfer/export/ExportPassword.cpp"),
-    QStringLiteral("transfer/export/FELst.cpp"),
-    QStringLiteral("transfer/export/FELstEncrypt.cpp"),
-    QStringLiteral("transfer/export/FELstRun.cpp"),
-    QStringLiteral("transfer/print/ListPrtDlg.cpp"),
-    QStringLiteral("transfer/print/ListPrtItems.cpp"),
-    QStringLiteral("transfer/print/ListPrtPages.cpp"),
-    QStringLiteral("transfer/print/PrintItems.cpp"),
-    QStringLiteral("transfer/print/lists/LPLst.cpp"),
-    QStringLiteral("transfer/print/preview/LPPrevw.cpp"),
 };
 
 // The sources of the product that use a program-wide variable outside a comment.
