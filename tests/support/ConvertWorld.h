@@ -1,18 +1,29 @@
 #pragma once
 
+#include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "tests/support/OlderVersionFixture.h"
 #include "tests/support/SqlRows.h"
 #include "tests/support/UtilityWorld.h"
 #include "utility/convert/Convert.h"
 
+#include <gtest/gtest.h>
+
 struct TCountingProgress : Utility::TConvertProgress
 {
     int Total = -1;
     int Steps = 0;
     bool Finished = false;
+    // A program-wide table or pick list was set while a row was being copied: the conversion reached
+    // past the module it was handed.
+    bool ReachedGlobals = false;
     void Start(int Max) override { Total = Max; }
-    void Step() override { ++Steps; }
+    void Step() override
+    {
+        ++Steps;
+        ReachedGlobals = ReachedGlobals || DMVxRelvo16 || RecvHisTable || MeiboTable || RankHistory ||
+                         SelItemHistory[0] || SelItemHistory[1] || SelItemHistory[2];
+    }
     void Finish() override { Finished = true; }
 };
 
@@ -35,6 +46,7 @@ public:
         const TConversionModule Into(Data(), SettingsPath);
         ConvertEarlierVersion(
             Into, Version, Source.Folder(), Progress, Choice ? Choice : [] { return TNameOverflow::CorpSet; });
+        EXPECT_FALSE(Progress.ReachedGlobals);
     }
     // The destination's directory: an entry for each pair of first and second numbers, numbered from 0.
     void MakeEntries(const QList<QPair<QString, QString>>& Numbers) const
