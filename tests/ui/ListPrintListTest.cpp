@@ -6,6 +6,7 @@
 #include "main/settings/Settings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/print/Printing.h"
+#include "tests/support/OwnTables.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
@@ -282,6 +283,28 @@ TEST_F(ListPrintListTest, RangesPrintTheirRecordsAndStopAtTheRangesLastPage)
     ASSERT_EQ(Rows.size(), 10);
     EXPECT_EQ(Rows[0], QStringList({QStringLiteral("1"), Tel(List, 5)}));
     EXPECT_EQ(Rows[9][0], QStringLiteral("10"));
+}
+
+TEST_F(ListPrintListTest, AListHandedAModuleOfItsOwnPrintsThatModulesCalls)
+{
+    Configure(SourceRecvHis, 2, 5);
+    AddCalls(4); // the program-wide module's, which are not this list's
+    TOwnTables Own;
+    Own.AddCall(0, QStringLiteral("03-1111-1111"));
+    Own.AddCall(1, QStringLiteral("03-2222-2222"));
+    QList<QStringList> Expected;
+    {
+        TRecvHisListPrintList List({Own.Module, Settings, Data.Folder}, Model);
+        List.show();
+        ASSERT_EQ(List.Pages().TotalRows, 2);
+        Expected = {{QStringLiteral("1"), Tel(List, 0)}, {QStringLiteral("2"), Tel(List, 1)}};
+        TScriptedBoxes Boxes("Yes");
+        List.btnPrint->click();
+    }
+    EXPECT_EQ(Expected[0][1], QStringLiteral("03-2222-2222"));
+    EXPECT_EQ(PrintedRows(), Expected);
+    EXPECT_EQ(Own.Module.RecvHisOpenCount(), 0);
+    EXPECT_TRUE(Own.OutOfGlobalReach());
 }
 
 TEST_F(ListPrintListTest, AllMatchingRecordsInListOrderAndSelectedRows)
