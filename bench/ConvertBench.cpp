@@ -102,10 +102,10 @@ void BM_ConvertVersion15(benchmark::State& State)
         Utility::ConvertCounts = {};
         State.ResumeTiming();
         {
-            Utility::TConversionModule Module(Dest->path() + u'/');
+            const Utility::TConversionModule Into(Dest->path() + u'/', SettingsPath);
             TQuietProgress Progress;
             try {
-                Utility::ConvertVersion(15, Source.Folder(), Progress);
+                Utility::ConvertVersion(Into, 15, Source.Folder(), Progress);
             } catch (const Utility::EConvertAborted&) {
             }
         }

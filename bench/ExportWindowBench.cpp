@@ -59,7 +59,7 @@ void BM_DirectoryExportThroughTheWindow(benchmark::State& State)
         qputenv("VX_FILEDIALOG_ANSWERS", QFile::encodeName(Target));
         ResetMessageBoxAnswers();
         ResetFilePromptAnswers();
-        TAddMeiboFileExportList Window;
+        TAddMeiboFileExportList Window(TListData{*DMVxRelvo16, ::Settings, SettingsPath});
         Window.SetLayout(Layout, ExportItemNames(ExportSourceMeibo, {}));
         Window.show();
         State.ResumeTiming();

@@ -112,14 +112,14 @@ static void InstallFileImportHooks()
                                     const QStringList& ItemNames) {
         std::unique_ptr<TFileExportList> List;
         if (Source == ExportSourceMeibo)
-            List = std::make_unique<TAddMeiboFileExportList>(Owner);
+            List = std::make_unique<TAddMeiboFileExportList>(TListData{*DMVxRelvo16, ::Settings, SettingsPath}, Owner);
         else
-            List = std::make_unique<TRecvHisFileExportList>(Owner);
+            List = std::make_unique<TRecvHisFileExportList>(TListData{*DMVxRelvo16, ::Settings, SettingsPath}, Owner);
         List->SetLayout(Layout, ItemNames);
         List->exec();
     };
     // The list printing's settings window; it refuses to open without a printer.
-    MainHooks().ShowListPrint = ShowListPrint;
+    MainHooks().ShowListPrint = [](QWidget* Owner) { ShowListPrint({*DMVxRelvo16, ::Settings, SettingsPath}, Owner); };
     FileImportHooks().ReloadHistoryList = [] {
         if (HistoryList)
             HistoryList->LoadPage(0, 0);

@@ -7,7 +7,6 @@
 #include "main/device/VxComm.h"
 #include "main/settings/EnvControls.h"
 #include "main/settings/Settings.h"
-#include "main/update/UpdCheck.h"
 #include "platform/sound/WavePlayer.h"
 #include "platform/ui/WindowScript.h"
 
@@ -536,7 +535,7 @@ void TEnvironment::bbtnUpdateConfirmClick()
     bool Restart = false;
     {
         TWaitCursor Wait;
-        Restart = EnvHooks().UpdateCheckByHand ? EnvHooks().UpdateCheckByHand(this) : RunUpdateCheckByHand(this);
+        Restart = EnvHooks().UpdateCheckByHand && EnvHooks().UpdateCheckByHand(this);
     }
     if (Restart) {
         FClosedForUpdate = true;

@@ -51,8 +51,8 @@ struct TEnvHooks
     std::function<QString(int Series)> FbDataPath; // with a trailing "/", empty when not installed
     std::function<QList<TEnvAdrsBook>(const QString& AdrsFolder)> LoadAddressBookList;
     std::function<void(int Series)> OpenFbProductPage;
-    // In place of the program's update check by hand (tests): true when the updater was started for a
-    // restart.
+    // The update check by hand over the dialog, with the program's settings and folders (the start sets
+    // it; tests put their own in its place): true when the updater was started for a restart.
     std::function<bool(QWidget* Dialog)> UpdateCheckByHand;
     // Where new device-library wrappers send their notifications; empty: the wrapper in use's owner.
     TWindowHandle* LineOwner = nullptr;

@@ -250,21 +250,21 @@ void WriteDialogKeys(TMemIniFile& Ini)
 
 } // namespace
 
-void ReadFbAdrs(const TMemIniFile& Ini)
+void ReadFbAdrs(const TMemIniFile& Ini, TSettings& Into)
 {
-    Settings.UseFbAdrs = Ini.ReadBool(UseFbAdrs, QStringLiteral("UseFbAdrs"), false);
-    Settings.FbSeries = Ini.ReadInteger(UseFbAdrs, QStringLiteral("FbSeries"), 0);
-    Settings.FbAdrsBook = Ini.ReadInteger(UseFbAdrs, QStringLiteral("FbAdrsBook"), 0);
-    Settings.FbAdrsBookName = Ini.ReadString(UseFbAdrs, QStringLiteral("FbAdrsBookName"), QString());
-    Settings.RunFbDlg = Ini.ReadBool(UseFbAdrs, QStringLiteral("RunFbDlg"), true);
-    Settings.FbBackup = Ini.ReadBool(UseFbAdrs, QStringLiteral("FbBackup"), true);
-    Settings.FbBackupDlg = Ini.ReadBool(UseFbAdrs, QStringLiteral("FbBackupDlg"), true);
-    Settings.Memo1 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Memo1"), 0);
-    Settings.Memo2 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Memo2"), 1);
-    Settings.Memo3 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Memo3"), 2);
-    Settings.Rank = Ini.ReadInteger(UseFbAdrs, QStringLiteral("rank"), 0);
-    Settings.Line1 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Line1"), 3);
-    Settings.Line2 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Line2"), 4);
+    Into.UseFbAdrs = Ini.ReadBool(UseFbAdrs, QStringLiteral("UseFbAdrs"), false);
+    Into.FbSeries = Ini.ReadInteger(UseFbAdrs, QStringLiteral("FbSeries"), 0);
+    Into.FbAdrsBook = Ini.ReadInteger(UseFbAdrs, QStringLiteral("FbAdrsBook"), 0);
+    Into.FbAdrsBookName = Ini.ReadString(UseFbAdrs, QStringLiteral("FbAdrsBookName"), QString());
+    Into.RunFbDlg = Ini.ReadBool(UseFbAdrs, QStringLiteral("RunFbDlg"), true);
+    Into.FbBackup = Ini.ReadBool(UseFbAdrs, QStringLiteral("FbBackup"), true);
+    Into.FbBackupDlg = Ini.ReadBool(UseFbAdrs, QStringLiteral("FbBackupDlg"), true);
+    Into.Memo1 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Memo1"), 0);
+    Into.Memo2 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Memo2"), 1);
+    Into.Memo3 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Memo3"), 2);
+    Into.Rank = Ini.ReadInteger(UseFbAdrs, QStringLiteral("rank"), 0);
+    Into.Line1 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Line1"), 3);
+    Into.Line2 = Ini.ReadInteger(UseFbAdrs, QStringLiteral("Line2"), 4);
 }
 
 void InitProgramFolders()
@@ -367,7 +367,7 @@ void ReadSettings(const TSettingsSources& Sources)
     Settings.AutoBU = Ini.ReadBool(AutoBackup, QStringLiteral("AutoBU"), true);
     Settings.AutoBUCount = ReadRanged(Ini, AutoBackup, QStringLiteral("AutoBUCount"), 3, 1, 9);
     Settings.UpdateCheck = Ini.ReadBool(AutoUpdate, QStringLiteral("UpdateCheck"), true);
-    ReadFbAdrs(Ini);
+    ReadFbAdrs(Ini, Settings);
     // The start-up password lives in the machine's registry, not in this file; the start-up asks for it.
     (void)ReadStartupPasswordText(StartupPasswordText);
 

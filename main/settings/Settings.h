@@ -153,9 +153,9 @@ inline const QString DefaultSelectItem3 = QStringLiteral("受付");
 // DllReplaced and DataPathDefaulted.
 void ReadSettings(const TSettingsSources& Sources);
 
-// Reads [USE FBADRS] of Ini into Settings, each value with its default; the utility's conversion
+// Reads [USE FBADRS] of Ini into Into, each value with its default; the utility's conversion
 // into an address book takes its field choices from here too.
-void ReadFbAdrs(const TMemIniFile& Ini);
+void ReadFbAdrs(const TMemIniFile& Ini, TSettings& Into);
 
 // The port number of a "COM" port text: 1..9 for "COM1" .. "COM9", 0 for a port that is no
 // COM port ("USB", "TAPI制御"), -1 for a "COM" text that names no valid port ("COM", "COM10", "com3").

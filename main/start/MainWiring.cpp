@@ -17,6 +17,7 @@
 #include "main/start/MainHooks.h"
 #include "main/start/StartupSteps.h"
 #include "main/tables/DBInfo.h"
+#include "main/update/UpdCheck.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ void InstallMainHooks()
                 CallPipeline->MoveSpool(OldPath);
             throw;
         }
+    };
+    EnvHooks().UpdateCheckByHand = [](QWidget* Dialog) {
+        return RunUpdateCheckByHand(Dialog, UpdateParametersOf(Settings), ProgramPath, SettingsPath);
     };
     EnvHooks().ApplyMainWindowView = [] {
         if (MainForm)

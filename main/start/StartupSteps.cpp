@@ -27,7 +27,7 @@ bool StartupPasswordStep(QWidget* MainWindow)
 
 bool StartupUpdateCheckStep(QWidget* MainWindow)
 {
-    return RunStartupUpdateCheck(MainWindow);
+    return RunStartupUpdateCheck(MainWindow, UpdateParametersOf(Settings), ProgramPath, SettingsPath);
 }
 
 void RunAutoBackup()

@@ -44,8 +44,8 @@ bool MoveReplacing(const QString& Source, const QString& Target)
 
 } // namespace
 
-TAutoBackup::TAutoBackup(const QString& SettingsPath, const QString& DataPath, int Count)
-    : SettingsPath(SettingsPath), DataPath(DataPath), Count(std::clamp(Count, 1, 9))
+TAutoBackup::TAutoBackup(const QString& SettingsFolder, const QString& DataPath, int Count)
+    : SettingsFolder(SettingsFolder), DataPath(DataPath), Count(std::clamp(Count, 1, 9))
 {
     DiskSpaceOf = [](const QString& Folder) {
         const QStorageInfo Storage(Folder);
@@ -70,7 +70,7 @@ QString TAutoBackup::GenerationFolder(int Generation) const
 
 bool TAutoBackup::Execute()
 {
-    BackupRoot = SettingsPath + QStringLiteral("bakData/");
+    BackupRoot = SettingsFolder + QStringLiteral("bakData/");
     const QString Fresh = BackupRoot + QStringLiteral("1.partial/");
     if (!DeleteFolderTree(Fresh) || !CreateOwnerOnlyFolder(Fresh))
         return false;

@@ -10,8 +10,8 @@
 class TAutoBackup
 {
 public:
-    // SettingsPath and DataPath with their trailing "/"; Count is AUTO BACKUP/AutoBUCount (1..9).
-    TAutoBackup(const QString& SettingsPath, const QString& DataPath, int Count);
+    // SettingsFolder and DataPath with their trailing "/"; Count is AUTO BACKUP/AutoBUCount (1..9).
+    TAutoBackup(const QString& SettingsFolder, const QString& DataPath, int Count);
 
     // Runs one backup; the caller shows the hourglass. The new generation 1 is filled in a folder of its
     // own and only takes the place of the old one when every file was copied, so a failing copy (a full
@@ -41,7 +41,7 @@ private:
     [[nodiscard]] bool MakeRoom(const QString& Fresh);
     [[nodiscard]] int GenerationDroppedByShift() const;
 
-    QString SettingsPath;
+    QString SettingsFolder;
     QString DataPath;
     int Count;
     QString BackupRoot;

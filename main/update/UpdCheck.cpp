@@ -110,16 +110,6 @@ bool DownloadAndRun(TUpdateDialog& Update, QWidget* Over, int Mode)
 
 } // namespace
 
-bool RunStartupUpdateCheck(QWidget* MainWindow)
-{
-    return RunStartupUpdateCheck(MainWindow, UpdateParametersOf(Settings), ProgramPath, SettingsPath);
-}
-
-bool RunUpdateCheckByHand(QWidget* Dialog)
-{
-    return RunUpdateCheckByHand(Dialog, UpdateParametersOf(Settings), ProgramPath, SettingsPath);
-}
-
 QString UpdatePromptText(bool RestartNeeded, const QList<TUpdateFileInfo>& Files, const QString& Host)
 {
     const QString Head = QStringLiteral(
@@ -177,12 +167,12 @@ bool UserAgrees(QWidget* Window, int Mode, const TUpdateDialog& Update)
 } // namespace
 
 bool RunStartupUpdateCheck(QWidget* MainWindow, const TUpdateParameters& Parameters, const QString& ProgramPath,
-                           const QString& SettingsPath)
+                           const QString& SettingsFolder)
 {
     // Until a site names its server, the check at start sends nothing anywhere.
     if (!NamesUpdateServer(Parameters))
         return false;
-    TUpdateDialog Update(MainWindow, Parameters, ProgramPath, SettingsPath);
+    TUpdateDialog Update(MainWindow, Parameters, ProgramPath, SettingsFolder);
     bool Newer = false;
     {
         THourglass Hourglass;
@@ -201,9 +191,9 @@ bool RunStartupUpdateCheck(QWidget* MainWindow, const TUpdateParameters& Paramet
 }
 
 bool RunUpdateCheckByHand(QWidget* Dialog, const TUpdateParameters& Parameters, const QString& ProgramPath,
-                          const QString& SettingsPath)
+                          const QString& SettingsFolder)
 {
-    TUpdateDialog Update(Dialog, Parameters, ProgramPath, SettingsPath);
+    TUpdateDialog Update(Dialog, Parameters, ProgramPath, SettingsFolder);
     bool Fetched = false;
     bool Newer = false;
     {

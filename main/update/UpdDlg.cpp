@@ -98,9 +98,9 @@ qint64 FreeSpaceOnDisk(const QString& Folder)
 } // namespace
 
 TUpdateDialog::TUpdateDialog(QObject* Owner, const TUpdateParameters& Parameters, const QString& ProgramPath,
-                             const QString& SettingsPath)
+                             const QString& SettingsFolder)
     : QObject(Owner), ExeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), Parameters(Parameters),
-      ProgramPath(ProgramPath), SettingsFolder(SettingsPath), UpdateFolder(SettingsPath + QStringLiteral("update/"))
+      ProgramPath(ProgramPath), SettingsFolder(SettingsFolder), UpdateFolder(SettingsFolder + QStringLiteral("update/"))
 {
     FileVersionOf = [](const QString& Path) { return ReadFileVersion(Path); };
     FreeSpaceOf = FreeSpaceOnDisk;

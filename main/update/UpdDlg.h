@@ -27,9 +27,9 @@ class TUpdateDialog : public QObject
 {
     Q_OBJECT
 public:
-    // ProgramPath and SettingsPath with their trailing "/".
+    // ProgramPath and SettingsFolder with their trailing "/".
     TUpdateDialog(QObject* Owner, const TUpdateParameters& Parameters, const QString& ProgramPath,
-                  const QString& SettingsPath);
+                  const QString& SettingsFolder);
     ~TUpdateDialog() override;
 
     [[nodiscard]] bool CheckInternetAvailable();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Ini.WriteBool(ExportPasswordSection, QStringLiteral("SavePassword"), true);
     VX_FUZZ_CHECK(Ini.UpdateFile());
     WriteFuzzFile(SettingsPath + ExportPasswordFileName, Bytes);
-    const TSavedPassword Saved = LoadSavedPassword();
+    const TSavedPassword Saved = LoadSavedPassword(SettingsPath);
     VX_FUZZ_CHECK_EQ(Saved.Save, Password.has_value());
     VX_FUZZ_CHECK_EQ(Saved.Password, Password.value_or(QString()));
     return 0;

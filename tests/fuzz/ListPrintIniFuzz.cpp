@@ -23,7 +23,7 @@ void CheckRanges(const TListPrintModel& Model)
     VX_FUZZ_CHECK(!S.FontName.isEmpty());
     for (int Source : {SourceRecvHis, SourceMeibo}) {
         const TLayout& Layout = Model.Layouts[TListPrintModel::SourceIndex(Source)];
-        VX_FUZZ_CHECK(CleanLayout(Layout, static_cast<int>(BuildItemTable(Source).size())) == Layout);
+        VX_FUZZ_CHECK(CleanLayout(Layout, PrintItemCount(Source)) == Layout);
     }
 }
 

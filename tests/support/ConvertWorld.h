@@ -1,18 +1,29 @@
 #pragma once
 
+#include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "tests/support/OlderVersionFixture.h"
 #include "tests/support/SqlRows.h"
 #include "tests/support/UtilityWorld.h"
 #include "utility/convert/Convert.h"
 
+#include <gtest/gtest.h>
+
 struct TCountingProgress : Utility::TConvertProgress
 {
     int Total = -1;
     int Steps = 0;
     bool Finished = false;
+    // A program-wide table or pick list was set while a row was being copied: the conversion reached
+    // past the module it was handed.
+    bool ReachedGlobals = false;
     void Start(int Max) override { Total = Max; }
-    void Step() override { ++Steps; }
+    void Step() override
+    {
+        ++Steps;
+        ReachedGlobals = ReachedGlobals || DMVxRelvo16 || RecvHisTable || MeiboTable || RankHistory ||
+                         SelItemHistory[0] || SelItemHistory[1] || SelItemHistory[2];
+    }
     void Finish() override { Finished = true; }
 };
 
@@ -32,9 +43,10 @@ public:
     void Run(const Utility::TNameOverflowChoice& Choice = {})
     {
         using namespace Utility;
-        TConversionModule Module(Data());
+        const TConversionModule Into(Data(), SettingsPath);
         ConvertEarlierVersion(
-            Version, Source.Folder(), Progress, Choice ? Choice : [] { return TNameOverflow::CorpSet; });
+            Into, Version, Source.Folder(), Progress, Choice ? Choice : [] { return TNameOverflow::CorpSet; });
+        EXPECT_FALSE(Progress.ReachedGlobals);
     }
     // The destination's directory: an entry for each pair of first and second numbers, numbered from 0.
     void MakeEntries(const QList<QPair<QString, QString>>& Numbers) const
@@ -43,16 +55,18 @@ public:
         for (int RecNo = 0; RecNo < Numbers.size(); ++RecNo)
             RecNos.append(RecNo);
         MakeTable(TDataTable::Meibo, RecNos);
-        Utility::TConversionModule Module(Data());
-        DMVxRelvo16->CreateMeiboTable();
-        TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-        MeiboTable->First();
+        const Utility::TConversionModule Into(Data(), SettingsPath);
+        TDMVxRelvo16& Dest = Into.Data();
+        Dest.CreateMeiboTable();
+        TTableUse Use(Dest, TDataTable::Meibo);
+        TTable& Meibo = *Dest.Meibo();
+        Meibo.First();
         for (const auto& [First, Second] : Numbers) {
-            MeiboTable->Edit();
-            MeiboTable->FieldByName(QStringLiteral("SchTel1")).SetAsString(First);
-            MeiboTable->FieldByName(QStringLiteral("SchTel2")).SetAsString(Second);
-            MeiboTable->Post();
-            MeiboTable->Next();
+            Meibo.Edit();
+            Meibo.FieldByName(QStringLiteral("SchTel1")).SetAsString(First);
+            Meibo.FieldByName(QStringLiteral("SchTel2")).SetAsString(Second);
+            Meibo.Post();
+            Meibo.Next();
         }
     }
     [[nodiscard]] QList<QStringList> Rows(const QString& Table, const QString& Columns) const

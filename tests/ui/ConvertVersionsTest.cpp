@@ -133,15 +133,16 @@ TEST(ConvertVersionsTest, EmptyTablesAreFilledAndEndWithEveryIndexOfTheirOwn)
     EXPECT_EQ(World.Rows(QStringLiteral("Meibo"), QStringLiteral("RecNo, NameKanji")),
               (QList<QStringList>{{"0", "先"}, {"1", "別"}, {"2", "全"}, {"3", "新"}}));
     EXPECT_EQ(World.Rows(QStringLiteral("RecvHis"), QStringLiteral("RecNo")).size(), 2);
-    TConversionModule Module(World.Data());
-    DMVxRelvo16->CreateRecvHisTable();
-    DMVxRelvo16->CreateMeiboTable();
+    const TConversionModule Into(World.Data(), SettingsPath);
+    TDMVxRelvo16& Dest = Into.Data();
+    Dest.CreateRecvHisTable();
+    Dest.CreateMeiboTable();
     for (const TDataTable Which : {TDataTable::RecvHis, TDataTable::Meibo}) {
         const QString Name = Which == TDataTable::RecvHis ? QStringLiteral("RecvHis") : QStringLiteral("Meibo");
         SCOPED_TRACE(Name.toStdString());
-        TTableUse Use(*DMVxRelvo16, Which);
+        TTableUse Use(Dest, Which);
         ASSERT_TRUE(Use.Opened());
-        TTable& Table = Which == TDataTable::RecvHis ? *RecvHisTable : *MeiboTable;
+        TTable& Table = Which == TDataTable::RecvHis ? *Dest.RecvHis() : *Dest.Meibo();
         QStringList Made;
         for (const TIndexDef& Index : Table.Definition().Indexes)
             if (!Index.Primary)
@@ -283,7 +284,7 @@ TEST_F(THandOverTest, Version12WritesItsAdapterAndTheLibrarysVersionButCopiesNoI
     (void)OlderFixture::InstallVersion(12, World.Data(), {}, {}, "[IP]\r\nUser=12\r\n");
     OlderAdapterSettings[3] = {false, 7, QStringLiteral("/dev/ttyUSB1")};
     TBoxRecorder Boxes;
-    CarryOverAdapterSettings(12);
+    CarryOverAdapterSettings(12, SettingsPath);
     EXPECT_EQ(Read(QStringLiteral("COMMON"), QStringLiteral("IPPBX")), QStringLiteral("0"));
     EXPECT_EQ(Read(QStringLiteral("COMMON"), QStringLiteral("Adapter")), QStringLiteral("7"));
     EXPECT_EQ(Read(QStringLiteral("COMMON"), QStringLiteral("Port")), QStringLiteral("/dev/ttyUSB1"));
@@ -300,7 +301,7 @@ TEST_F(THandOverTest, Version14CopiesItsIpFileForItsOwnerOnly)
                                        QStringLiteral("vxrelvo14"));
     OlderAdapterSettings[1] = {true, 3, QStringLiteral("COM2")};
     TBoxRecorder Boxes;
-    CarryOverAdapterSettings(14);
+    CarryOverAdapterSettings(14, SettingsPath);
     EXPECT_EQ(TUtilityWorld::Bytes(SettingsPath + IPPBXIniName), QByteArray("[IP]\r\nUser=14\r\n"));
     EXPECT_EQ(QFileInfo(SettingsPath + IPPBXIniName).permissions(),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
@@ -311,7 +312,7 @@ TEST_F(THandOverTest, TheLibrarysVersionIsWrittenUnsigned)
 {
     ProgramPath = QStringLiteral(VX_FIXTURE_DIR "/highversion/");
     TBoxRecorder Boxes;
-    CarryOverAdapterSettings(12);
+    CarryOverAdapterSettings(12, SettingsPath);
     EXPECT_EQ(Read(QStringLiteral("VERSION"), QStringLiteral("DLL")), QStringLiteral("2147483649"));
 }
 
@@ -322,7 +323,7 @@ TEST_F(THandOverTest, WithoutADeviceLibraryNothingChanges)
     const QByteArray Before = TUtilityWorld::Bytes(SettingsFileName());
     ProgramPath = World.Path(QStringLiteral("nolib/"));
     TBoxRecorder Boxes;
-    EXPECT_THROW(CarryOverAdapterSettings(14), EConvertAborted);
+    EXPECT_THROW(CarryOverAdapterSettings(14, SettingsPath), EConvertAborted);
     EXPECT_EQ(Boxes.Boxes.size(), 1);
     EXPECT_EQ(TUtilityWorld::Bytes(SettingsFileName()), Before);
     EXPECT_EQ(TUtilityWorld::Bytes(SettingsPath + IPPBXIniName), QByteArray("[IP]\r\nUser=16\r\n"));

@@ -44,7 +44,7 @@ protected:
         Folder.WriteSelItems(0, {QStringLiteral("見積")});
         (void)OlderFixture::InstallVersion(12, Own, {false, 5, QStringLiteral("COM4")});
         FindOlderVersionFolders();
-        Form = std::make_unique<TMainForm>();
+        Form = std::make_unique<TMainForm>(SettingsPath);
         Form->show();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

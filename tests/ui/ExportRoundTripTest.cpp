@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/FilePrompt.h"
+#include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/WhenModal.h"
@@ -125,9 +126,9 @@ void ExportAllOf(int Source, int Items, bool Hyphens, const QString& Target, con
                                             const QStringList& Names) {
         std::unique_ptr<TFileExportList> List;
         if (From == ExportSourceMeibo)
-            List = std::make_unique<TAddMeiboFileExportList>(Owner);
+            List = std::make_unique<TAddMeiboFileExportList>(ProgramListData(), Owner);
         else
-            List = std::make_unique<TRecvHisFileExportList>(Owner);
+            List = std::make_unique<TRecvHisFileExportList>(ProgramListData(), Owner);
         List->SetLayout(Shown, Names);
         WhenModal<TFileExportList>([Password](TFileExportList* Window) {
             if (!Password.isEmpty())

@@ -47,7 +47,7 @@ void Type(TFileExportPassword& Dialog, const QString& First, const QString& Seco
 
 TEST_F(FExpPwTest, ShowsItsTextsMaskedAndWhole)
 {
-    TFileExportPassword Dialog(nullptr);
+    TFileExportPassword Dialog(SettingsPath, nullptr);
     Dialog.show();
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("自己復元パスワード入力"));
     EXPECT_EQ(Dialog.property("HelpContext").toInt(), 63);
@@ -73,7 +73,7 @@ TEST_F(FExpPwTest, ShowsItsTextsMaskedAndWhole)
 TEST_F(FExpPwTest, EntriesAreRefusedWithTheirMessagesAndFocus)
 {
     TScriptedBoxes Boxes;
-    TFileExportPassword Dialog(nullptr);
+    TFileExportPassword Dialog(SettingsPath, nullptr);
     Dialog.show();
     QApplication::setActiveWindow(&Dialog);
     const struct
@@ -108,7 +108,7 @@ TEST_F(FExpPwTest, EntriesAreRefusedWithTheirMessagesAndFocus)
 TEST_F(FExpPwTest, EntriesDifferingInCaseGiveTheFirstSpellingAndItIsSavedOwnerOnly)
 {
     TScriptedBoxes Boxes;
-    TFileExportPassword Dialog(nullptr);
+    TFileExportPassword Dialog(SettingsPath, nullptr);
     Dialog.show();
     Type(Dialog, QStringLiteral("AbCd1234"), QStringLiteral("aBcD1234"));
     Dialog.chkSavePassword->setChecked(true);
@@ -120,7 +120,7 @@ TEST_F(FExpPwTest, EntriesDifferingInCaseGiveTheFirstSpellingAndItIsSavedOwnerOn
     EXPECT_EQ(QFile::permissions(PwdFile()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     // The next export starts with it filled in; the box off and "設定" takes the copy away.
-    TFileExportPassword Next(nullptr);
+    TFileExportPassword Next(SettingsPath, nullptr);
     EXPECT_TRUE(Next.chkSavePassword->isChecked());
     EXPECT_EQ(Next.medtPassword1->text(), QStringLiteral("AbCd1234"));
     EXPECT_EQ(Next.medtPassword2->text(), QStringLiteral("AbCd1234"));
@@ -145,7 +145,7 @@ TEST_F(FExpPwTest, AnUnbelievableSavedCopyFillsInNothingAndClearsTheBox)
     for (const QByteArray& Bytes : Cases) {
         SCOPED_TRACE(Bytes.toHex(' ').toStdString());
         WritePwd(Bytes);
-        TFileExportPassword Dialog(nullptr);
+        TFileExportPassword Dialog(SettingsPath, nullptr);
         EXPECT_FALSE(Dialog.chkSavePassword->isChecked());
         EXPECT_TRUE(Dialog.medtPassword1->text().isEmpty());
         EXPECT_TRUE(Dialog.medtPassword2->text().isEmpty());
@@ -154,7 +154,7 @@ TEST_F(FExpPwTest, AnUnbelievableSavedCopyFillsInNothingAndClearsTheBox)
 
 TEST_F(FExpPwTest, EnterWalksTheEntriesAndNeverPressesAButtonUnreached)
 {
-    TFileExportPassword Dialog(nullptr);
+    TFileExportPassword Dialog(SettingsPath, nullptr);
     Dialog.show();
     QApplication::setActiveWindow(&Dialog);
     Dialog.medtPassword1->setFocus();
@@ -180,7 +180,7 @@ TEST_F(FExpPwTest, EnterWalksTheEntriesAndNeverPressesAButtonUnreached)
 // An ideographic space is text, as the blank trim of the entries has it: a password of one moves on.
 TEST_F(FExpPwTest, AnIdeographicSpaceIsNoBlankEntry)
 {
-    TFileExportPassword Dialog(nullptr);
+    TFileExportPassword Dialog(SettingsPath, nullptr);
     Dialog.show();
     QApplication::setActiveWindow(&Dialog);
     Dialog.medtPassword1->setText(QStringLiteral("\u3000"));
@@ -200,7 +200,7 @@ TEST_F(FExpPwTest, TheWindowLogLeavesThePasswordsOut)
     const QString Log = Logs.filePath(QStringLiteral("windows.jsonl"));
     qputenv("VX_WINDOW_LOG", QFile::encodeName(Log));
     {
-        TFileExportPassword Dialog(nullptr);
+        TFileExportPassword Dialog(SettingsPath, nullptr);
         Dialog.show();
         Type(Dialog, QStringLiteral("Secret99"), QStringLiteral("Secret99"));
         LogWindowState(&Dialog);

@@ -2,13 +2,15 @@
 #include "tests/support/OwnTables.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "transfer/export/FExport.h"
+#include "transfer/export/RHFELst.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-// "テキストファイル出力" looks for rows in the tables of the module it is handed.
+// "テキストファイル出力" looks for rows in the tables of the module it is handed, and so does the list
+// it opens.
 
 TEST(FExportTablesTest, TheListOpensOnlyOverATableOfTheHandedModuleThatHasRows)
 {
@@ -23,8 +25,10 @@ TEST(FExportTablesTest, TheListOpensOnlyOverATableOfTheHandedModuleThatHasRows)
         Ini.write("[FILE EXPORT]\nSource=0\nRecvHisLayout1=2\n");
     }
     QList<int> Opened;
-    FileExportHooks().ShowList = [&Opened](QWidget*, int Source, const TExportLayout&, const QStringList&) {
-        Opened << Source;
+    FileExportHooks().ShowList = [&](QWidget*, int Source, const TExportLayout&, const QStringList&) {
+        TRecvHisFileExportList List({Mine.Module, ::Settings, Mine.Folder});
+        List.show();
+        Opened << Source << List.Pages().TotalRows;
     };
 
     for (TOwnTables* Tables : {&Empty, &Mine}) {
@@ -38,7 +42,7 @@ TEST(FExportTablesTest, TheListOpensOnlyOverATableOfTheHandedModuleThatHasRows)
                                    : QStringList());
         EXPECT_EQ(Tables->Module.RecvHisOpenCount(), 0);
     }
-    EXPECT_EQ(Opened, QList<int>{ExportSourceHistory}) << "once, over the table with the call";
+    EXPECT_EQ(Opened, (QList<int>{ExportSourceHistory, 1})) << "once, over the table with the call, which it lists";
     EXPECT_TRUE(Mine.OutOfGlobalReach() && Empty.OutOfGlobalReach());
 
     FileExportHooks() = {};

@@ -215,7 +215,7 @@ struct TPage
         Form.bbtnSelectAdrs->click();
     }
     const TFbWorld& World;
-    TMainForm Form;
+    TMainForm Form{SettingsPath};
 };
 
 TEST(FbConvertPageTest, TheCommandBacksUpConvertsAndRestoresTheDataFolder)

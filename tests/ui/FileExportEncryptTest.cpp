@@ -4,6 +4,7 @@
 #include "main/settings/Settings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/FilePrompt.h"
+#include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/WhenModal.h"
@@ -67,7 +68,7 @@ protected:
     // come); the boxes it showed.
     QStringList Export(const QString& Name, const QByteArray& Answers, const char* Password = "Abc12345")
     {
-        TRecvHisFileExportList List;
+        TRecvHisFileExportList List(ProgramListData());
         List.SetLayout({{1, 2}}, ExportItemNames(List.Source(), {}));
         List.show();
         qputenv("VX_FILEDIALOG_ANSWERS", (Out + Name).toUtf8());

@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/FilePrompt.h"
+#include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -84,7 +85,7 @@ int Page(const TFileExportList& List)
 TEST_F(FileExportListTest, HistoryPagesKeysAndHeader)
 {
     AddCalls(25);
-    TRecvHisFileExportList List;
+    TRecvHisFileExportList List(ProgramListData());
     List.show();
     EXPECT_EQ(List.windowTitle(), QStringLiteral("テキストファイル出力　着信対応履歴一覧"));
     EXPECT_EQ(List.myhcList->Sections()[8].Text(), QStringLiteral("用件"));
@@ -128,7 +129,7 @@ TEST_F(FileExportListTest, HistoryPagesKeysAndHeader)
 
 TEST_F(FileExportListTest, NoMatchReadsDashesAndKeepsTheSearch)
 {
-    TAddMeiboFileExportList Empty;
+    TAddMeiboFileExportList Empty(ProgramListData());
     Empty.show();
     EXPECT_EQ(Empty.StatusPanels[0]->text(), QStringLiteral("件数 ： ---"));
     EXPECT_EQ(Empty.StatusPanels[1]->text(), QStringLiteral("ページ ： ---"));
@@ -136,7 +137,7 @@ TEST_F(FileExportListTest, NoMatchReadsDashesAndKeepsTheSearch)
     Empty.close();
 
     AddEntries(12, GeneratedMeiboRow);
-    TAddMeiboFileExportList List;
+    TAddMeiboFileExportList List(ProgramListData());
     List.show();
     EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： 12"));
     WhenModal<TMeiboSearch>([](TMeiboSearch* Dialog) {
@@ -159,7 +160,7 @@ TEST_F(FileExportListTest, DirectoryByAddressKeepsTheRange)
         TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
         ByAddress = IndexOrder(*MeiboTable, QStringLiteral("Adrs"));
     }
-    TAddMeiboFileExportList List;
+    TAddMeiboFileExportList List(ProgramListData());
     List.show();
     EXPECT_EQ(List.SortIndex(), 0);
     EXPECT_TRUE(List.SortButtons[0]->font().bold());
@@ -180,7 +181,7 @@ TEST_F(FileExportListTest, SelectedRowsAndARangeOfOne)
 {
     AddCalls(25);
     const QString Target = Data.Folder + QStringLiteral("out/calls");
-    TRecvHisFileExportList List;
+    TRecvHisFileExportList List(ProgramListData());
     WithTelLayout(List);
     List.show();
 
@@ -250,7 +251,7 @@ TEST_F(FileExportListTest, AFailedWriteKeepsTheFile)
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
         File.write("earlier\r\n");
     }
-    TRecvHisFileExportList List;
+    TRecvHisFileExportList List(ProgramListData());
     WithTelLayout(List);
     List.show();
     ExportSettings().Range = 2;
@@ -278,19 +279,19 @@ TEST_F(FileExportListTest, TheHeaderStandsAtTheTopUntilThereArePagesToStepThroug
 {
     const auto HeaderTop = [](const TFileExportList& List) { return List.pnlHeader->mapTo(&List, QPoint(0, 0)).y(); };
     const int Margin = [] {
-        TRecvHisFileExportList Probe;
+        TRecvHisFileExportList Probe(ProgramListData());
         return Probe.layout() ? Probe.layout()->contentsMargins().top() : 0;
     }();
     AddCalls(4);
     {
-        TRecvHisFileExportList List;
+        TRecvHisFileExportList List(ProgramListData());
         List.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&List));
         EXPECT_FALSE(List.bbtnPageNext->isVisible());
         EXPECT_LE(HeaderTop(List), Margin + 1);
     }
     AddCalls(10);
-    TRecvHisFileExportList List;
+    TRecvHisFileExportList List(ProgramListData());
     List.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&List));
     ASSERT_TRUE(List.bbtnPageNext->isVisible());

@@ -6,7 +6,9 @@
 #include "main/settings/Settings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/print/Printing.h"
+#include "tests/support/OwnTables.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -138,7 +140,7 @@ TEST_F(ListPrintListTest, PagesAtThePageSizeAndOneMore)
     Configure(SourceRecvHis, 2, 5);
     AddCalls(10);
     {
-        TRecvHisListPrintList List(Model);
+        TRecvHisListPrintList List(ProgramListData(), Model);
         List.show();
         EXPECT_EQ(List.windowTitle(), QStringLiteral("一覧表印刷　着信対応履歴一覧"));
         EXPECT_EQ(List.property("HelpContext").toInt(), 77);
@@ -158,7 +160,7 @@ TEST_F(ListPrintListTest, PagesAtThePageSizeAndOneMore)
         EXPECT_FALSE(Ini.SectionExists(QStringLiteral("FILE EXPORT RECVHIS LIST")));
     }
     AddCalls(1, [](int) { return GeneratedRow(100); });
-    TRecvHisListPrintList List(Model);
+    TRecvHisListPrintList List(ProgramListData(), Model);
     List.show();
     EXPECT_TRUE(List.bbtnPageJump->isVisible());
     List.bbtnPageNext->click();
@@ -188,7 +190,7 @@ TEST_F(ListPrintListTest, EmptyDateNoMatchAndTheRangeAfterSearchAndSort)
         return Row;
     });
     {
-        TRecvHisListPrintList List(Model);
+        TRecvHisListPrintList List(ProgramListData(), Model);
         List.show();
         // The call without a time sorts first by time, so it is the last of the newest-first list.
         EXPECT_EQ(List.LineCells(2).value(1), QString());
@@ -209,7 +211,7 @@ TEST_F(ListPrintListTest, EmptyDateNoMatchAndTheRangeAfterSearchAndSort)
         AppendMeiboRows(*MeiboTable, 12, GeneratedMeiboRow);
     }
     Configure(SourceMeibo, 1, 5);
-    TAddMeiboListPrintList List(Model);
+    TAddMeiboListPrintList List(ProgramListData(), Model);
     List.show();
     EXPECT_EQ(List.windowTitle(), QStringLiteral("一覧表印刷　登録名簿一覧"));
     EXPECT_EQ(List.findChild<QListWidget*>(QStringLiteral("lbxAddMeibo")), List.lbxAddMeibo);
@@ -250,7 +252,7 @@ TEST_F(ListPrintListTest, RangesPrintTheirRecordsAndStopAtTheRangesLastPage)
 {
     Configure(SourceRecvHis, 1, 5);
     AddCalls(25);
-    TRecvHisListPrintList List(Model);
+    TRecvHisListPrintList List(ProgramListData(), Model);
     List.show();
     {
         TScriptedBoxes Boxes("Yes");
@@ -283,11 +285,33 @@ TEST_F(ListPrintListTest, RangesPrintTheirRecordsAndStopAtTheRangesLastPage)
     EXPECT_EQ(Rows[9][0], QStringLiteral("10"));
 }
 
+TEST_F(ListPrintListTest, AListHandedAModuleOfItsOwnPrintsThatModulesCalls)
+{
+    Configure(SourceRecvHis, 2, 5);
+    AddCalls(4); // the program-wide module's, which are not this list's
+    TOwnTables Own;
+    Own.AddCall(0, QStringLiteral("03-1111-1111"));
+    Own.AddCall(1, QStringLiteral("03-2222-2222"));
+    QList<QStringList> Expected;
+    {
+        TRecvHisListPrintList List({Own.Module, Settings, Data.Folder}, Model);
+        List.show();
+        ASSERT_EQ(List.Pages().TotalRows, 2);
+        Expected = {{QStringLiteral("1"), Tel(List, 0)}, {QStringLiteral("2"), Tel(List, 1)}};
+        TScriptedBoxes Boxes("Yes");
+        List.btnPrint->click();
+    }
+    EXPECT_EQ(Expected[0][1], QStringLiteral("03-2222-2222"));
+    EXPECT_EQ(PrintedRows(), Expected);
+    EXPECT_EQ(Own.Module.RecvHisOpenCount(), 0);
+    EXPECT_TRUE(Own.OutOfGlobalReach());
+}
+
 TEST_F(ListPrintListTest, AllMatchingRecordsInListOrderAndSelectedRows)
 {
     Configure(SourceRecvHis, 2, 4);
     AddCalls(25);
-    TRecvHisListPrintList List(Model);
+    TRecvHisListPrintList List(ProgramListData(), Model);
     List.show();
     WhenModal<THistorySearch>([](THistorySearch* Dialog) {
         Dialog->edtCorpKanji->setText(QStringLiteral("さくら"));
@@ -332,7 +356,7 @@ TEST_F(ListPrintListTest, CopiesNoAndAFailingPrinter)
         TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
         AppendMeiboRows(*MeiboTable, 7, GeneratedMeiboRow);
     }
-    TAddMeiboListPrintList List(Model);
+    TAddMeiboListPrintList List(ProgramListData(), Model);
     List.show();
     {
         TScriptedBoxes Boxes("No");
@@ -415,7 +439,7 @@ TEST_F(ListPrintListTest, DatesTimesAndNumbersPrintWholeInEveryFont)
         Model.LoadPrintSettings(Ini, Data.Folder + QStringLiteral("LstPrint.pi"));
         static const TListTextMetrics Metrics;
         ASSERT_GE(Model.CountRecordsPerPage(Metrics), 20);
-        TRecvHisListPrintList List(Model);
+        TRecvHisListPrintList List(ProgramListData(), Model);
         List.show();
         {
             TScriptedBoxes Boxes("Yes");
@@ -448,7 +472,7 @@ TEST_F(ListPrintListTest, ThePdfPrinterMakesTheDocumentsFolderAndKeepsEarlierFil
     const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(Folder.startsWith(Home.path()));
     ASSERT_FALSE(QFileInfo::exists(Folder));
-    TRecvHisListPrintList List(Model);
+    TRecvHisListPrintList List(ProgramListData(), Model);
     List.show();
     QStringList Texts;
     for (int Run = 0; Run < 2; ++Run) {

@@ -2,6 +2,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/print/Printing.h"
 #include "tests/support/CupsFixture.h"
+#include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -103,7 +104,7 @@ TEST_F(ListPrintPreviewTest, OnePageZoomsAndPlacing)
     Configure(5);
     TListPrintPreview::SetScreenDpiForTests(120);
     WriteZoom(Data.Folder, 9);
-    auto* Preview = new TListPrintPreview(Model, nullptr);
+    auto* Preview = new TListPrintPreview(*DMVxRelvo16, Model, nullptr);
     Preview->resize(800, 572);
     Preview->show();
     EXPECT_EQ(Preview->windowTitle(), QStringLiteral("印刷プレビュー"));
@@ -280,7 +281,7 @@ void ExpectSameRules(const QImage& Shown, const QImage& Printed)
 std::pair<QImage, QImage> ShownAndPrinted(TListPrintModel& Model, int Dpi, const QString& Queue = {})
 {
     // The sheet at Dpi, as the printed page is rasterised.
-    auto* Preview = new TListPrintPreview(Model, nullptr);
+    auto* Preview = new TListPrintPreview(*DMVxRelvo16, Model, nullptr);
     const double Scale = static_cast<double>(Dpi) / Model.PrinterInfo->DpiX;
     const QImage Shown = Preview->PageImage((QSizeF(Preview->SheetPixels()) * Scale).toSize());
     delete Preview;
@@ -290,7 +291,7 @@ std::pair<QImage, QImage> ShownAndPrinted(TListPrintModel& Model, int Dpi, const
     if (Queue.isEmpty())
         qputenv("VX_PRINT_PDF", QFile::encodeName(Pdf));
     {
-        TRecvHisListPrintList List(Model);
+        TRecvHisListPrintList List(ProgramListData(), Model);
         List.show();
         const TScriptedBoxes Boxes("Yes");
         List.btnPrint->click();
@@ -387,7 +388,7 @@ TEST_F(ListPrintPreviewTest, EveryRuleShowsAtEveryZoom)
     EXPECT_EQ(PrintedColumns, 4);
 
     TListPrintPreview::SetScreenDpiForTests(96);
-    auto* Preview = new TListPrintPreview(Model, nullptr);
+    auto* Preview = new TListPrintPreview(*DMVxRelvo16, Model, nullptr);
     Preview->resize(800, 572);
     Preview->show();
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/print/Printing.h"
 #include "platform/ui/Prompts.h"
+#include "tests/support/ProgramListData.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -60,7 +61,7 @@ protected:
     void WriteSettings(const QByteArray& Lines) { WriteFile(QStringLiteral("VxRelvo16.ini"), Lines); }
     std::unique_ptr<TListPrint> Open()
     {
-        auto Window = std::make_unique<TListPrint>();
+        auto Window = std::make_unique<TListPrint>(ProgramListData());
         Window->show();
         QApplication::setActiveWindow(Window.get());
         return Window;
@@ -546,7 +547,7 @@ TEST_F(ListPrintTest, AnOpenPreviewChangesOnlyWithThePreviewButton)
 TEST_F(ListPrintTest, TheCommandNeedsAPrinter)
 {
     SetPrintersForTest(QList<TPrinterEntry>{});
-    ShowListPrint(nullptr);
+    ShowListPrint(ProgramListData(), nullptr);
     SetPrintersForTest(std::nullopt);
     EXPECT_EQ(Boxes.Texts(), QStringList{NoPrinterMessage});
     EXPECT_EQ(ListPrint, nullptr);

@@ -50,7 +50,7 @@ TEST(TabOrderTest, TheDataConvertPageGoesTopToBottom)
 {
     TUtilityWorld World;
     TScriptedBoxes Boxes("Yes,Yes");
-    Utility::TMainForm Form;
+    Utility::TMainForm Form(SettingsPath);
     Form.pgctlUtility->setCurrentWidget(Form.tabstDataConvert);
     Form.cbxSrc->setCurrentIndex(Form.cbxSrc->findData(6));
     Form.cbxSrcClick(Form.cbxSrc->currentIndex());

@@ -211,7 +211,7 @@ TEST(UtilityFixesRunningTest, BothFixesRefuseWhileTheMainProgramRuns)
     const QByteArray Meibo = TUtilityWorld::Bytes(World.Data() + MeiboFileName);
     const QByteArray RecvHis = TUtilityWorld::Bytes(World.Data() + RecvHisFileName);
     TScriptedBoxes Boxes("Yes,Yes");
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     Form.bbtn06PP->click();
     Form.bbtnConvertAdrsPos->click();
@@ -229,7 +229,7 @@ TEST(UtilityFixesWindowTest, TheExchangeNumberButtonRewritesTheTablesAndKeepsASa
     World.Fill(TDataTable::Meibo, {{{"Tel1", "0101234567"}, {"Tel2", "0312345678"}}});
     const QStringList Before = HistoryRows(World.Data());
     TScriptedBoxes Boxes("Yes");
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     Form.pgctlUtility->setCurrentWidget(Form.tabstKyokubanChange);
     int Highest = 0;

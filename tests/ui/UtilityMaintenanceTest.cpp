@@ -421,7 +421,7 @@ TEST(UtilityRunningTest, EveryCommandRefusesWhileTheMainProgramRunsAndChangesNot
     const QByteArray RecvHis = TUtilityWorld::Bytes(World.Data() + RecvHisFileName);
 
     TScriptedBoxes Boxes("Yes,Yes,Yes,Yes");
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     for (QPushButton* Command : {Form.bbtnOptimize, Form.bbtnBackup, Form.bbtnRepairIndex, Form.bbtnRestore})
         Command->click();
@@ -447,7 +447,7 @@ TEST(UtilityMainFormTest, PagesHelpContextsAndFocus)
 {
     TUtilityWorld World;
     TScriptedBoxes Boxes;
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     QApplication::setActiveWindow(&Form);
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("Tolvane１６ ユーティリティ"));
@@ -479,7 +479,7 @@ TEST(UtilityMainFormTest, F1WithoutAUsableGuideWarnsOnceAndPointsToTheDesktopsMe
 {
     TUtilityWorld World;
     TScriptedBoxes Boxes;
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     QApplication::setActiveWindow(&Form);
     // The world's program folder has no guide to show.
@@ -501,7 +501,7 @@ TEST(UtilityMainFormTest, EnterInTheRepairChoiceOnlyMovesTheFocus)
     TUtilityWorld World;
     World.MakeTable(TDataTable::Meibo, {0, 4});
     TScriptedBoxes Boxes("Yes");
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     QApplication::setActiveWindow(&Form);
     Form.cbxRepair->setFocus();

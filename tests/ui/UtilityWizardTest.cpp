@@ -62,7 +62,7 @@ TEST(UtilityWizardTest, DefaultBackupFolderIsNamedAfterTheClockAndSizesShowInKB)
     EXPECT_EQ(DefaultBackupFolder(QStringLiteral("/x/Data/")), QStringLiteral("/x/Data/20121208 093500/"));
     {
         TUtilityWorld World;
-        TBackupData Dialog(nullptr);
+        TBackupData Dialog(SettingsPath, nullptr);
         EXPECT_EQ(Dialog.edtDest->text(), World.Data() + QStringLiteral("20121208 093500/"));
     }
     SetTelRulesNow({});
@@ -80,7 +80,7 @@ TEST(UtilityWizardTest, TheDataFolderIsRefusedAsBackupDestinationHoweverItIsSpel
     const QString OtherCase = Data.left(Data.size() - 5) + QStringLiteral("DATA/");
     for (const QString& Typed : {OtherCase, World.Path(QStringLiteral("link")), Data + QStringLiteral("./")}) {
         TScriptedBoxes Boxes;
-        TBackupData Dialog(nullptr);
+        TBackupData Dialog(SettingsPath, nullptr);
         Dialog.show();
         Dialog.edtDest->setText(Typed);
         Dialog.btnNext->click();
@@ -98,7 +98,7 @@ TEST(UtilityWizardTest, BackupCopiesEveryGroupIntoANewFolder)
     WriteFile(World.Data() + QStringLiteral("Rank.mtd"), "rank");
     WriteFile(World.Data() + QStringLiteral("LPAMeibo.tpl"), "template");
     TScriptedBoxes Boxes("Yes,Yes");
-    TBackupData Dialog(nullptr);
+    TBackupData Dialog(SettingsPath, nullptr);
     Dialog.show();
     const QString Dest = World.Path(QStringLiteral("saved/here"));
     Dialog.edtDest->setText(Dest);
@@ -181,7 +181,7 @@ TEST(UtilityWizardTest, RestoreIntoANewFolderMakesItTheDataFolderWithTheShippedR
     WriteFile(ProgramPath + QStringLiteral("Common/History/Rank.mtd"), "shipped rank list");
     const QString NewFolder = World.Path(QStringLiteral("restored/"));
     TScriptedBoxes Boxes("Yes,Yes");
-    TMainForm Form;
+    TMainForm Form(SettingsPath);
     Form.show();
     bool Seen = false;
     QTimer::singleShot(0, [&] {
@@ -214,7 +214,7 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
     WriteFile(World.Data() + QStringLiteral("LPAMeibo.tpl"), "directory template");
     TScriptedBoxes Boxes("Yes,Yes,Yes,Yes");
     {
-        TMainForm Form;
+        TMainForm Form(SettingsPath);
         Form.show();
         for (int Page = 0; Page < 4; ++Page) {
             Form.pgctlUtility->setCurrentIndex(Page);
@@ -229,7 +229,7 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
                 << Bar->objectName().toStdString();
         }
     }
-    TBackupData Backup(nullptr);
+    TBackupData Backup(SettingsPath, nullptr);
     Backup.show();
     Backup.edtDest->setText(World.Path(QStringLiteral("saved")));
     for (int Step = 0; Step < 3; ++Step) {
@@ -264,7 +264,7 @@ TEST(UtilityWizardTest, TheBackupAndRestorePathsOpenWithTheCaretAtTheirEnd)
         EXPECT_EQ(Edit->cursorPosition(), Edit->text().size());
     };
     {
-        TBackupData Dialog(nullptr);
+        TBackupData Dialog(SettingsPath, nullptr);
         QTimer::singleShot(0, &Dialog, [&] {
             CaretAtEnd(Dialog.edtDest);
             Dialog.reject();
@@ -286,7 +286,7 @@ TEST(UtilityWizardTest, TheBackupConfirmationSetsTheNeededSizeApartFromTheFreeSp
 {
     TUtilityWorld World;
     World.MakeTable(TDataTable::Meibo, {0, 1});
-    TBackupData Dialog(nullptr);
+    TBackupData Dialog(SettingsPath, nullptr);
     Dialog.show();
     Dialog.edtDest->setText(World.Path(QStringLiteral("saved")));
     Dialog.btnNextClick();
@@ -334,7 +334,7 @@ TEST(UtilityWizardTest, TheTemplatesRowsAreReadableInBothResultLists)
     TScriptedBoxes Boxes("Yes,Yes,Yes");
     const QString Saved = World.Path(QStringLiteral("saved/"));
     {
-        TBackupData Backup(nullptr);
+        TBackupData Backup(SettingsPath, nullptr);
         Backup.show();
         Backup.edtDest->setText(Saved);
         Backup.btnNextClick();

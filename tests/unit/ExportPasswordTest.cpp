@@ -73,37 +73,37 @@ protected:
 
 TEST_F(ExportPasswordFileTest, ASavedPasswordIsTheOwnersAloneAndComesBack)
 {
-    ASSERT_TRUE(StoreSavedPassword(true, QStringLiteral("Abc12345")));
+    ASSERT_TRUE(StoreSavedPassword(SettingsPath, true, QStringLiteral("Abc12345")));
     struct stat Info
     {
     };
     ASSERT_EQ(stat(QFile::encodeName(PwdFile()).constData(), &Info), 0);
     EXPECT_EQ(Info.st_mode & 0777, 0600u);
     EXPECT_EQ(TMemIniFile(SettingsFileName()).ReadString(u"FILE EXPORT PASSWORD"_qs, u"SavePassword"_qs, {}), u"1");
-    const TSavedPassword Saved = LoadSavedPassword();
+    const TSavedPassword Saved = LoadSavedPassword(SettingsPath);
     EXPECT_TRUE(Saved.Save);
     EXPECT_EQ(Saved.Password, QStringLiteral("Abc12345"));
 
-    ASSERT_TRUE(StoreSavedPassword(false, {}));
+    ASSERT_TRUE(StoreSavedPassword(SettingsPath, false, {}));
     EXPECT_FALSE(QFile::exists(PwdFile()));
-    EXPECT_FALSE(LoadSavedPassword().Save);
+    EXPECT_FALSE(LoadSavedPassword(SettingsPath).Save);
 }
 
 TEST_F(ExportPasswordFileTest, AnUnbelievableFileClearsTheBox)
 {
-    ASSERT_TRUE(StoreSavedPassword(true, QStringLiteral("Abc12345")));
+    ASSERT_TRUE(StoreSavedPassword(SettingsPath, true, QStringLiteral("Abc12345")));
     for (const QByteArray& Bytes : {SavedPasswordBytes(QStringLiteral("abcdefghijklmnopqrst")),
                                     SavedPasswordBytes(QStringLiteral("Abc12345")).chopped(1)}) {
         QFile File(PwdFile());
         ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
         File.write(Bytes);
         File.close();
-        const TSavedPassword Saved = LoadSavedPassword();
+        const TSavedPassword Saved = LoadSavedPassword(SettingsPath);
         EXPECT_FALSE(Saved.Save);
         EXPECT_TRUE(Saved.Password.isEmpty());
     }
     QFile::remove(PwdFile());
-    EXPECT_FALSE(LoadSavedPassword().Save);
+    EXPECT_FALSE(LoadSavedPassword(SettingsPath).Save);
 }
 
 } // namespace

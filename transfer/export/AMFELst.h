@@ -7,5 +7,5 @@ class TAddMeiboFileExportList : public TFileExportList
 {
     Q_OBJECT
 public:
-    explicit TAddMeiboFileExportList(QWidget* Owner = nullptr);
+    explicit TAddMeiboFileExportList(const TListData& Data, QWidget* Owner = nullptr);
 };

@@ -1,6 +1,5 @@
 #include "transfer/export/ExportPassword.h"
 
-#include "main/settings/Settings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/SafeWrite.h"
 
@@ -11,9 +10,9 @@ namespace {
 
 const QString SavePasswordKey = QStringLiteral("SavePassword");
 
-QString PasswordFilePath()
+QString PasswordFilePath(const QString& SettingsFolder)
 {
-    return SettingsPath + ExportPasswordFileName;
+    return SettingsFolder + ExportPasswordFileName;
 }
 
 bool IsAsciiAlnum(QChar C)
@@ -92,13 +91,13 @@ std::optional<QString> ParseSavedPassword(const QByteArray& Bytes)
     return Password;
 }
 
-TSavedPassword LoadSavedPassword()
+TSavedPassword LoadSavedPassword(const QString& SettingsFolder)
 {
     TSavedPassword Saved;
-    const TMemIniFile Ini(SettingsFileName());
+    const TMemIniFile Ini(SettingsFolder + SettingsIniName);
     if (!Ini.ReadBool(ExportPasswordSection, SavePasswordKey, false))
         return Saved;
-    QFile File(PasswordFilePath());
+    QFile File(PasswordFilePath(SettingsFolder));
     // More than the largest believable file is not read at all.
     if (!File.open(QIODevice::ReadOnly) || File.size() > 4 + ExportPasswordMaxLength)
         return Saved;
@@ -109,16 +108,16 @@ TSavedPassword LoadSavedPassword()
     return Saved;
 }
 
-bool StoreSavedPassword(bool Save, const QString& Password)
+bool StoreSavedPassword(const QString& SettingsFolder, bool Save, const QString& Password)
 {
-    TMemIniFile Ini(SettingsFileName());
+    TMemIniFile Ini(SettingsFolder + SettingsIniName);
     Ini.WriteBool(ExportPasswordSection, SavePasswordKey, Save);
     bool Stored = Ini.UpdateFile();
     if (Save)
-        Stored = WriteFileSafely(PasswordFilePath(), SavedPasswordBytes(Password), TFileAccess::OwnerOnly) ==
-                     TSafeWriteResult::Written &&
+        Stored = WriteFileSafely(PasswordFilePath(SettingsFolder), SavedPasswordBytes(Password),
+                                 TFileAccess::OwnerOnly) == TSafeWriteResult::Written &&
                  Stored;
-    else if (QFile::exists(PasswordFilePath()))
-        Stored = QFile::remove(PasswordFilePath()) && Stored;
+    else if (QFile::exists(PasswordFilePath(SettingsFolder)))
+        Stored = QFile::remove(PasswordFilePath(SettingsFolder)) && Stored;
     return Stored;
 }

@@ -38,14 +38,14 @@ enum class TPasswordFault
 [[nodiscard]] std::optional<QString> ParseSavedPassword(const QByteArray& Bytes);
 
 // What the dialog starts with: the box as saved, and the saved password when it is believed.
-// A box that is on without a believable password comes back off.
+// A box that is on without a believable password comes back off. SettingsFolder with its trailing "/".
 struct TSavedPassword
 {
     bool Save = false;
     QString Password;
 };
-[[nodiscard]] TSavedPassword LoadSavedPassword();
+[[nodiscard]] TSavedPassword LoadSavedPassword(const QString& SettingsFolder);
 
 // Writes SavePassword and, when on, FExport.pwd anew (mode 0600); when off, removes FExport.pwd.
 // False when a file could not be written or removed.
-[[nodiscard]] bool StoreSavedPassword(bool Save, const QString& Password);
+[[nodiscard]] bool StoreSavedPassword(const QString& SettingsFolder, bool Save, const QString& Password);

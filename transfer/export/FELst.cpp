@@ -81,10 +81,13 @@ TListWindowKind ExportKind(int Source)
 
 } // namespace
 
-TFileExportList::TFileExportList(QWidget* Owner, int Source) : TFileExportList(Owner, Source, ExportKind(Source)) {}
+TFileExportList::TFileExportList(const TListData& Data, QWidget* Owner, int Source)
+    : TFileExportList(Data, Owner, Source, ExportKind(Source))
+{
+}
 
-TFileExportList::TFileExportList(QWidget* Owner, int Source, const TListWindowKind& Kind)
-    : QDialog(Owner), Model(Source)
+TFileExportList::TFileExportList(const TListData& Data, QWidget* Owner, int Source, const TListWindowKind& Kind)
+    : QDialog(Owner), FData(Data), Model(Source)
 {
     const bool Meibo = Source == ExportSourceMeibo;
     FSection = Kind.Section;
@@ -123,7 +126,7 @@ TFileExportList::TFileExportList(QWidget* Owner, int Source, const TListWindowKi
         for (const char* Caption : HistoryCaptions)
             Look.Captions << QString::fromUtf8(Caption);
         Look.WholeTexts = CallTimeWholeTexts();
-        Look.Captions << Settings.SelectItem1 << Settings.SelectItem2 << Settings.SelectItem3;
+        Look.Captions << FData.Program.SelectItem1 << FData.Program.SelectItem2 << FData.Program.SelectItem3;
     }
     Look.DefaultWidths = DefaultWidths();
     Frame.MakeList(Look);
@@ -288,7 +291,7 @@ void TFileExportList::FocusListOr(QWidget* Other)
 
 bool TFileExportList::RowMatches() const
 {
-    TTable* Table = Source() == ExportSourceMeibo ? MeiboTable : RecvHisTable;
+    TTable* Table = Source() == ExportSourceMeibo ? FData.Tables.Meibo() : FData.Tables.RecvHis();
     return Table && Model.RowMatches(*Table);
 }
 
@@ -304,17 +307,17 @@ int TFileExportList::Message(const QString& Text, unsigned Flags)
 
 void TFileExportList::LoadPage(int Mode, int Page)
 {
-    if (Loading || !DMVxRelvo16)
+    if (Loading)
         return;
     TFlagGuard Guard(Loading);
     const bool Meibo = Source() == ExportSourceMeibo;
     TListLoadResult Result = TListLoadResult::Empty;
     {
-        TTableUse Use(*DMVxRelvo16, Meibo ? TDataTable::Meibo : TDataTable::RecvHis);
-        Model.Pages().ListMaxCount = Settings.ListMaxCount;
+        TTableUse Use(FData.Tables, Meibo ? TDataTable::Meibo : TDataTable::RecvHis);
+        Model.Pages().ListMaxCount = FData.Program.ListMaxCount;
         try {
             if (Use.Opened())
-                Result = Model.Load(*(Meibo ? MeiboTable : RecvHisTable), Mode, Page);
+                Result = Model.Load(*(Meibo ? FData.Tables.Meibo() : FData.Tables.RecvHis()), Mode, Page);
             else
                 Model.Pages().TotalRows = 0;
         } catch (const Exception& Error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calls/PagedListFrame.h"
+#include "transfer/common/ListData.h"
 #include "transfer/common/RangeSpc.h"
 #include "transfer/export/ExportList.h"
 
@@ -91,8 +92,9 @@ public slots:
     void reject() override;
 
 protected:
-    TFileExportList(QWidget* Owner, int Source);
-    TFileExportList(QWidget* Owner, int Source, const TListWindowKind& Kind);
+    TFileExportList(const TListData& Data, QWidget* Owner, int Source);
+    TFileExportList(const TListData& Data, QWidget* Owner, int Source, const TListWindowKind& Kind);
+    [[nodiscard]] const TListData& Data() const { return FData; }
     // The action button's click; the export writes its text file.
     virtual void ActionClick() { btnExportClick(); }
     // For the windows that act on the list otherwise than by exporting it.
@@ -137,6 +139,7 @@ private:
 
     // The page buttons, the list and its header, as every paged list has them.
     TPagedListFrame Frame{this};
+    TListData FData;
     TExportListModel Model;
     TExportLayout FLayout;
     QStringList FItemNames;

@@ -38,7 +38,7 @@ void TFileExportList::RunEncrypted(int Count)
     QString Exe;
     if (ChooseExeTarget(Exe) == 9)
         return;
-    TFileExportPassword Password(this);
+    TFileExportPassword Password(FData.SettingsFolder, this);
     CenterForm(&Password, this);
     if (Password.exec() != QDialog::Accepted)
         return;
@@ -46,7 +46,7 @@ void TFileExportList::RunEncrypted(int Count)
     // The plain text never lies anywhere but in this folder of ours, not beside the target, and the
     // folder goes on every way out; after a kill, at the next start.
     TEncryptWorkFolder Work;
-    if (!Work.Make(Exe, SettingsPath)) {
+    if (!Work.Make(Exe, FData.SettingsFolder)) {
         Message(MsgEncryptFolderNotMade, MB_OK | MB_ICONSTOP);
         return;
     }

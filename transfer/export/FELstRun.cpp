@@ -133,7 +133,7 @@ bool TFileExportList::AskTargetPath(QString& Path, bool Exe)
                 return false;
             Browse = Answer == IDYES;
         } else {
-            Path = Settings.DataPath + QFileInfo(Path).fileName();
+            Path = FData.Program.DataPath + QFileInfo(Path).fileName();
         }
     }
     if (Browse) {
@@ -150,7 +150,7 @@ bool TFileExportList::AskTargetPath(QString& Path, bool Exe)
             Prompt.StartFolder = Last.absolutePath();
             Prompt.SelectFile = Last.fileName();
         } else {
-            Prompt.StartFolder = Settings.DataPath;
+            Prompt.StartFolder = FData.Program.DataPath;
             Prompt.SelectFile = (Source() == ExportSourceMeibo ? QStringLiteral("Meibo") : QStringLiteral("Rireki")) +
                                 (Exe ? QStringLiteral(".exe") : QStringLiteral(".txt"));
         }
@@ -193,9 +193,7 @@ int TFileExportList::ChooseTextTarget(QString& Path)
 
 bool TFileExportList::WriteRecords(TExportTextFile& File, int& Written)
 {
-    if (!DMVxRelvo16)
-        return false;
-    const TExportTables Tables(*DMVxRelvo16, Source() == ExportSourceMeibo);
+    const TExportTables Tables(FData.Tables, Source() == ExportSourceMeibo);
     if (!Tables.Opened())
         return false;
     TExportSource Walk = Model.ExportSourceOf(*Tables.Table(), Tables.CallerDirectory());

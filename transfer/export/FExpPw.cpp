@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -49,7 +50,7 @@ bool IsEnter(QEvent* Event)
 
 } // namespace
 
-TFileExportPassword::TFileExportPassword(QWidget* Owner)
+TFileExportPassword::TFileExportPassword(QString SettingsFolder, QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       lblMsg1(NewLabel(this, "lblMsg1",
                        QStringLiteral("暗号化出力したファイルを復元する際に必要となるパスワードを設定します"))),
@@ -60,7 +61,7 @@ TFileExportPassword::TFileExportPassword(QWidget* Owner)
       medtPassword1(NewPasswordEdit(this, "medtPassword1")), medtPassword2(NewPasswordEdit(this, "medtPassword2")),
       chkSavePassword(new QCheckBox(QStringLiteral("パスワードを保存する （推奨しません）"), this)),
       btnSet(new QPushButton(QStringLiteral("設定"), this)),
-      btnCancel(new QPushButton(QStringLiteral("キャンセル"), this))
+      btnCancel(new QPushButton(QStringLiteral("キャンセル"), this)), FSettingsFolder(std::move(SettingsFolder))
 {
     setObjectName(QStringLiteral("FileExportPassword"));
     setWindowTitle(QStringLiteral("自己復元パスワード入力"));
@@ -121,7 +122,7 @@ TFileExportPassword::TFileExportPassword(QWidget* Owner)
 
 void TFileExportPassword::LoadPassword()
 {
-    const TSavedPassword Saved = LoadSavedPassword();
+    const TSavedPassword Saved = LoadSavedPassword(FSettingsFolder);
     chkSavePassword->setChecked(Saved.Save);
     medtPassword1->setText(Saved.Password);
     medtPassword2->setText(Saved.Password);
@@ -157,7 +158,7 @@ bool TFileExportPassword::CheckPassword()
 void TFileExportPassword::StorePassword()
 {
     // The export goes on either way; the user is told that the copy asked for is not there.
-    if (!StoreSavedPassword(chkSavePassword->isChecked(), FPassword))
+    if (!StoreSavedPassword(FSettingsFolder, chkSavePassword->isChecked(), FPassword))
         (void)MessageBoxPos(this,
                             QStringLiteral("パスワードの保存の設定を書き込めませんでした  \r\n"
                                            "設定フォルダーに書き込めるか確認してください  "),

@@ -13,7 +13,8 @@ class TFileExportPassword : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFileExportPassword(QWidget* Owner);
+    // SettingsFolder: where the saved copy lies, with its trailing "/".
+    TFileExportPassword(QString SettingsFolder, QWidget* Owner);
 
     QLabel* lblMsg1;
     QLabel* lblMsg2;
@@ -42,5 +43,6 @@ private:
     void medtPassword2KeyPress();
     void chkSavePasswordKeyPress();
 
+    QString FSettingsFolder;
     QString FPassword;
 };

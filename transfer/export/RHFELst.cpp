@@ -1,6 +1,7 @@
 #include "transfer/export/RHFELst.h"
 
-TRecvHisFileExportList::TRecvHisFileExportList(QWidget* Owner) : TFileExportList(Owner, ExportSourceHistory)
+TRecvHisFileExportList::TRecvHisFileExportList(const TListData& Data, QWidget* Owner)
+    : TFileExportList(Data, Owner, ExportSourceHistory)
 {
     setObjectName(QStringLiteral("RecvHisFileExportList"));
     setWindowTitle(QStringLiteral("テキストファイル出力　着信対応履歴一覧"));

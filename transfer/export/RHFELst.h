@@ -7,5 +7,5 @@ class TRecvHisFileExportList : public TFileExportList
 {
     Q_OBJECT
 public:
-    explicit TRecvHisFileExportList(QWidget* Owner = nullptr);
+    explicit TRecvHisFileExportList(const TListData& Data, QWidget* Owner = nullptr);
 };

@@ -8,7 +8,7 @@
 void TListPrintModel::LoadTemplates(const QString& DataPath)
 {
     for (int Source : {SourceRecvHis, SourceMeibo}) {
-        const int ItemCount = static_cast<int>(::BuildItemTable(Source).size());
+        const int ItemCount = PrintItemCount(Source);
         TTemplateList& List = Templates[SourceIndex(Source)];
         List = LoadTemplateFile(TemplateFileName(DataPath, Source), ItemCount);
         AddLastLayoutTemplate(List, Layouts[SourceIndex(Source)]);
@@ -28,7 +28,7 @@ QString TListPrintModel::TemplateFileName(const QString& DataPath, int Source)
 
 void TListPrintModel::BuildItemTable()
 {
-    Items = ::BuildItemTable(PrintSource);
+    Items = ::BuildItemTable(PrintSource, SelectItems[0], SelectItems[1], SelectItems[2]);
 }
 
 std::optional<PrintItem> TListPrintModel::GetPrintItem(int ItemNo) const
@@ -106,6 +106,7 @@ std::unique_ptr<TListPrintModel> TListPrintModel::Snapshot() const
     Copy->SourceRecordCount = SourceRecordCount;
     if (PrinterInfo)
         Copy->PrinterInfo = std::make_unique<TPrinterInfo>(*PrinterInfo);
+    Copy->SelectItems = SelectItems;
     Copy->Items = Items;
     return Copy;
 }

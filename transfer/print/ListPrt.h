@@ -66,6 +66,8 @@ public:
     int RecordsPerPage = 0;
     int SourceRecordCount = 0;
     std::unique_ptr<TPrinterInfo> PrinterInfo;
+    // The titles of the history's items 11 to 13, as the settings name the select items.
+    std::array<QString, 3> SelectItems;
 
     // Section LIST PRINT and both layout sections of Ini (values out of range take their
     // defaults; layouts lose entries the item lists cannot show), then the printer of PrinterFile.

@@ -71,8 +71,10 @@ TSystemPrinters& SystemPrinterList()
 
 } // namespace
 
-TListPrint::TListPrint(QWidget* Owner) : QDialog(Owner)
+TListPrint::TListPrint(const TListData& Data, QWidget* Owner) : QDialog(Owner), FData(Data)
 {
+    const TSettings& Program = FData.Program;
+    Model.SelectItems = {Program.SelectItem1, Program.SelectItem2, Program.SelectItem3};
     setObjectName(QStringLiteral("ListPrint"));
     setWindowTitle(QStringLiteral("一覧表の印刷"));
     SetHelpContext(this, 68);
@@ -136,7 +138,7 @@ TListPrint::TListPrint(QWidget* Owner) : QDialog(Owner)
     MoveToStoredPlace(this, QPoint(ScaleByDpi(Left, true), ScaleByDpi(Top, true)));
 
     LoadPrintSettings();
-    Model.LoadTemplates(Settings.DataPath);
+    Model.LoadTemplates(FData.Program.DataPath);
     ShowPrintSettings();
     UpdateLayoutButtons();
     ScriptWindow(this);
@@ -160,7 +162,7 @@ void TListPrint::SaveWindowPosition()
 
 void TListPrint::LoadPrintSettings()
 {
-    Model.LoadPrintSettings(*FIni, SettingsPath + PrinterFileName);
+    Model.LoadPrintSettings(*FIni, FData.SettingsFolder + PrinterFileName);
 }
 
 bool TListPrint::SavePrintSettings()
@@ -179,7 +181,7 @@ void TListPrint::showEvent(QShowEvent* Event)
     FShown = true;
     FCurrentPage = -1;
     PageButtonClick(0);
-    if (Settings.UseFbAdrs && Model.PrintSource == SourceMeibo)
+    if (FData.Program.UseFbAdrs && Model.PrintSource == SourceMeibo)
         (void)MessageBoxPos(this, FernbookNotice, ProductName, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -303,10 +305,7 @@ void TListPrint::CollectPrintSettings()
 
 void TListPrint::CountSourceRecords()
 {
-    if (DMVxRelvo16)
-        Model.CountSourceRecords(*DMVxRelvo16);
-    else
-        Model.SourceRecordCount = 0;
+    Model.CountSourceRecords(FData.Tables);
 }
 
 void TListPrint::CountRecordsPerPage()
@@ -447,7 +446,7 @@ void TListPrint::btnPreviewClick()
     if (ListPrintPreview)
         ListPrintPreview->RefreshPreview();
     else
-        new TListPrintPreview(Model, this);
+        new TListPrintPreview(FData.Tables, Model, this);
     ListPrintPreview->show();
     ListPrintPreview->raise();
 }
@@ -469,9 +468,9 @@ void TListPrint::btnListClick()
             return;
         (void)SavePrintSettings();
         if (Model.PrintSource == SourceMeibo)
-            List = std::make_unique<TAddMeiboListPrintList>(Model, this);
+            List = std::make_unique<TAddMeiboListPrintList>(FData, Model, this);
         else
-            List = std::make_unique<TRecvHisListPrintList>(Model, this);
+            List = std::make_unique<TRecvHisListPrintList>(FData, Model, this);
     }
     List->exec();
 }
@@ -486,7 +485,7 @@ bool TListPrint::event(QEvent* Event)
     return QDialog::event(Event);
 }
 
-void ShowListPrint(QWidget* Owner)
+void ShowListPrint(const TListData& Data, QWidget* Owner)
 {
     if (!HasPrinters()) {
         (void)MessageBoxPos(Owner, NoPrinterMessage, ProductName, MB_OK | MB_ICONINFORMATION);
@@ -494,7 +493,7 @@ void ShowListPrint(QWidget* Owner)
     }
     // The window chooses among the system's printers for its life.
     SetPrinterDevices(&SystemPrinterList());
-    auto* Window = new TListPrint(Owner);
+    auto* Window = new TListPrint(Data, Owner);
     Window->exec();
     delete Window;
     ListPrint = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/common/ListData.h"
 #include "transfer/print/ListPrt.h"
 #include "transfer/print/ListPrtRules.h"
 
@@ -43,7 +44,8 @@ class TListPrint : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TListPrint(QWidget* Owner = nullptr);
+    // Data: the tables the lists print and the preview shows, the settings and the settings folder.
+    explicit TListPrint(const TListData& Data, QWidget* Owner = nullptr);
     ~TListPrint() override;
 
     TListPrintModel Model;
@@ -185,6 +187,7 @@ private:
     bool FTitleWasEmpty = true;
     QFont FSampleFont;
     std::unique_ptr<TMemIniFile> FIni;
+    TListData FData;
 
     void CreatePage0(QWidget* Page);
     void CreatePage1(QWidget* Page);
@@ -212,4 +215,4 @@ private:
 extern TListPrint* ListPrint;
 
 // The list-print command: the no-printer message, or the window shown modally and released.
-void ShowListPrint(QWidget* Owner);
+void ShowListPrint(const TListData& Data, QWidget* Owner);

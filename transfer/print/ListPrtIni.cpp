@@ -65,7 +65,7 @@ void TListPrintModel::LoadPrintSettings(const TMemIniFile& Ini, const QString& P
         const QString Section = LayoutSection(Source);
         const auto Layout = LayoutFromText({Ini.ReadString(Section, QStringLiteral("ItemNo"), QString()),
                                             Ini.ReadString(Section, QStringLiteral("ItemSize"), QString())});
-        const int ItemCount = static_cast<int>(::BuildItemTable(Source).size());
+        const int ItemCount = PrintItemCount(Source);
         Layouts[SourceIndex(Source)] = Layout ? CleanLayout(*Layout, ItemCount) : TLayout{};
     }
     BuildItemTable();

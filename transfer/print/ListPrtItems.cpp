@@ -152,7 +152,7 @@ void TListPrint::SourceClick(int Source)
 {
     Model.PrintSource = Source;
     ShowCheckedColors();
-    if (Settings.UseFbAdrs && FShown && Source == SourceMeibo)
+    if (FData.Program.UseFbAdrs && FShown && Source == SourceMeibo)
         (void)MessageBoxPos(this, FernbookNotice, ProductName, MB_OK | MB_ICONINFORMATION);
     CountSourceRecords();
     btnPreview->setEnabled(Model.SourceRecordCount > 0);
@@ -360,7 +360,7 @@ void TListPrint::bbtnSaveTemplateClick()
         cbxTemplateName->lineEdit()->end(false);
         return;
     }
-    (void)Model.SaveTemplateFile(Settings.DataPath);
+    (void)Model.SaveTemplateFile(FData.Program.DataPath);
     bbtnSaveTemplate->setEnabled(List.CanSave());
     cbxTemplateName->setEditText(List.Items[Result.Index].Name);
     FillTemplateNames();
@@ -378,7 +378,7 @@ void TListPrint::bbtnDeleteTemplateClick()
     if (MessageBoxPos(this, Found.Message, ProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     List.Items.removeAt(Found.Index);
-    (void)Model.SaveTemplateFile(Settings.DataPath);
+    (void)Model.SaveTemplateFile(FData.Program.DataPath);
     cbxTemplateName->setEditText(QString());
     FillTemplateNames();
     if (!bbtnDeleteTemplate->isEnabled())

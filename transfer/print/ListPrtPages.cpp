@@ -336,13 +336,13 @@ void TListPrint::ShowHeaderColor(int Color, bool Exists)
 
 void TListPrint::HeaderColorClick()
 {
-    QList<QColor> Custom = LoadCustomColors(SettingsPath);
+    QList<QColor> Custom = LoadCustomColors(FData.SettingsFolder);
     const std::optional<QColor> Chosen =
         PromptColor(this, ColorOf(pnlHeaderColor->property("Color").toInt()), Custom, true);
     if (!Chosen)
         return;
     ShowHeaderColor(ValueOf(*Chosen), true);
-    (void)SaveCustomColors(SettingsPath, Custom);
+    (void)SaveCustomColors(FData.SettingsFolder, Custom);
 }
 
 void TListPrint::ClearHeaderColorClick()
@@ -355,7 +355,7 @@ void TListPrint::DataColorClick()
     if (lbxColor->count() >= MaxRowColors)
         return;
     const QListWidgetItem* Selected = lbxColor->currentItem();
-    QList<QColor> Custom = LoadCustomColors(SettingsPath);
+    QList<QColor> Custom = LoadCustomColors(FData.SettingsFolder);
     const std::optional<QColor> Chosen =
         PromptColor(this, Selected ? ColorOf(Selected->data(Qt::UserRole).toInt()) : QColor(Qt::white), Custom, true);
     if (!Chosen)
@@ -368,7 +368,7 @@ void TListPrint::DataColorClick()
     else
         lbxColor->insertItem(Row + 1, Item);
     lbxColor->setCurrentItem(Item);
-    (void)SaveCustomColors(SettingsPath, Custom);
+    (void)SaveCustomColors(FData.SettingsFolder, Custom);
 }
 
 void TListPrint::DeleteDataColorClick()

@@ -1,7 +1,6 @@
 #include "transfer/print/PrintItems.h"
 
 #include "main/common/CommonText.h"
-#include "main/settings/Settings.h"
 #include "platform/text/Cp932.h"
 
 #include <QSet>
@@ -96,9 +95,9 @@ QList<PrintItem> BuildItemTable(int Source, const QString& SelectItem1, const QS
     return Source == SourceMeibo ? DirectoryItems() : HistoryItems(SelectItem1, SelectItem2, SelectItem3);
 }
 
-QList<PrintItem> BuildItemTable(int Source)
+int PrintItemCount(int Source)
 {
-    return BuildItemTable(Source, Settings.SelectItem1, Settings.SelectItem2, Settings.SelectItem3);
+    return static_cast<int>(BuildItemTable(Source, {}, {}, {}).size());
 }
 
 int CountCommas(const QString& Text)

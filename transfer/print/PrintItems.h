@@ -32,8 +32,8 @@ inline constexpr int MaxLayoutEntries = 100;
 // 27 of the directory.
 [[nodiscard]] QList<PrintItem> BuildItemTable(int Source, const QString& SelectItem1, const QString& SelectItem2,
                                               const QString& SelectItem3);
-// The same with the select items of the settings.
-[[nodiscard]] QList<PrintItem> BuildItemTable(int Source);
+// How many items Source has, whatever the select items are titled.
+[[nodiscard]] int PrintItemCount(int Source);
 
 // The "," characters at single-byte positions of the text in CP932.
 [[nodiscard]] int CountCommas(const QString& Text);

@@ -2,6 +2,7 @@
 
 #include "main/common/CommonText.h"
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/identify/AppSub.h"
 #include "main/settings/IPPBXIni.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Utility {
@@ -142,17 +144,14 @@ QStringList SelItemTableTexts(TParadoxTable& Table, const TOlderLayout& Layout)
 
 } // namespace
 
-TConversionModule::TConversionModule(const QString& DataFolder)
-    : FModule(std::make_unique<TDMVxRelvo16>(DataFolder, ProgramPath)), FWas(DMVxRelvo16)
+TConversionModule::TConversionModule(const QString& DataFolder, QString SettingsFolder)
+    : FModule(std::make_unique<TDMVxRelvo16>(DataFolder, ProgramPath, TModuleReach::Private)),
+      FSettingsFolder(std::move(SettingsFolder))
 {
     FModule->SetDataPath(DataFolder);
-    DMVxRelvo16 = FModule.get();
 }
 
-TConversionModule::~TConversionModule()
-{
-    DMVxRelvo16 = FWas;
-}
+TConversionModule::~TConversionModule() = default;
 
 TRowPoster::TRowPoster(TTable& Table, const QStringList& LookUps) : FTable(Table)
 {
@@ -222,7 +221,7 @@ void MergePickList(const QStringList& Source, THistoryData& Dest, int& Counter, 
         (void)Dest.Save();
 }
 
-void CarryOverAdapterSettings(int Version)
+void CarryOverAdapterSettings(int Version, const QString& SettingsFolder)
 {
     const TOlderAdapterSetting Setting = OlderAdapterSettings.at(static_cast<size_t>(15 - Version));
     // The library's version first: when it cannot be read, nothing of the hand-over is written.
@@ -233,7 +232,7 @@ void CarryOverAdapterSettings(int Version)
             throw EConvertAborted();
         LibraryVersion = Library->GetVersion();
     }
-    TMemIniFile Ini(SettingsFileName());
+    TMemIniFile Ini(SettingsFolder + SettingsIniName);
     const QString Common = QStringLiteral("COMMON");
     Ini.WriteBool(Common, QStringLiteral("IPPBX"), Setting.IPPBX);
     if (Version >= 13) {
@@ -242,7 +241,7 @@ void CarryOverAdapterSettings(int Version)
         const QString From = Folder.isEmpty() ? QString() : FindIgnoringCase(Folder + u'/', IPPBXIniName);
         // It holds the extension's password: only its owner may read the copy.
         if (const TUserFileBytes Read = ReadUserFile(From, {1024 * 1024}); Read.Ok())
-            (void)WriteFileSafely(SettingsPath + IPPBXIniName, Read.Bytes, TFileAccess::OwnerOnly);
+            (void)WriteFileSafely(SettingsFolder + IPPBXIniName, Read.Bytes, TFileAccess::OwnerOnly);
     }
     Ini.WriteInteger(Common, QStringLiteral("Adapter"), Setting.Adapter);
     Ini.WriteString(Common, QStringLiteral("Port"), Setting.Port);
@@ -281,10 +280,10 @@ bool IsOpen(const std::unique_ptr<TParadoxTable>& Table)
 
 } // namespace
 
-void RunConversion(TDMVxRelvoOlder& Older, const QString& SourceFolder, TConvertProgress& Progress,
-                   const TConvertRules& Rules)
+void RunConversion(const TConversionModule& Into, TDMVxRelvoOlder& Older, const QString& SourceFolder,
+                   TConvertProgress& Progress, const TConvertRules& Rules)
 {
-    TDMVxRelvo16& Dest = *DMVxRelvo16;
+    TDMVxRelvo16& Dest = Into.Data();
     const bool Tables = OlderLayout(Older.Version()).SelItemTables;
     const bool Ranks = OlderLayout(Older.Version()).RankList;
 
@@ -332,7 +331,7 @@ void RunConversion(TDMVxRelvoOlder& Older, const QString& SourceFolder, TConvert
                 Directory = Older.SourceMeiboTable.get();
             TParadoxTable& Source = *Older.SourceRecvHisTable;
             if (!Source.IsEmpty()) {
-                TRowPoster Poster(*RecvHisTable);
+                TRowPoster Poster(*Dest.RecvHis());
                 for (Source.First(); !Source.Eof() && Poster.RoomForMore(); Source.Next())
                     if (Poster.Post([&](TTable& Row) { Rules.FillHistoryRow(Row, Source, Directory, Now); })) {
                         ++ConvertCounts[0];
@@ -354,15 +353,15 @@ void RunConversion(TDMVxRelvoOlder& Older, const QString& SourceFolder, TConvert
             !Older.SourceMeiboTable->IsEmpty()) {
             TParadoxTable& Source = *Older.SourceMeiboTable;
             // Into an empty directory the numbers are known in memory, and every index waits.
-            TKnownNumbers Known(*MeiboTable);
-            TRowPoster Poster(*MeiboTable);
+            TKnownNumbers Known(*Dest.Meibo());
+            TRowPoster Poster(*Dest.Meibo());
             for (Source.First(); !Source.Eof(); Source.Next()) {
                 if (Rules.IsKnownEntry(Known, Source))
                     continue;
                 if (!Poster.RoomForMore())
                     break;
                 if (Poster.Post([&](TTable& Row) { Rules.FillDirectoryRow(Row, Source, Now); })) {
-                    Known.Add(*MeiboTable);
+                    Known.Add(*Dest.Meibo());
                     ++ConvertCounts[1];
                     Step();
                 }
@@ -385,9 +384,9 @@ void RunConversion(TDMVxRelvoOlder& Older, const QString& SourceFolder, TConvert
             continue;
         if (Tables && Older.OpenSelItemTable(I, SourceFolder))
             MergePickList(SelItemTableTexts(*Older.SourceSelItemTables[At], OlderLayout(Older.Version())),
-                          *SelItemHistory[At], ConvertCounts[2 + At], Step);
+                          *Dest.SelItem(I), ConvertCounts[2 + At], Step);
         if (!Tables && Older.OpenSelItemList(I, SourceFolder))
-            MergePickList(ListTexts(*Older.SourceSelItemLists[At]), *SelItemHistory[At], ConvertCounts[2 + At], Step);
+            MergePickList(ListTexts(*Older.SourceSelItemLists[At]), *Dest.SelItem(I), ConvertCounts[2 + At], Step);
     }
     if (Ranks) {
         Dest.CreateRankHistory();
@@ -397,13 +396,13 @@ void RunConversion(TDMVxRelvoOlder& Older, const QString& SourceFolder, TConvert
             Dest.FreeRankHistory();
         });
         if (Dest.LoadRankHistory() && Older.OpenRankList(SourceFolder))
-            MergePickList(ListTexts(*Older.SourceRankList), *RankHistory, ConvertCounts[5], Step);
+            MergePickList(ListTexts(*Older.SourceRankList), *Dest.Rank(), ConvertCounts[5], Step);
     }
 
-    CarryOverAdapterSettings(Older.Version());
+    CarryOverAdapterSettings(Older.Version(), Into.SettingsFolder());
 }
 
-void ConvertVersion(int Version, const QString& SourceFolder, TConvertProgress& Progress)
+void ConvertVersion(const TConversionModule& Into, int Version, const QString& SourceFolder, TConvertProgress& Progress)
 {
     TDMVxRelvoOlder Older(Version);
     TConvertRules Rules;
@@ -423,7 +422,7 @@ void ConvertVersion(int Version, const QString& SourceFolder, TConvertProgress& 
     Rules.FillDirectoryRow = [Version, DirectoryTexts, Version15Texts](TTable& Row, TParadoxTable& Source, double Now) {
         FillDirectoryRow(Row, Source, Version, Now, *DirectoryTexts, *Version15Texts);
     };
-    RunConversion(Older, SourceFolder, Progress, Rules);
+    RunConversion(Into, Older, SourceFolder, Progress, Rules);
 }
 
 QString ConvertEndMessage(int Version)

@@ -14,7 +14,7 @@ class THistoryData;
 class TDMVxRelvo16;
 
 // The conversion of an earlier version's data into the version-16 tables and pick lists of the data
-// folder that the data module (TDMVxRelvo16, created by the caller) points at. The family's frame is
+// folder that the conversion's data module (TConversionModule, created by the caller) points at. The family's frame is
 // built once here: counting, progress, record numbering and its limit, posting in bulk, the pick-list
 // merge and the settings hand-over; each version only says how its rows become version-16 rows.
 namespace Utility {
@@ -29,19 +29,23 @@ public:
     EConvertAborted() : Exception(QString()) {}
 };
 
-// The version-16 data module of one conversion, on the destination folder, made the program's
-// module for its life and released on every way out.
+// Where one conversion writes: the version-16 data module of the destination folder, kept to the
+// conversion and released on every way out, and the settings folder (with its trailing "/") that
+// takes the earlier version's adapter settings.
 class TConversionModule
 {
 public:
-    explicit TConversionModule(const QString& DataFolder);
+    TConversionModule(const QString& DataFolder, QString SettingsFolder);
     ~TConversionModule();
     TConversionModule(const TConversionModule&) = delete;
     TConversionModule& operator=(const TConversionModule&) = delete;
 
+    [[nodiscard]] TDMVxRelvo16& Data() const { return *FModule; }
+    [[nodiscard]] const QString& SettingsFolder() const { return FSettingsFolder; }
+
 private:
     std::unique_ptr<TDMVxRelvo16> FModule;
-    TDMVxRelvo16* FWas = nullptr;
+    QString FSettingsFolder;
 };
 
 // The progress of one conversion: the page's bar, or the progress window of the silent start.
@@ -89,27 +93,34 @@ private:
 void MergePickList(const QStringList& Source, THistoryData& Dest, int& Counter, const std::function<void()>& Step);
 
 // Writes the earlier version's adapter, port and IP-PBX choice, and the device library's version,
-// into VxRelvo16.ini, and for versions 13 to 15 copies that version's VxComm3ip.ini into the settings
-// folder. The library's version is read first: when the library cannot be loaded nothing is changed
-// and EConvertAborted is thrown.
-void CarryOverAdapterSettings(int Version);
+// into VxRelvo16.ini of SettingsFolder (with its trailing "/"), and for versions 13 to 15 copies that
+// version's VxComm3ip.ini there. The library's version is read first: when the library cannot be
+// loaded nothing is changed and EConvertAborted is thrown.
+void CarryOverAdapterSettings(int Version, const QString& SettingsFolder);
 
 // The converter of version 7 to 15 (SourceFolder with a trailing "/"). Errors other than a row's
 // failed post go up to the caller; what was posted stays.
-void ConvertVersion(int Version, const QString& SourceFolder, TConvertProgress& Progress);
+void ConvertVersion(const TConversionModule& Into, int Version, const QString& SourceFolder,
+                    TConvertProgress& Progress);
 
 // The converters of versions 6 to 1 (SourceFolder with a trailing "/"). Choice is asked each time a
 // person's name is too long for the name fields. Errors go up as with ConvertVersion.
-void ConvertVersion6(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice);
-void ConvertVersion5(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice);
-void ConvertVersion4(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice);
-void ConvertVersion3(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice);
-void ConvertVersion2(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice);
-void ConvertVersion1(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice);
+void ConvertVersion6(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice);
+void ConvertVersion5(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice);
+void ConvertVersion4(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice);
+void ConvertVersion3(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice);
+void ConvertVersion2(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice);
+void ConvertVersion1(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice);
 
 // The converter of Version, 1 to 15; Choice serves versions 1 to 6.
-void ConvertEarlierVersion(int Version, const QString& SourceFolder, TConvertProgress& Progress,
-                           const TNameOverflowChoice& Choice);
+void ConvertEarlierVersion(const TConversionModule& Into, int Version, const QString& SourceFolder,
+                           TConvertProgress& Progress, const TNameOverflowChoice& Choice);
 
 // The end message of the page: the counts, with the rank line for versions 7 to 15.
 [[nodiscard]] QString ConvertEndMessage(int Version);

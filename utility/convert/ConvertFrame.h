@@ -10,6 +10,7 @@ class TParadoxTable;
 // what a version adds are the rules by which its rows become version-16 rows.
 namespace Utility {
 
+class TConversionModule;
 class TConvertProgress;
 class TDMVxRelvoOlder;
 class TKnownNumbers;
@@ -29,9 +30,9 @@ struct TConvertRules
 
 // Counts the source's rows and, when there are any, copies its history, its directory (without the
 // entries the destination knows), its select items (and from version 7 on its ranks), then hands
-// the version's adapter settings over. The destination is the program's data module.
-void RunConversion(TDMVxRelvoOlder& Older, const QString& SourceFolder, TConvertProgress& Progress,
-                   const TConvertRules& Rules);
+// the version's adapter settings over. Into is the destination.
+void RunConversion(const TConversionModule& Into, TDMVxRelvoOlder& Older, const QString& SourceFolder,
+                   TConvertProgress& Progress, const TConvertRules& Rules);
 
 // The fields of a new directory entry that no earlier version kept (message, attached file, note,
 // colour) get their defaults, and the entry is stamped as added and updated at Now.

@@ -162,8 +162,8 @@ void FillDirectoryRow(int Version, TTable& Row, TParadoxTable& Source, double No
     SetNewEntryDefaults(Row, Now);
 }
 
-void ConvertOlderVersion(int Version, const QString& SourceFolder, TConvertProgress& Progress,
-                         const TNameOverflowChoice& Choice)
+void ConvertOlderVersion(const TConversionModule& Into, int Version, const QString& SourceFolder,
+                         TConvertProgress& Progress, const TNameOverflowChoice& Choice)
 {
     TDMVxRelvoOlder Older(Version);
     TConvertRules Rules;
@@ -179,65 +179,71 @@ void ConvertOlderVersion(int Version, const QString& SourceFolder, TConvertProgr
     Rules.FillDirectoryRow = [Version, &Choice](TTable& Row, TParadoxTable& Source, double Now) {
         FillDirectoryRow(Version, Row, Source, Now, Choice);
     };
-    RunConversion(Older, SourceFolder, Progress, Rules);
+    RunConversion(Into, Older, SourceFolder, Progress, Rules);
 }
 
 } // namespace
 
-void ConvertVersion6(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice)
+void ConvertVersion6(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice)
 {
-    ConvertOlderVersion(6, SourceFolder, Progress, Choice);
+    ConvertOlderVersion(Into, 6, SourceFolder, Progress, Choice);
 }
 
-void ConvertVersion5(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice)
+void ConvertVersion5(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice)
 {
-    ConvertOlderVersion(5, SourceFolder, Progress, Choice);
+    ConvertOlderVersion(Into, 5, SourceFolder, Progress, Choice);
 }
 
-void ConvertVersion4(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice)
+void ConvertVersion4(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice)
 {
-    ConvertOlderVersion(4, SourceFolder, Progress, Choice);
+    ConvertOlderVersion(Into, 4, SourceFolder, Progress, Choice);
 }
 
-void ConvertVersion3(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice)
+void ConvertVersion3(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice)
 {
-    ConvertOlderVersion(3, SourceFolder, Progress, Choice);
+    ConvertOlderVersion(Into, 3, SourceFolder, Progress, Choice);
 }
 
-void ConvertVersion2(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice)
+void ConvertVersion2(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice)
 {
-    ConvertOlderVersion(2, SourceFolder, Progress, Choice);
+    ConvertOlderVersion(Into, 2, SourceFolder, Progress, Choice);
 }
 
-void ConvertVersion1(const QString& SourceFolder, TConvertProgress& Progress, const TNameOverflowChoice& Choice)
+void ConvertVersion1(const TConversionModule& Into, const QString& SourceFolder, TConvertProgress& Progress,
+                     const TNameOverflowChoice& Choice)
 {
-    ConvertOlderVersion(1, SourceFolder, Progress, Choice);
+    ConvertOlderVersion(Into, 1, SourceFolder, Progress, Choice);
 }
 
-void ConvertEarlierVersion(int Version, const QString& SourceFolder, TConvertProgress& Progress,
-                           const TNameOverflowChoice& Choice)
+void ConvertEarlierVersion(const TConversionModule& Into, int Version, const QString& SourceFolder,
+                           TConvertProgress& Progress, const TNameOverflowChoice& Choice)
 {
     switch (Version) {
     case 6:
-        ConvertVersion6(SourceFolder, Progress, Choice);
+        ConvertVersion6(Into, SourceFolder, Progress, Choice);
         break;
     case 5:
-        ConvertVersion5(SourceFolder, Progress, Choice);
+        ConvertVersion5(Into, SourceFolder, Progress, Choice);
         break;
     case 4:
-        ConvertVersion4(SourceFolder, Progress, Choice);
+        ConvertVersion4(Into, SourceFolder, Progress, Choice);
         break;
     case 3:
-        ConvertVersion3(SourceFolder, Progress, Choice);
+        ConvertVersion3(Into, SourceFolder, Progress, Choice);
         break;
     case 2:
-        ConvertVersion2(SourceFolder, Progress, Choice);
+        ConvertVersion2(Into, SourceFolder, Progress, Choice);
         break;
     case 1:
-        ConvertVersion1(SourceFolder, Progress, Choice);
+        ConvertVersion1(Into, SourceFolder, Progress, Choice);
         break;
     default:
-        ConvertVersion(Version, SourceFolder, Progress);
+        ConvertVersion(Into, Version, SourceFolder, Progress);
         break;
     }
 }

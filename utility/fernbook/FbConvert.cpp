@@ -2,6 +2,7 @@
 
 #include "main/common/CommonSys.h"
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/identify/AppSub.h"
 #include "main/identify/DBInfoFb.h"
 #include "main/settings/Settings.h"
@@ -212,18 +213,17 @@ int MergeRanks(THistoryData& Ranks, THistoryData& Keywords, const std::function<
 
 } // namespace
 
-TFbConvertChoice ReadFbConvertChoice()
+TFbConvertChoice ReadFbConvertChoice(const QString& SettingsFolder)
 {
-    const TSettings Saved = Settings;
-    ReadFbAdrs(TMemIniFile(SettingsFileName()));
+    TSettings Read;
+    ReadFbAdrs(TMemIniFile(SettingsFolder + SettingsIniName), Read);
     TFbConvertChoice Choice;
-    Choice.Memo1 = Settings.Memo1;
-    Choice.Memo2 = Settings.Memo2;
-    Choice.Memo3 = Settings.Memo3;
-    Choice.Line1 = Settings.Line1;
-    Choice.Line2 = Settings.Line2;
-    Choice.Rank = Settings.Rank;
-    Settings = Saved;
+    Choice.Memo1 = Read.Memo1;
+    Choice.Memo2 = Read.Memo2;
+    Choice.Memo3 = Read.Memo3;
+    Choice.Line1 = Read.Line1;
+    Choice.Line2 = Read.Line2;
+    Choice.Rank = Read.Rank;
     return Choice;
 }
 

@@ -39,8 +39,8 @@ struct TFbConvertChoice
     int Rank = 0;
 };
 
-// The field choices of [USE FBADRS] of the settings file, with their defaults.
-[[nodiscard]] TFbConvertChoice ReadFbConvertChoice();
+// The field choices of [USE FBADRS] of the settings file in SettingsFolder, with their defaults.
+[[nodiscard]] TFbConvertChoice ReadFbConvertChoice(const QString& SettingsFolder);
 
 struct TFbConvertCounts
 {

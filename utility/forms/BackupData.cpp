@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
+#include <utility>
 
 namespace Utility {
 
@@ -86,7 +87,8 @@ void FillResultList(QTreeWidget* List, const QList<TResultRow>& Rows)
         List->header()->resizeSection(0, Laid);
 }
 
-TBackupData::TBackupData(QWidget* Owner) : TWizardDialog(Owner), FSource(DataPath)
+TBackupData::TBackupData(QString SettingsFolder, QWidget* Owner)
+    : TWizardDialog(Owner), FSettingsFolder(std::move(SettingsFolder)), FSource(DataPath)
 {
     setObjectName(QStringLiteral("BackupData"));
     setWindowTitle(QStringLiteral("バックアップ"));
@@ -200,7 +202,7 @@ void TBackupData::bbtnBrowseDestClick()
 {
     QString Folder = edtDest->text().trimmed();
     if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-        Folder = SettingsPath;
+        Folder = FSettingsFolder;
     if (!BrowseForFolder(Folder, this, QStringLiteral("保存先のフォルダーを指定してください"), true, false))
         return;
     edtDest->setText(Folder);

@@ -37,7 +37,8 @@ class TBackupData : public TWizardDialog
     Q_OBJECT
 
 public:
-    explicit TBackupData(QWidget* Owner);
+    // SettingsFolder: where the folder prompt starts when the destination names no folder.
+    TBackupData(QString SettingsFolder, QWidget* Owner);
 
     QStackedWidget* pgctlBackup = nullptr;
     QLineEdit* edtDest = nullptr;
@@ -62,6 +63,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    QString FSettingsFolder;
     QString FSource;
     QString FDest;
     TBackupMeasure FMeasure;

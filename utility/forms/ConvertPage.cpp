@@ -268,7 +268,7 @@ void TMainForm::bbtnConvertClick()
     {
         THourglass Hourglass;
         TDataPathSwitch Switch(Dest);
-        TConversionModule Module(Dest);
+        const TConversionModule Into(Dest, FSettingsFolder);
         ConvertCounts = {};
         TBarProgress Progress(pgbarConvert, this);
         try {
@@ -278,7 +278,7 @@ void TMainForm::bbtnConvertClick()
                     return TNameOverflow::CorpSet;
                 return rbNameSetCorpSet->isChecked() ? TNameOverflow::NameSetCorpSet : TNameOverflow::NameSet;
             };
-            ConvertEarlierVersion(Version, Source, Progress, Choice);
+            ConvertEarlierVersion(Into, Version, Source, Progress, Choice);
             Done = true;
         } catch (const EConvertAborted&) {
         } catch (const Exception& Error) {

@@ -316,7 +316,7 @@ void TMainForm::bbtnFbConvertClick()
     if (FbBox(Question, YesNo) != IDYES)
         return;
 
-    TFbConvertChoice Choice = ReadFbConvertChoice();
+    TFbConvertChoice Choice = ReadFbConvertChoice(FSettingsFolder);
     Choice.Edition = cbxFbDest->currentIndex() == 1 ? 1 : 0;
     Choice.Tel1Set = cbxTel1Set->currentIndex();
     Choice.Tel2Set = cbxTel2Set->currentIndex();

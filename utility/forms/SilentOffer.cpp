@@ -90,7 +90,7 @@ bool ConfirmVersion15Folder()
     return true;
 }
 
-void SilentConversionOffer()
+void SilentConversionOffer(const QString& SettingsFolder)
 {
     // A running version 15 holds its tables: the offer waits for another start, without a word.
     if (IsProgramRunning(OlderInstanceName(15)))
@@ -106,17 +106,17 @@ void SilentConversionOffer()
         return;
     }
     // The main program's default data folder; the settings file keeps naming whatever it names.
-    const QString Dest = SettingsPath + QStringLiteral("Data/");
+    const QString Dest = SettingsFolder + QStringLiteral("Data/");
     if (!CreateOwnerOnlyFolder(Dest))
         return;
     const QString Was = DataPath;
     DataPath = Dest;
     bool Done = false;
     {
-        TConversionModule Module(Dest);
+        const TConversionModule Into(Dest, SettingsFolder);
         TViewProgress Progress;
         try {
-            ConvertVersion(15, Version15DataFolder, Progress);
+            ConvertVersion(Into, 15, Version15DataFolder, Progress);
             Done = true;
         } catch (const EConvertAborted&) {
         } catch (const Exception& Error) {

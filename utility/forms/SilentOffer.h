@@ -17,6 +17,8 @@ extern QString Version15DataFolder;
 [[nodiscard]] bool IsVersion16Installed();
 // The folder prompt for the version-15 data folder; false on cancel.
 [[nodiscard]] bool ConfirmVersion15Folder();
-void SilentConversionOffer();
+// SettingsFolder: the main program's settings folder, with its trailing "/", whose "Data/" takes the
+// data and whose settings file the adapter settings.
+void SilentConversionOffer(const QString& SettingsFolder);
 
 } // namespace Utility

@@ -29,10 +29,12 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace Utility {
 
-TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent)
+TMainForm::TMainForm(QString SettingsFolder, QWidget* Parent)
+    : QWidget(Parent), FSettingsFolder(std::move(SettingsFolder))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProductName + QStringLiteral(" ユーティリティ"));
@@ -336,7 +338,7 @@ void TMainForm::bbtnBackupClick()
     if (IsMainProgramRunning())
         return;
     {
-        TBackupData Dialog(this);
+        TBackupData Dialog(FSettingsFolder, this);
         Dialog.exec();
     }
     btnCancel->setFocus();

@@ -28,7 +28,8 @@ public:
     // The window's help contexts, page by page.
     static constexpr int PageHelpContexts[4] = {82, 86, 87, 89};
 
-    explicit TMainForm(QWidget* Parent = nullptr);
+    // SettingsFolder: the folder of the main program's settings file, with its trailing "/".
+    explicit TMainForm(QString SettingsFolder, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
     // Page 0
@@ -133,6 +134,7 @@ private:
     [[nodiscard]] int ChosenVersion() const;
 
     TPDFHelp PDFHelp;
+    QString FSettingsFolder;
     bool FShown = false;
     int FCurrentSourceIndex = 0;
     int FNameOverflowOption = -1;

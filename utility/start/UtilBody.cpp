@@ -42,7 +42,7 @@ int RunVxUtil16(int& argc, char** argv)
     InitProgramFolders();
     // "/c" only offers the conversion of version 15's data, without the main window, and ends.
     if (SilentConversion) {
-        SilentConversionOffer();
+        SilentConversionOffer(SettingsPath);
         SetCoreMessageBox({});
         return 0;
     }
@@ -58,7 +58,7 @@ int RunVxUtil16(int& argc, char** argv)
     const QByteArray InstanceMark = UTILITY_INSTANCE_NAME.toUtf8();
     int Result = 0;
     {
-        TMainForm Form;
+        TMainForm Form(SettingsPath);
         Form.setProperty(InstanceMark.constData(), 1);
         QObject::connect(Instance.get(), &TSingleInstance::ActivationRequested,
                          [&InstanceMark] { ActivateMarkedWindow(InstanceMark.constData()); });

@@ -15,8 +15,8 @@ TListWindowKind MeiboKind()
 
 } // namespace
 
-TAddMeiboListPrintList::TAddMeiboListPrintList(const TListPrintModel& Print, QWidget* Owner)
-    : TListPrintList(Owner, ExportSourceMeibo, Print, MeiboKind()), lbxAddMeibo(lbxList), myhcMeibo(myhcList)
+TAddMeiboListPrintList::TAddMeiboListPrintList(const TListData& Data, const TListPrintModel& Print, QWidget* Owner)
+    : TListPrintList(Data, Owner, ExportSourceMeibo, Print, MeiboKind()), lbxAddMeibo(lbxList), myhcMeibo(myhcList)
 {
     setObjectName(QStringLiteral("AddMeiboListPrintList"));
     setWindowTitle(QStringLiteral("一覧表印刷　登録名簿一覧"));

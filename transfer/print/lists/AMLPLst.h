@@ -7,7 +7,7 @@ class TAddMeiboListPrintList : public TListPrintList
 {
     Q_OBJECT
 public:
-    explicit TAddMeiboListPrintList(const TListPrintModel& Print, QWidget* Owner = nullptr);
+    TAddMeiboListPrintList(const TListData& Data, const TListPrintModel& Print, QWidget* Owner = nullptr);
     QListWidget* lbxAddMeibo;
     TMyHeaderControl* myhcMeibo;
 };

@@ -51,8 +51,9 @@ void TListPrintList::FailAtPageForTests(int Page)
     FailAtPage = Page;
 }
 
-TListPrintList::TListPrintList(QWidget* Owner, int Source, const TListPrintModel& Print, const TListWindowKind& Kind)
-    : TFileExportList(Owner, Source, Kind), btnPrint(btnExport), FPrint(Print)
+TListPrintList::TListPrintList(const TListData& Data, QWidget* Owner, int Source, const TListPrintModel& Print,
+                               const TListWindowKind& Kind)
+    : TFileExportList(Data, Owner, Source, Kind), btnPrint(btnExport), FPrint(Print)
 {
 }
 
@@ -125,17 +126,17 @@ void TListPrintList::btnPrintClick()
 bool TListPrintList::PrintListJob(const TPrintScope& Scope)
 {
     FSavedFile.clear();
-    if (!DMVxRelvo16 || !FPrint.PrinterInfo)
+    if (!FPrint.PrinterInfo)
         return false;
     const TPrinterInfo& Info = *FPrint.PrinterInfo;
     const bool Meibo = Source() == ExportSourceMeibo;
     // A table that did not open has been reported by the data module.
-    const TExportTables Tables(*DMVxRelvo16, Meibo);
+    const TExportTables Tables(Data().Tables, Meibo);
     if (!Tables.Opened())
         return false;
     std::optional<TPrintJobTables> Own;
     try {
-        Own.emplace(*DMVxRelvo16, Meibo);
+        Own.emplace(Data().Tables, Meibo);
     } catch (const Exception& Error) {
         Message(UserErrorText(Error), MB_OK | MB_ICONSTOP);
         return false;

@@ -25,7 +25,8 @@ public:
     static void FailAtPageForTests(int Page);
 
 protected:
-    TListPrintList(QWidget* Owner, int Source, const TListPrintModel& Print, const TListWindowKind& Kind);
+    TListPrintList(const TListData& Data, QWidget* Owner, int Source, const TListPrintModel& Print,
+                   const TListWindowKind& Kind);
     void ActionClick() override { btnPrintClick(); }
     void reject() override;
 

@@ -15,8 +15,8 @@ TListWindowKind RecvHisKind()
 
 } // namespace
 
-TRecvHisListPrintList::TRecvHisListPrintList(const TListPrintModel& Print, QWidget* Owner)
-    : TListPrintList(Owner, ExportSourceHistory, Print, RecvHisKind()), lbxRecvHis(lbxList), myhcRecvHis(myhcList)
+TRecvHisListPrintList::TRecvHisListPrintList(const TListData& Data, const TListPrintModel& Print, QWidget* Owner)
+    : TListPrintList(Data, Owner, ExportSourceHistory, Print, RecvHisKind()), lbxRecvHis(lbxList), myhcRecvHis(myhcList)
 {
     setObjectName(QStringLiteral("RecvHisListPrintList"));
     setWindowTitle(QStringLiteral("一覧表印刷　着信対応履歴一覧"));

@@ -7,7 +7,7 @@ class TRecvHisListPrintList : public TListPrintList
 {
     Q_OBJECT
 public:
-    explicit TRecvHisListPrintList(const TListPrintModel& Print, QWidget* Owner = nullptr);
+    TRecvHisListPrintList(const TListData& Data, const TListPrintModel& Print, QWidget* Owner = nullptr);
     QListWidget* lbxRecvHis;
     TMyHeaderControl* myhcRecvHis;
 };

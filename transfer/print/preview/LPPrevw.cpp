@@ -67,8 +67,8 @@ void TListPrintPreview::SetScreenDpiForTests(double Dpi)
     ScreenDpiForTests = Dpi;
 }
 
-TListPrintPreview::TListPrintPreview(const TListPrintModel& Model, QWidget* Owner)
-    : QDialog(Owner), FLive(Model), FShownModel(Model.Snapshot())
+TListPrintPreview::TListPrintPreview(TDMVxRelvo16& Tables, const TListPrintModel& Model, QWidget* Owner)
+    : QDialog(Owner), FTables(Tables), FLive(Model), FShownModel(Model.Snapshot())
 {
     setObjectName(QStringLiteral("ListPrintPreview"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
@@ -253,10 +253,8 @@ void TListPrintPreview::RenderPreviewPage()
 
 QImage TListPrintPreview::PageImage(QSize Pixels) const
 {
-    if (!DMVxRelvo16)
-        return {};
     static const TListTextMetrics Metrics;
-    return PreviewPageImage(Shown(), *DMVxRelvo16, FPageNo, FSheet, Pixels, Metrics);
+    return PreviewPageImage(Shown(), FTables, FPageNo, FSheet, Pixels, Metrics);
 }
 
 void TListPrintPreview::showEvent(QShowEvent* Event)

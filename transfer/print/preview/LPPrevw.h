@@ -11,6 +11,7 @@ class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class QToolButton;
+class TDMVxRelvo16;
 class TListPrintModel;
 class TPaintPanel;
 
@@ -20,7 +21,8 @@ class TListPrintPreview : public QDialog
 {
     Q_OBJECT
 public:
-    TListPrintPreview(const TListPrintModel& Model, QWidget* Owner);
+    // Tables: the data module whose table the pages show.
+    TListPrintPreview(TDMVxRelvo16& Tables, const TListPrintModel& Model, QWidget* Owner);
     ~TListPrintPreview() override;
 
     // New settings: page 1 again, at the zoom chosen, scrolled to the top left.
@@ -75,6 +77,7 @@ private:
 
     // The settings window's model, and the copy of it taken by the last "プレビュー(&V)": the window
     // shows that copy, so that changes in the settings window wait for the button.
+    TDMVxRelvo16& FTables;
     const TListPrintModel& FLive;
     std::unique_ptr<TListPrintModel> FShownModel;
     [[nodiscard]] const TListPrintModel& Shown() const { return *FShownModel; }
