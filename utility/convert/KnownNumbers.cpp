@@ -41,9 +41,11 @@ bool TKnownNumbers::Knows(const QString& First, const QString& Second)
 bool TKnownNumbers::KnowsNumber(const QString& Number)
 {
     if (FInMemory) {
-        for (const TNumbers& Field : FFields)
+        for (size_t I = 0; I < (Shared() ? 1 : FFields.size()); ++I) {
+            const TNumbers& Field = FFields[I];
             if (Field.Numbers.contains(Number.size() * 2 <= Field.Size ? Number : Cp932Left(Number, Field.Size)))
                 return true;
+        }
         return false;
     }
     for (const QString& Index : NumberFields)
@@ -60,7 +62,7 @@ void TKnownNumbers::Add(TTable& Row)
         // The destination's fields were found as the run began.
         TField& Field = &Row == &FDest ? *FFields[I].Field : Row.FieldByName(NumberFields[I]);
         if (QString Number = Field.AsString(); !Number.isEmpty())
-            FFields[I].Numbers.insert(std::move(Number));
+            FFields[Shared() ? 0 : I].Numbers.insert(std::move(Number));
     }
 }
 

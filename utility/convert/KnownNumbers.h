@@ -28,6 +28,9 @@ public:
 
 private:
     [[nodiscard]] bool KnowsNumber(const QString& Number);
+    // Two fields of one width cut a key alike: the first's set then holds the numbers of both, and
+    // a number is looked up once.
+    [[nodiscard]] bool Shared() const { return FFields[0].Size == FFields[1].Size; }
 
     TTable& FDest;
     bool FInMemory = false;
