@@ -466,9 +466,30 @@ void BindText(sqlite3_stmt* Statement, int Position, QStringView Text)
         sqlite3_bind_text(Statement, Position, "", 0, SQLITE_STATIC);
         return;
     }
-    QStringEncoder Encoder(QStringEncoder::Utf8);
-    QVarLengthArray<char, 1024> Utf8(Encoder.requiredSpace(Text.size()));
-    const char* End = Encoder.appendToBuffer(Utf8.data(), Text);
+    // Three bytes at most for each unit of the plane every CP932 character lies in; setting up Qt's
+    // encoder for every value cost a bulk load more than the encoding. A surrogate, which only
+    // other text holds, goes through Qt's encoder, which alone decides what an unpaired one becomes.
+    QVarLengthArray<char, 1024> Utf8(Text.size() * 3);
+    auto* Out = reinterpret_cast<unsigned char*>(Utf8.data());
+    for (const QChar Unit : Text) {
+        const char16_t Code = Unit.unicode();
+        if (Code < 0x80) {
+            *Out++ = static_cast<unsigned char>(Code);
+        } else if (Code < 0x800) {
+            *Out++ = static_cast<unsigned char>(0xC0 | (Code >> 6));
+            *Out++ = static_cast<unsigned char>(0x80 | (Code & 0x3F));
+        } else if (!QChar::isSurrogate(Code)) {
+            *Out++ = static_cast<unsigned char>(0xE0 | (Code >> 12));
+            *Out++ = static_cast<unsigned char>(0x80 | ((Code >> 6) & 0x3F));
+            *Out++ = static_cast<unsigned char>(0x80 | (Code & 0x3F));
+        } else {
+            QStringEncoder Encoder(QStringEncoder::Utf8);
+            Utf8.resize(Encoder.requiredSpace(Text.size()));
+            Out = reinterpret_cast<unsigned char*>(Encoder.appendToBuffer(Utf8.data(), Text));
+            break;
+        }
+    }
+    const char* End = reinterpret_cast<const char*>(Out);
     sqlite3_bind_text64(Statement, Position, Utf8.constData(), static_cast<sqlite3_uint64>(End - Utf8.constData()),
                         SQLITE_TRANSIENT, SQLITE_UTF8);
 }

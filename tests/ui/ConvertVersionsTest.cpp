@@ -50,6 +50,27 @@ TEST(ConvertVersionsTest, HistoryRowsAreNumberedOnFromTheDestinationAndDoubledBy
     EXPECT_TRUE(Boxes.Boxes.isEmpty());
 }
 
+// The bar moves by every row of a small run, by a thousandth of a large one, and always reaches
+// the end of the rows, however the total divides.
+TEST(ConvertVersionsTest, TheBarMovesByAThousandthOfTheRowsAndEndsOnTheLast)
+{
+    for (const int Total : {1, 7, 1000, 1999, 200000}) {
+        TProgressStride Stride;
+        Stride.Start(Total);
+        int Moved = 0;
+        int Moves = 0;
+        int Last = 0;
+        for (int Row = 0; Row < Total; ++Row)
+            if ((Last = Stride.Step()) > 0) {
+                Moved += Last;
+                ++Moves;
+            }
+        EXPECT_EQ(Moved, Total) << Total;
+        EXPECT_GT(Last, 0) << Total;
+        EXPECT_EQ(Moves, Total <= 1000 ? Total : Total / (Total / 1000)) << Total;
+    }
+}
+
 TEST(ConvertVersionsTest, ADestinationEndingAt57GoesOnWith58)
 {
     TConvertWorld World(9);

@@ -2,6 +2,8 @@
 #include "platform/db/Table.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -327,6 +329,46 @@ TEST_F(TableEngineTest, TextIsCutToItsWidthOnACharacterBoundary)
         ASSERT_TRUE(Table.FindKey({RecNo}));
         EXPECT_EQ(Table.FieldByName("Name").AsString(), Case.Stored) << Case.In.toStdString();
     }
+}
+
+// The file holds what Qt's UTF-8 encoder makes of a text, whatever its characters: the engine encodes
+// the plane of CP932 itself and leaves a text with any surrogate, paired or not, to Qt.
+TEST_F(TableEngineTest, TextIsStoredAsQtEncodesItInUtf8)
+{
+    Table.CreateTable(PeopleDef());
+    Table.Open();
+    const QString Cases[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("caf\u00e9 \u07ff\u0800"),
+        QStringLiteral("株式会社ｶﾌﾞｼｷ\uffff"),
+        QStringLiteral("\U0001F4DE 電話"),
+        QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00),
+    };
+    int RecNo = 0;
+    for (const QString& Case : Cases) {
+        Table.Append();
+        Table.FieldByName("RecNo").SetAsInteger(++RecNo);
+        Table.FieldByName("Note").SetAsMemo(Case);
+        Table.Post();
+    }
+    Table.Close();
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(Dir.filePath("People.DB")).constData(), &Db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    sqlite3_stmt* Read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Db, "SELECT CAST(Note AS BLOB) FROM People ORDER BY RecNo", -1, &Read, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(Db);
+    for (const QString& Case : Cases) {
+        ASSERT_EQ(sqlite3_step(Read), SQLITE_ROW);
+        const QByteArray Stored(static_cast<const char*>(sqlite3_column_blob(Read, 0)), sqlite3_column_bytes(Read, 0));
+        QStringEncoder Utf8(QStringEncoder::Utf8);
+        const QByteArray Expected = Utf8.encode(Case);
+        EXPECT_EQ(Stored.toHex(' '), Expected.toHex(' ')) << Case.toStdString();
+    }
+    sqlite3_finalize(Read);
+    sqlite3_close(Db);
 }
 
 TEST_F(TableEngineTest, CaseInsensitiveOrderOfMixedAsciiAndKana)

@@ -46,67 +46,176 @@ private:
     F FAction;
 };
 
-// Text fields a row copies under their own names. Each is found by its name in both tables once,
-// at the first row, and read and written by its place for every row after.
-class TTextCopy
+// Where a field of a table lies: the destination's field itself, the source's place in its row.
+TField* PlaceOf(TTable& Table, const QString& Name)
+{
+    return &Table.FieldByName(Name);
+}
+
+int PlaceOf(TParadoxTable& Table, const QString& Name)
+{
+    return Table.FieldIndex(Name);
+}
+
+// Fields of a run's table found by name once, at the run's first row, and by place for every row
+// after: the tables of one run stay open from its first row to its last, and a look-up by name
+// costs more than the value it moves.
+template <typename Table, typename Place> class TFieldPlaces
 {
 public:
-    TTextCopy(std::initializer_list<const char*> Names) : FNames(Names) {}
-    void Copy(TTable& Dest, TParadoxTable& Source)
+    TFieldPlaces(std::initializer_list<const char*> Names) : FNames(Names) {}
+    [[nodiscard]] Place At(Table& Of, size_t I)
     {
-        // The tables of one run stay open from its first row to its last.
-        if (&Dest != FDest || &Source != FSource) {
-            std::vector<std::pair<int, TField*>> Fields;
-            for (const char* Name : FNames) {
-                const QString Field = QString::fromLatin1(Name);
-                Fields.emplace_back(Source.FieldIndex(Field), &Dest.FieldByName(Field));
-            }
-            FFields = std::move(Fields);
-            FDest = &Dest;
-            FSource = &Source;
+        if (&Of != FTable) {
+            std::vector<Place> Places;
+            for (const char* Name : FNames)
+                Places.push_back(PlaceOf(Of, QString::fromLatin1(Name)));
+            FPlaces = std::move(Places);
+            FTable = &Of;
         }
-        for (const auto& [From, To] : FFields)
-            To->SetAsString(Source.FieldAt(From).AsString());
+        return FPlaces[I];
     }
 
 private:
     std::vector<const char*> FNames;
-    TTable* FDest = nullptr;
-    TParadoxTable* FSource = nullptr;
-    std::vector<std::pair<int, TField*>> FFields;
+    Table* FTable = nullptr;
+    std::vector<Place> FPlaces;
+};
+using TDestFields = TFieldPlaces<TTable, TField*>;
+using TSourceFields = TFieldPlaces<TParadoxTable, int>;
+
+// Text fields a row copies under their own names.
+class TTextCopy
+{
+public:
+    TTextCopy(std::initializer_list<const char*> Names) : FDest(Names), FSource(Names), FCount(Names.size()) {}
+    void Copy(TTable& Dest, TParadoxTable& Source)
+    {
+        for (size_t I = 0; I < FCount; ++I)
+            FDest.At(Dest, I)->SetAsString(Source.FieldAt(FSource.At(Source, I)).AsString());
+    }
+
+private:
+    TDestFields FDest;
+    TSourceFields FSource;
+    size_t FCount;
 };
 
-void FillHistoryRow(TTable& Dest, TParadoxTable& Source, double Now, TTextCopy& Texts)
+// The defaults of a new directory entry (SetNewEntryDefaults), its fields found once for a run.
+class TNewEntryDefaults
 {
-    Dest.FieldByName(QStringLiteral("AxsDateTime")).SetAsFloat(Now);
-    Dest.FieldByName(QStringLiteral("RecvDateTime"))
-        .SetAsFloat(Source.FieldByName(QStringLiteral("RecvDateTime")).AsFloat());
-    Dest.FieldByName(QStringLiteral("RecvWeek"))
-        .SetAsInteger(Source.FieldByName(QStringLiteral("RecvWeek")).AsInteger());
-    Texts.Copy(Dest, Source);
-    SetText(Dest, "Division", NormalDivision(SourceText(Source, "Division")));
-}
-
-void FillDirectoryRow(TTable& Dest, TParadoxTable& Source, int Version, double Now, TTextCopy& Texts,
-                      TTextCopy& Version15Texts)
-{
-    Dest.FieldByName(QStringLiteral("AxsDateTime")).SetAsFloat(Now);
-    Texts.Copy(Dest, Source);
-    // The earlier versions kept the whole rest of the address in Adrs2; version 16 holds 100 bytes
-    // there and the rest in Adrs3.
-    const TAddressRest Address = SplitAddressRest(SourceText(Source, "Adrs2"));
-    SetText(Dest, "Adrs2", Address.Adrs2);
-    SetText(Dest, "Adrs3", Address.Adrs3);
-    Dest.FieldByName(QStringLiteral("Latitude"))
-        .SetAsInteger(Source.FieldByName(QStringLiteral("Latitude")).AsInteger());
-    Dest.FieldByName(QStringLiteral("Longitude"))
-        .SetAsInteger(Source.FieldByName(QStringLiteral("Longitude")).AsInteger());
-    SetNewEntryDefaults(Dest, Now);
-    if (Version == 15) {
-        Dest.FieldByName(QStringLiteral("Msg")).SetAsInteger(Source.FieldByName(QStringLiteral("Msg")).AsInteger());
-        Version15Texts.Copy(Dest, Source);
+public:
+    void Set(TTable& Row, double Now)
+    {
+        FFields.At(Row, Msg)->SetAsInteger(0);
+        for (const size_t Text : {Msg1, Msg2, ExtFile, Note})
+            FFields.At(Row, Text)->SetAsString(QString());
+        FFields.At(Row, BGColor)->SetAsString(QStringLiteral("$D8E9EC"));
+        TField& Updated = *FFields.At(Row, UpdDateTime);
+        Updated.SetAsFloat(Now);
+        FFields.At(Row, AddDateTime)->SetAsFloat(TruncToSeconds(Updated.AsFloat()));
     }
-}
+
+private:
+    enum : size_t
+    {
+        Msg,
+        Msg1,
+        Msg2,
+        ExtFile,
+        Note,
+        BGColor,
+        UpdDateTime,
+        AddDateTime
+    };
+    TDestFields FFields{"Msg", "Msg1", "Msg2", "ExtFile", "Note", "BGColor", "UpdDateTime", "AddDateTime"};
+};
+
+// A history row of versions 7 to 15.
+class THistoryFill
+{
+public:
+    void Fill(TTable& Dest, TParadoxTable& Source, double Now)
+    {
+        const auto Read = [&](size_t I) { return Source.FieldAt(FSource.At(Source, I)); };
+        FDest.At(Dest, AxsDateTime)->SetAsFloat(Now);
+        FDest.At(Dest, RecvDateTime)->SetAsFloat(Read(FromRecvDateTime).AsFloat());
+        FDest.At(Dest, RecvWeek)->SetAsInteger(Read(FromRecvWeek).AsInteger());
+        FTexts.Copy(Dest, Source);
+        FDest.At(Dest, Division)->SetAsString(NormalDivision(Read(FromDivision).AsString()));
+    }
+
+private:
+    enum : size_t
+    {
+        AxsDateTime,
+        RecvDateTime,
+        RecvWeek,
+        Division
+    };
+    enum : size_t
+    {
+        FromRecvDateTime,
+        FromRecvWeek,
+        FromDivision
+    };
+    TDestFields FDest{"AxsDateTime", "RecvDateTime", "RecvWeek", "Division"};
+    TSourceFields FSource{"RecvDateTime", "RecvWeek", "Division"};
+    TTextCopy FTexts{"SchTel",    "Tel",  "CorpKana", "CorpKanji", "NameKana",
+                     "NameKanji", "Rank", "SelItem1", "SelItem2",  "SelItem3"};
+};
+
+// A directory row of versions 7 to 15.
+class TDirectoryFill
+{
+public:
+    explicit TDirectoryFill(int Version) : FVersion(Version) {}
+    void Fill(TTable& Dest, TParadoxTable& Source, double Now)
+    {
+        const auto Read = [&](size_t I) { return Source.FieldAt(FSource.At(Source, I)); };
+        FDest.At(Dest, AxsDateTime)->SetAsFloat(Now);
+        FTexts.Copy(Dest, Source);
+        // The earlier versions kept the whole rest of the address in Adrs2; version 16 holds 100
+        // bytes there and the rest in Adrs3.
+        const TAddressRest Address = SplitAddressRest(Read(FromAdrs2).AsString());
+        FDest.At(Dest, Adrs2)->SetAsString(Address.Adrs2);
+        FDest.At(Dest, Adrs3)->SetAsString(Address.Adrs3);
+        FDest.At(Dest, Latitude)->SetAsInteger(Read(FromLatitude).AsInteger());
+        FDest.At(Dest, Longitude)->SetAsInteger(Read(FromLongitude).AsInteger());
+        FDefaults.Set(Dest, Now);
+        if (FVersion == 15) {
+            FDest.At(Dest, Msg)->SetAsInteger(Source.FieldAt(FVersion15Source.At(Source, 0)).AsInteger());
+            FVersion15Texts.Copy(Dest, Source);
+        }
+    }
+
+private:
+    enum : size_t
+    {
+        AxsDateTime,
+        Adrs2,
+        Adrs3,
+        Latitude,
+        Longitude,
+        Msg
+    };
+    enum : size_t
+    {
+        FromAdrs2,
+        FromLatitude,
+        FromLongitude
+    };
+    int FVersion;
+    TDestFields FDest{"AxsDateTime", "Adrs2", "Adrs3", "Latitude", "Longitude", "Msg"};
+    TSourceFields FSource{"Adrs2", "Latitude", "Longitude"};
+    TTextCopy FTexts{"SchTel1", "SchTel2",  "Tel1",     "Tel2",      "Pos",      "Tdfkn",     "Adrs1",
+                     "JisCode", "KajoCode", "CorpKana", "CorpKanji", "NameKana", "NameKanji", "PrivCorp",
+                     "Memo1",   "Memo2",    "Memo3",    "EMail",     "Rank"};
+    // Only version 15 kept these.
+    TSourceFields FVersion15Source{"Msg"};
+    TTextCopy FVersion15Texts{"Msg1", "Msg2", "ExtFile", "Note", "BGColor"};
+    TNewEntryDefaults FDefaults;
+};
 
 QStringList ListTexts(const THistoryData& List)
 {
@@ -158,7 +267,8 @@ TRowPoster::TRowPoster(TTable& Table, const QStringList& LookUps) : FTable(Table
     FTable.SetIndexName(QString());
     FCount = FTable.RecordCount();
     FTable.Last();
-    FNext = FTable.IsEmpty() ? 0 : FTable.FieldByName(QStringLiteral("RecNo")).AsInteger() + 1;
+    FRecNo = &FTable.FieldByName(QStringLiteral("RecNo"));
+    FNext = FTable.IsEmpty() ? 0 : FRecNo->AsInteger() + 1;
     FTable.StartTransaction();
     (void)FTable.DeferIndexes(LookUps);
 }
@@ -188,7 +298,7 @@ bool TRowPoster::Post(const std::function<void(TTable&)>& Fill)
     // without a savepoint of its own.
     try {
         FTable.Append();
-        FTable.FieldByName(QStringLiteral("RecNo")).SetAsInteger(FNext);
+        FRecNo->SetAsInteger(FNext);
         Fill(FTable);
         FTable.Post();
     } catch (const Exception&) {
@@ -262,13 +372,7 @@ void SetText(TTable& Dest, const char* Name, const QString& Value)
 
 void SetNewEntryDefaults(TTable& Row, double Now)
 {
-    Row.FieldByName(QStringLiteral("Msg")).SetAsInteger(0);
-    for (const char* Name : {"Msg1", "Msg2", "ExtFile", "Note"})
-        SetText(Row, Name, QString());
-    SetText(Row, "BGColor", QStringLiteral("$D8E9EC"));
-    TField& Updated = Row.FieldByName(QStringLiteral("UpdDateTime"));
-    Updated.SetAsFloat(Now);
-    Row.FieldByName(QStringLiteral("AddDateTime")).SetAsFloat(TruncToSeconds(Updated.AsFloat()));
+    TNewEntryDefaults().Set(Row, Now);
 }
 
 namespace {
@@ -406,21 +510,18 @@ void ConvertVersion(const TConversionModule& Into, int Version, const QString& S
 {
     TDMVxRelvoOlder Older(Version);
     TConvertRules Rules;
-    auto HistoryTexts = std::make_shared<TTextCopy>(std::initializer_list<const char*>{
-        "SchTel", "Tel", "CorpKana", "CorpKanji", "NameKana", "NameKanji", "Rank", "SelItem1", "SelItem2", "SelItem3"});
-    Rules.FillHistoryRow = [HistoryTexts](TTable& Row, TParadoxTable& Source, TParadoxTable*, double Now) {
-        FillHistoryRow(Row, Source, Now, *HistoryTexts);
+    auto History = std::make_shared<THistoryFill>();
+    Rules.FillHistoryRow = [History](TTable& Row, TParadoxTable& Source, TParadoxTable*, double Now) {
+        History->Fill(Row, Source, Now);
     };
-    Rules.IsKnownEntry = [](TKnownNumbers& Known, TParadoxTable& Source) {
-        return Known.Knows(SourceText(Source, "SchTel1"), SourceText(Source, "SchTel2"));
+    auto Numbers = std::make_shared<TSourceFields>(std::initializer_list<const char*>{"SchTel1", "SchTel2"});
+    Rules.IsKnownEntry = [Numbers](TKnownNumbers& Known, TParadoxTable& Source) {
+        return Known.Knows(Source.FieldAt(Numbers->At(Source, 0)).AsString(),
+                           Source.FieldAt(Numbers->At(Source, 1)).AsString());
     };
-    auto DirectoryTexts = std::make_shared<TTextCopy>(std::initializer_list<const char*>{
-        "SchTel1", "SchTel2", "Tel1", "Tel2", "Pos", "Tdfkn", "Adrs1", "JisCode", "KajoCode", "CorpKana", "CorpKanji",
-        "NameKana", "NameKanji", "PrivCorp", "Memo1", "Memo2", "Memo3", "EMail", "Rank"});
-    auto Version15Texts =
-        std::make_shared<TTextCopy>(std::initializer_list<const char*>{"Msg1", "Msg2", "ExtFile", "Note", "BGColor"});
-    Rules.FillDirectoryRow = [Version, DirectoryTexts, Version15Texts](TTable& Row, TParadoxTable& Source, double Now) {
-        FillDirectoryRow(Row, Source, Version, Now, *DirectoryTexts, *Version15Texts);
+    auto Directory = std::make_shared<TDirectoryFill>(Version);
+    Rules.FillDirectoryRow = [Directory](TTable& Row, TParadoxTable& Source, double Now) {
+        Directory->Fill(Row, Source, Now);
     };
     RunConversion(Into, Older, SourceFolder, Progress, Rules);
 }

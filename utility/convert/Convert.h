@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class TField;
 class TTable;
 class THistoryData;
 class TDMVxRelvo16;
@@ -59,6 +60,36 @@ public:
     virtual void Finish() {}
 };
 
+// When a conversion's bar moves: once a thousandth more of its rows is done, and at the last. A bar
+// a few hundred pixels wide shows no single row of 200,000, and every move costs the bar a look at
+// its style, the progress window a turn of its event loop.
+class TProgressStride
+{
+public:
+    void Start(int Total)
+    {
+        FTotal = Total;
+        FStride = Total > 1000 ? Total / 1000 : 1;
+        FDone = FShown = 0;
+    }
+    // One row more; how many rows the bar moves by now (0 while they wait for the rest of their share).
+    [[nodiscard]] int Step()
+    {
+        ++FDone;
+        if (FDone - FShown < FStride && FDone < FTotal)
+            return 0;
+        const int Moves = FDone - FShown;
+        FShown = FDone;
+        return Moves;
+    }
+
+private:
+    int FTotal = 0;
+    int FStride = 1;
+    int FDone = 0;
+    int FShown = 0;
+};
+
 inline constexpr int HighestRecNo = 99999;
 inline const QString TableFullMessage = QStringLiteral("最大登録件数10万件に達しました  \r\nこれ以上登録できません  ");
 inline const QString CounterFullMessage = QStringLiteral(
@@ -83,6 +114,7 @@ public:
 
 private:
     TTable& FTable;
+    TField* FRecNo;
     int FCount = 0;
     int FNext = 0;
 };

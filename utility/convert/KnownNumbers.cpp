@@ -15,8 +15,16 @@ const std::array<QString, 2> NumberFields = {QStringLiteral("SchTel1"), QStringL
 
 TKnownNumbers::TKnownNumbers(TTable& Dest) : FDest(Dest), FInMemory(Dest.RecordCount() == 0)
 {
-    for (size_t I = 0; I < FFields.size(); ++I)
-        FFields[I].Size = Dest.FieldByName(NumberFields[I]).Size();
+    for (size_t I = 0; I < FFields.size(); ++I) {
+        FFields[I].Field = &Dest.FieldByName(NumberFields[I]);
+        FFields[I].Size = FFields[I].Field->Size();
+    }
+}
+
+size_t TKnownNumbers::THash::operator()(const QString& Text) const noexcept
+{
+    return std::hash<std::u16string_view>()(
+        std::u16string_view(reinterpret_cast<const char16_t*>(Text.constData()), static_cast<size_t>(Text.size())));
 }
 
 bool TKnownNumbers::Knows(const QString& First, const QString& Second)
@@ -33,9 +41,11 @@ bool TKnownNumbers::Knows(const QString& First, const QString& Second)
 bool TKnownNumbers::KnowsNumber(const QString& Number)
 {
     if (FInMemory) {
-        for (const TField& Field : FFields)
+        for (size_t I = 0; I < (Shared() ? 1 : FFields.size()); ++I) {
+            const TNumbers& Field = FFields[I];
             if (Field.Numbers.contains(Number.size() * 2 <= Field.Size ? Number : Cp932Left(Number, Field.Size)))
                 return true;
+        }
         return false;
     }
     for (const QString& Index : NumberFields)
@@ -48,9 +58,12 @@ void TKnownNumbers::Add(TTable& Row)
 {
     if (!FInMemory)
         return;
-    for (size_t I = 0; I < FFields.size(); ++I)
-        if (const QString Number = Row.FieldByName(NumberFields[I]).AsString(); !Number.isEmpty())
-            FFields[I].Numbers.insert(Number);
+    for (size_t I = 0; I < FFields.size(); ++I) {
+        // The destination's fields were found as the run began.
+        TField& Field = &Row == &FDest ? *FFields[I].Field : Row.FieldByName(NumberFields[I]);
+        if (QString Number = Field.AsString(); !Number.isEmpty())
+            FFields[Shared() ? 0 : I].Numbers.insert(std::move(Number));
+    }
 }
 
 } // namespace Utility

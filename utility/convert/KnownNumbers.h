@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <array>
+#include <unordered_set>
 
+class TField;
 class TTable;
 
 namespace Utility {
@@ -27,16 +28,26 @@ public:
 
 private:
     [[nodiscard]] bool KnowsNumber(const QString& Number);
+    // Two fields of one width cut a key alike: the first's set then holds the numbers of both, and
+    // a number is looked up once.
+    [[nodiscard]] bool Shared() const { return FFields[0].Size == FFields[1].Size; }
 
     TTable& FDest;
     bool FInMemory = false;
-    // Each field's numbers, and the field's width, to which a look-up cuts its key as the table does.
-    struct TField
+    // Qt's string hash is SipHash where Qt was built without AES, and a directory's conversion asks
+    // it twice for every entry and adds two: a plain hash of the text's units is enough for numbers.
+    struct THash
     {
-        int Size = 0;
-        QSet<QString> Numbers;
+        size_t operator()(const QString& Text) const noexcept;
     };
-    std::array<TField, 2> FFields;
+    // Each field's numbers, and the field's width, to which a look-up cuts its key as the table does.
+    struct TNumbers
+    {
+        ::TField* Field = nullptr;
+        int Size = 0;
+        std::unordered_set<QString, THash> Numbers;
+    };
+    std::array<TNumbers, 2> FFields;
 };
 
 } // namespace Utility

@@ -47,13 +47,19 @@ public:
     {
         FBar->setRange(0, Total);
         FBar->setValue(0);
+        FStride.Start(Total);
         FWindow->repaint();
     }
-    void Step() override { FBar->setValue(FBar->value() + 1); }
+    void Step() override
+    {
+        if (const int Moves = FStride.Step())
+            FBar->setValue(FBar->value() + Moves);
+    }
 
 private:
     QProgressBar* FBar;
     QWidget* FWindow;
+    TProgressStride FStride;
 };
 
 // DataPath points at the destination for the run and gets its old value back on every way out.

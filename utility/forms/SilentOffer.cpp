@@ -41,12 +41,18 @@ public:
         FView = std::make_unique<TProgressView>();
         FView->SetRange(Total, 1, 1);
         FView->ShowCentred();
+        FStride.Start(Total);
     }
-    void Step() override { FView->Step(1); }
+    void Step() override
+    {
+        if (const int Moves = FStride.Step())
+            FView->Step(Moves);
+    }
     void Finish() override { FView.reset(); }
 
 private:
     std::unique_ptr<TProgressView> FView;
+    TProgressStride FStride;
 };
 
 int Tell(const QString& Text, unsigned Flags)
