@@ -70,13 +70,21 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
     CheckActive();
     std::vector<QVariantList> Records(static_cast<size_t>(Keys.size()));
     TReadTransaction Transaction(*this);
+    // The statement is found once for a run of keys of one length, not again for every key: a
+    // batch is mostly hundreds of keys of one field, and making and hashing the statement's text
+    // cost more than SQLite's seek.
+    sqlite3_stmt* Statement = nullptr;
+    qsizetype Length = -1;
     for (qsizetype K = 0; K < Keys.size(); ++K) {
         const TKeySearch Search = KeySearch(IndexName, Keys[K], "LookupRecords");
-        const QString Key = Search.Index->Name + u'|' + QString::number(Keys[K].size()) + QStringLiteral("|*");
-        auto Sql = FLookupSql.constFind(Key);
-        if (Sql == FLookupSql.constEnd())
-            Sql = FLookupSql.insert(Key, KeySearchSql(*Search.Index, static_cast<int>(Keys[K].size()), SelectList()));
-        sqlite3_stmt* Statement = Prepare(*Sql);
+        if (Keys[K].size() != Length) {
+            Length = Keys[K].size();
+            const QString Key = Search.Index->Name + u'|' + QString::number(Length) + QStringLiteral("|*");
+            auto Sql = FLookupSql.constFind(Key);
+            if (Sql == FLookupSql.constEnd())
+                Sql = FLookupSql.insert(Key, KeySearchSql(*Search.Index, static_cast<int>(Length), SelectList()));
+            Statement = Prepare(*Sql);
+        }
         Bind(Statement, Search.Binds);
         const int Rc = TableInternal::Step(Statement);
         if (Rc == SQLITE_ROW) {
