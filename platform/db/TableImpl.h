@@ -170,6 +170,10 @@ struct TTable::TImpl
     };
     [[nodiscard]] TKeySearch KeySearch(const QString& IndexName, const QVariantList& Values, const char* What) const;
     [[nodiscard]] QString KeySearchSql(const TIndexInfo& Index, int KeyLength, const QString& Select) const;
+    // The look-up of up to LookupChunk one-value keys of a field index in one statement: each row
+    // of the answer is a key's first record in the index's order, led by the key's place (1-based).
+    [[nodiscard]] QString ChunkSearchSql(const TIndexInfo& Index) const;
+    static constexpr int LookupChunk = 64;
 
     class TReadTransaction;
     // The read-ahead of MoveBy's single steps: the rows after the current one (Anchor) in the

@@ -65,29 +65,77 @@ int TTable::TImpl::StepReadAhead(bool Forward)
     return 0;
 }
 
+QString TTable::TImpl::ChunkSearchSql(const TIndexInfo& Index) const
+{
+    QStringList Rows;
+    for (int I = 1; I <= LookupChunk; ++I)
+        Rows << QStringLiteral("(%1, ?)").arg(I);
+    QStringList Select{QStringLiteral("K.column1"), QStringLiteral("T.rowid")};
+    for (const TFieldDef& Field : FDef.Fields)
+        Select << QStringLiteral("T.") + Quote(Field.Name);
+    const QString Table = Quote(SqlTableName());
+    // Places left without a key are bound NULL, which equals nothing: one text serves every chunk.
+    return QStringLiteral("SELECT ") + Select.join(u", ") + QStringLiteral(" FROM (VALUES ") + Rows.join(u", ") +
+           QStringLiteral(") AS K JOIN ") + Table + QStringLiteral(" AS T ON T.rowid = (SELECT rowid FROM ") + Table +
+           QStringLiteral(" WHERE ") + Index.Columns[0] + QStringLiteral(" = K.column2 ORDER BY ") +
+           Index.Columns.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT 1)");
+}
+
 std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys)
 {
     CheckActive();
     std::vector<QVariantList> Records(static_cast<size_t>(Keys.size()));
+    std::vector<TKeySearch> Searches;
+    Searches.reserve(Records.size());
+    for (const QVariantList& Key : Keys)
+        Searches.push_back(KeySearch(IndexName, Key, "LookupRecords"));
+    const auto Read = [this](sqlite3_stmt* Statement, int First, QVariantList& Values) {
+        Values.reserve(FDef.Fields.size());
+        for (int I = 0; I < FDef.Fields.size(); ++I)
+            Values << ColumnValue(Statement, First + I, FDef.Fields[I].Type);
+    };
+    const auto Chunked = [](const TKeySearch& Search) {
+        return Search.Binds.size() == 1 && !Search.Index->FieldIndexes.isEmpty();
+    };
     TReadTransaction Transaction(*this);
-    for (qsizetype K = 0; K < Keys.size(); ++K) {
-        const TKeySearch Search = KeySearch(IndexName, Keys[K], "LookupRecords");
-        const QString Key = Search.Index->Name + u'|' + QString::number(Keys[K].size()) + QStringLiteral("|*");
-        auto Sql = FLookupSql.constFind(Key);
+    // Keys of one field go a chunk a statement, SQLite seeking each in the index: a statement a key
+    // cost more in binding, stepping and resetting than the seek itself.
+    for (size_t K = 0; K < Searches.size();) {
+        const TKeySearch& Search = Searches[K];
+        if (Chunked(Search)) {
+            const QString Name = Search.Index->Name + QStringLiteral("|chunk");
+            auto Sql = FLookupSql.constFind(Name);
+            if (Sql == FLookupSql.constEnd())
+                Sql = FLookupSql.insert(Name, ChunkSearchSql(*Search.Index));
+            sqlite3_stmt* Statement = Prepare(*Sql);
+            QVariantList Binds;
+            const size_t First = K;
+            for (; K < Searches.size() && K - First < LookupChunk && Chunked(Searches[K]); ++K)
+                Binds << Searches[K].Binds.front();
+            while (Binds.size() < LookupChunk)
+                Binds << QVariant();
+            Bind(Statement, Binds);
+            int Rc = SQLITE_ROW;
+            while ((Rc = TableInternal::Step(Statement)) == SQLITE_ROW)
+                Read(Statement, 2, Records[First + static_cast<size_t>(sqlite3_column_int(Statement, 0)) - 1]);
+            sqlite3_reset(Statement);
+            if (Rc != SQLITE_DONE)
+                Fail(QStringLiteral("Cannot read"));
+            continue;
+        }
+        const QString Name = Search.Index->Name + u'|' + QString::number(Keys[K].size()) + QStringLiteral("|*");
+        auto Sql = FLookupSql.constFind(Name);
         if (Sql == FLookupSql.constEnd())
-            Sql = FLookupSql.insert(Key, KeySearchSql(*Search.Index, static_cast<int>(Keys[K].size()), SelectList()));
+            Sql = FLookupSql.insert(Name, KeySearchSql(*Search.Index, static_cast<int>(Keys[K].size()), SelectList()));
         sqlite3_stmt* Statement = Prepare(*Sql);
         Bind(Statement, Search.Binds);
         const int Rc = TableInternal::Step(Statement);
-        if (Rc == SQLITE_ROW) {
-            QVariantList& Values = Records[static_cast<size_t>(K)];
-            Values.reserve(FDef.Fields.size());
-            for (int I = 0; I < FDef.Fields.size(); ++I)
-                Values << ColumnValue(Statement, I + 1, FDef.Fields[I].Type);
-        }
+        if (Rc == SQLITE_ROW)
+            Read(Statement, 1, Records[K]);
         sqlite3_reset(Statement);
         if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
             Fail(QStringLiteral("Cannot read"));
+        ++K;
     }
     return Records;
 }

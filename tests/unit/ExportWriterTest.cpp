@@ -292,6 +292,35 @@ TEST_F(ExportTablesTest, CharactersCp932LacksAreSubstitutedAndCounted)
     EXPECT_EQ(ReadAll(Out), QByteArray("\x81\x60\x87\x40\xB6\xDE\r\n\x81\xAC\x96\xEC\x89\xC6\r\n"));
 }
 
+// The file keeps the bytes of the characters it has met; each line, met a first and a second
+// time, is what the converter makes of it whole, and lines that lost characters count as such.
+TEST_F(ExportTablesTest, TheFileWritesEachLineAsTheConverterDoes)
+{
+    const QString Lines[] = {QStringLiteral("0312345678,ABC xyz"),
+                             QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ,株式会社　商事,～①∥－￢"),
+                             QStringLiteral("한글 €"),                                   // in the plane, not in CP932
+                             QStringLiteral("𠮷野家"),                                   // beyond the plane
+                             QStringLiteral("a") + QChar(0xD800) + u'b' + QChar(0xDC00), // lone halves
+                             QStringLiteral("x") + QChar(0xDB40) + QChar(0xDC41) + u'y', // a tag
+                             QString(QChar(0)) + QChar(0x7F) + QChar(0x80) + QChar(0xFFFF)};
+    const QString Out = Dir.filePath("bytes.txt");
+    TExportTextFile File;
+    ASSERT_TRUE(File.Open(Out, false));
+    QByteArray Expected;
+    int Lacking = 0;
+    for (int Round = 0; Round < 2; ++Round)
+        for (const QString& Line : Lines) {
+            const TCp932Encoded Whole = Cp932EncodeChecked(Line);
+            Expected += Whole.Bytes + "\r\n";
+            Lacking += Whole.Substituted > 0;
+            ASSERT_TRUE(File.WriteLine(Line));
+        }
+    ASSERT_TRUE(File.Commit());
+    EXPECT_EQ(ReadAll(Out), Expected);
+    EXPECT_EQ(File.Substituted(), Lacking);
+    EXPECT_GE(Lacking, 8);
+}
+
 TEST_F(ExportTablesTest, TheSubstituteCountIsOfValuesNotOfLines)
 {
     AddCall(0, April1, "1", QStringLiteral("𠮷野家"));

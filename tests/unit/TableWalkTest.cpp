@@ -210,6 +210,14 @@ TEST_F(TableWalkTest, LookupRecordsAnswersEachKeyAndLeavesTheCursor)
     EXPECT_TRUE(Found[1].isEmpty());
     EXPECT_EQ(Found[2], QVariantList({qint64(7), QString("same"), QString("0")}));
     EXPECT_EQ(Found[3], Found[0]);
+    // Keys past what one statement asks, found and missing mixed, each in its own place.
+    QList<QVariantList> Many;
+    for (int K = 0; K < 150; ++K)
+        Many << QVariantList{QString::number(K % 9)};
+    const std::vector<QVariantList> All = Table.LookupRecords("Tel", Many);
+    ASSERT_EQ(All.size(), 150u);
+    for (int K = 0; K < 150; ++K)
+        EXPECT_EQ(All[K].value(0), K % 9 >= 7 ? QVariant() : QVariant(qint64(K % 9 ? K % 9 : 7))) << K;
     EXPECT_EQ(Table.LookupRecords("Name", {{"N12"}}).front().value(0), QVariant(qint64(12))) << "the index folds case";
     EXPECT_EQ(RecNo(), 6);
     EXPECT_EQ(Table.IndexName(), QStringLiteral("Name"));

@@ -185,6 +185,16 @@ QString BuildRecordLine(const TExportLayout& Layout, const std::function<QString
 {
     QString Line;
     Line.reserve(256);
+    // Unquoted and not kept apart, a value goes straight onto the line: no column of its own to
+    // fill and empty again for every field of every line.
+    if (!BindDblQuote && !Columns) {
+        for (qsizetype I = 0; I < Layout.size(); ++I) {
+            if (I > 0 && Layout[I].ColumnNo > 0)
+                Line += QLatin1Char(',');
+            Line += ItemValue(Layout[I].ItemIndex);
+        }
+        return Line;
+    }
     QString Column;
     const auto Close = [&] {
         if (Columns)
@@ -215,12 +225,11 @@ QString BuildRecordLine(const TExportLayout& Layout, const std::function<QString
 QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues* Entry,
                           const TExportSettings& Settings)
 {
-    const double Received = Row.DateTime(QStringLiteral("RecvDateTime"));
     switch (Index) {
     case 0:
-        return DateOf(Received, Settings.EditDate);
+        return DateOf(Row.DateTime(FieldName("RecvDateTime")), Settings.EditDate);
     case 1:
-        return TimeOf(Received, Settings.EditTime);
+        return TimeOf(Row.DateTime(FieldName("RecvDateTime")), Settings.EditTime);
     case 2: {
         const QString Tel = Number(Row, "Tel", "SchTel", Settings);
         const QString Code = Tel.isEmpty() ? QString() : CallerNumberCodeText(Tel);

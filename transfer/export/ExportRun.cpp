@@ -5,16 +5,81 @@
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
+
+// CP932 bytes of the characters of the Basic Multilingual Plane, each asked of the converter once
+// and kept: an export's lines are mostly the same few hundred characters, and the converter costs
+// a round through UTF-8 per line. The converter is stateless, so a character's bytes are the same
+// alone as within a line; a line with surrogates (characters beyond the plane, lone halves, tags)
+// goes to the converter whole, as the substitutes of those depend on their neighbours.
+class TCp932Characters
+{
+public:
+    // Appends Line's bytes to Out; false when Line holds a surrogate and nothing was appended.
+    // Substituted is set when a character CP932 lacks was written as the substitute.
+    bool Append(const QString& Line, QByteArray& Out, bool& Substituted)
+    {
+        const qsizetype Start = Out.size();
+        Substituted = false;
+        for (const QChar C : Line) {
+            const char16_t Code = C.unicode();
+            if (Code < 0x80) {
+                Out += static_cast<char>(Code);
+                continue;
+            }
+            if (C.isSurrogate()) {
+                Out.truncate(Start);
+                return false;
+            }
+            std::uint32_t& Known = FCodes[Code];
+            if (Known == 0)
+                Known = Learn(C);
+            if (Known & Unfit) {
+                Out.truncate(Start);
+                return false;
+            }
+            Substituted = Substituted || (Known & Lacking);
+            const int Length = static_cast<int>(Known & 3U);
+            if (Length > 0)
+                Out += static_cast<char>(Known >> 8 & 0xFF);
+            if (Length > 1)
+                Out += static_cast<char>(Known >> 16 & 0xFF);
+        }
+        return true;
+    }
+
+private:
+    // An entry: the byte count in the low two bits, the bytes above them, and these marks; 0 is
+    // a character not yet asked.
+    static constexpr std::uint32_t Asked = 1U << 2;
+    static constexpr std::uint32_t Lacking = 1U << 3;
+    static constexpr std::uint32_t Unfit = 1U << 4; // more than two bytes: left to the converter
+
+    static std::uint32_t Learn(QChar C)
+    {
+        const TCp932Encoded Encoded = Cp932EncodeChecked(QString(C));
+        std::uint32_t Entry = Asked | (Encoded.Substituted > 0 ? Lacking : 0U);
+        if (Encoded.Bytes.size() > 2)
+            return Entry | Unfit;
+        Entry |= static_cast<std::uint32_t>(Encoded.Bytes.size());
+        for (qsizetype I = 0; I < Encoded.Bytes.size(); ++I)
+            Entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(Encoded.Bytes[I])) << (8 * (I + 1));
+        return Entry;
+    }
+
+    std::vector<std::uint32_t> FCodes = std::vector<std::uint32_t>(0x10000, 0);
+};
 
 namespace {
 
 int FailAfterLines = -1;
 constexpr qsizetype FlushBytes = 64 * 1024;
 
-// The rows one query of the walk reads.
-constexpr int WalkBatch = 256;
+// The rows one query of the walk reads: each query is prepared anew, which costs as much as
+// reading a few hundred rows.
+constexpr int WalkBatch = 512;
 
 // Walks the matching records in list order (the history newest first, the directory forwards in
 // its order), a batch a query, behind the last row of the batch before, and hands the values of
@@ -137,6 +202,10 @@ private:
 
 } // namespace
 
+TExportTextFile::TExportTextFile() : FCharacters(std::make_unique<TCp932Characters>()) {}
+
+TExportTextFile::~TExportTextFile() = default;
+
 void TExportTextFile::FailAfterLinesForTests(int Lines)
 {
     FailAfterLines = Lines;
@@ -160,10 +229,14 @@ bool TExportTextFile::WriteLine(const QString& Line, const std::function<int()>&
         FSeamError = ENOSPC;
         return false;
     }
-    const TCp932Encoded Encoded = Cp932EncodeChecked(Line);
-    if (Encoded.Substituted > 0)
+    bool Substituted = false;
+    if (!FCharacters->Append(Line, FPending, Substituted)) {
+        const TCp932Encoded Encoded = Cp932EncodeChecked(Line);
+        Substituted = Encoded.Substituted > 0;
+        FPending += Encoded.Bytes;
+    }
+    if (Substituted)
         FSubstituted += Values ? std::max(Values(), 1) : 1;
-    FPending += Encoded.Bytes;
     FPending += "\r\n";
     if (FPending.size() >= FlushBytes && !Flush())
         return false;

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class TCp932Characters;
 class TTable;
 
 // The text file of an export: CP932 without a byte-order mark, each line ended by CR LF, written
@@ -21,6 +23,8 @@ class TTable;
 class TExportTextFile
 {
 public:
+    TExportTextFile();
+    ~TExportTextFile();
     [[nodiscard]] bool Open(const QString& FileName, bool Append);
     // Values, asked only of a line that holds characters CP932 lacks, tells how many of its values do
     // (without it, the line counts as one).
@@ -37,7 +41,8 @@ public:
 private:
     [[nodiscard]] bool Flush();
     TSafeFileWriter FWriter;
-    QByteArray FPending; // lines not yet handed to the file: one write a few thousand lines
+    std::unique_ptr<TCp932Characters> FCharacters; // the bytes of the characters met so far
+    QByteArray FPending;                           // lines not yet handed to the file: one write a few thousand lines
     int FLines = 0;
     int FSubstituted = 0;
     int FSeamError = 0;
