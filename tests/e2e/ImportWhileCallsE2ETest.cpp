@@ -3,6 +3,7 @@
 // table whole.
 #include "platform/text/Cp932.h"
 #include "tests/support/HistoryIntegrity.h"
+#include "tests/support/ManyCalls.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/TransferWindows.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QThread>
+#include <iostream>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -163,6 +165,47 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     }
     // No imported line was refused for a number a call took.
     EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
+}
+
+// An export of 99,000 calls: the walk gives the event loop its turns between its batches, so each
+// call is taken at once, and the calls written meanwhile are no lines of the file.
+TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
+{
+    TProgramHarness Program;
+    constexpr int Rows = 99000;
+    WriteManyCalls(Program.DataFolder(), Rows);
+    const QString Target = Program.TempPath(QStringLiteral("rireki.txt"));
+    Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Target);
+    // The start-up's notice that no CD drive is there, then "export all?".
+    Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes"));
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    OpenHistoryExportList(Program, QStringLiteral("rbAll"));
+    if (HasFatalFailure())
+        return;
+    Program.AnswerDialog(QStringLiteral("RecvHisFileExportList"), {}, QStringLiteral("btnExport"));
+
+    // The count asked about; a call taken while the question was open is a row of the walk too.
+    const QString Done = QStringLiteral("テキストファイル出力が完了しました  \r\n\r\n対象件数 = 99000件\r\n出力件数 = ");
+    QString Box;
+    const auto Ended = [&] {
+        for (const QJsonObject& Line : Program.Boxes())
+            if (const QString Text = Line.value(QStringLiteral("text")).toString(); Text.startsWith(Done))
+                Box = Text;
+        return !Box.isEmpty();
+    };
+    qint64 Longest = 0;
+    const QList<TCall> Calls = RingUntil(Program, Ended, Longest, true);
+    EXPECT_GE(Calls.size(), 2) << "the export ended before the calls: too short to tell";
+    EXPECT_LT(Longest, 200);
+    ASSERT_TRUE(Ended());
+    const int Written = Box.mid(Done.size()).section(u'件', 0, 0).toInt();
+    EXPECT_GE(Written, Rows);
+    EXPECT_LT(Written, Rows + Calls.size()) << "the calls taken during the walk are no lines of it";
+    EXPECT_TRUE(Program.WaitForRows(Rows + static_cast<int>(Calls.size())));
+    QFile File(Target);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll().count("\r\n"), Written + 1) << "the header and the lines the box counts";
+    std::cout << "longest wait for a call during the export: " << Longest << " ms of " << Calls.size() << std::endl;
 }
 
 // A list print of over a thousand sheets to the PDF printer: a sheet at a time, with the calls

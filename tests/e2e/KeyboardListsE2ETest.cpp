@@ -1,3 +1,4 @@
+#include "tests/support/ManyCalls.h"
 #include "tests/support/MeiboFixture.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/XDesktop.h"
@@ -131,37 +132,6 @@ TEST_F(KeyboardListsE2ETest, TheDirectoryListOpenedByKeysTakesTheKeys)
         << "the record window shows another entry than the one Down selected";
     Desktop->Screenshot(QStringLiteral("keyboard-directory-inquiry"));
 }
-
-namespace {
-
-// A call history of 100,000 calls, one a minute, written as the program writes it: a third from
-// numbers of the area 03, one in fifty from the caller 06-6123-4567, the rest from other numbers of
-// the area 06.
-void WriteManyCalls(const QString& Folder)
-{
-    DefaultSession().AddPassword(MasterPassword);
-    TTable RecvHis;
-    RecvHis.SetDatabaseName(Folder);
-    RecvHis.SetTableName(RecvHisFileName);
-    RecvHis.CreateTable(RecvHisTableDef(), MasterPassword);
-    RecvHis.Open();
-    TTableTransaction Transaction(RecvHis);
-    for (int I = 0; I < 100000; ++I) {
-        const QString Tel = I % 50 == 7  ? QStringLiteral("0661234567")
-                            : I % 3 == 0 ? QStringLiteral("03%1").arg(30000000 + I)
-                                         : QStringLiteral("06%1").arg(70000000 + I);
-        RecvHis.Append();
-        RecvHis.FieldByName(QStringLiteral("RecNo")).SetAsInteger(I);
-        RecvHis.FieldByName(QStringLiteral("RecvDateTime")).SetAsFloat(45000.0 + I / 1440.0);
-        RecvHis.FieldByName(QStringLiteral("SchTel")).SetAsString(Tel);
-        RecvHis.FieldByName(QStringLiteral("Tel")).SetAsString(Tel);
-        RecvHis.Post();
-    }
-    Transaction.Commit();
-    RecvHis.Close();
-}
-
-} // namespace
 
 // Alt+F, M, Enter and Space open an entry from the directory list: its record window comes with the call
 // panel filled at once, however many of the 100,000 calls the entry owns (the clock runs from the key

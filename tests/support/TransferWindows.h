@@ -17,13 +17,16 @@ inline void RunImportWindow(TProgramHarness& Program)
     Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("btnImport"));
 }
 
-// The export window from the menu, plain text of every item, and the history's export list.
-inline void OpenHistoryExportList(TProgramHarness& Program)
+// The export window from the menu, plain text of every item, and the history's export list; Range,
+// when given, is the radio button of the rows to export ("rbAll", "rbRange").
+inline void OpenHistoryExportList(TProgramHarness& Program, const QString& Range = {})
 {
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
     Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmExportFile"));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("FileExport")));
     Program.AnswerDialog(QStringLiteral("FileExport"), {}, QStringLiteral("rbNormal"));
+    if (!Range.isEmpty())
+        Program.AnswerDialog(QStringLiteral("FileExport"), {}, Range);
     Program.AnswerDialog(QStringLiteral("FileExport"), {}, QStringLiteral("bbtnAllSet"));
     Program.AnswerDialog(QStringLiteral("FileExport"), {}, QStringLiteral("btnList"));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisFileExportList")));

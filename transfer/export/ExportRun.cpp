@@ -84,8 +84,11 @@ constexpr int WalkBatch = 512;
 // Walks the matching records in list order (the history newest first, the directory forwards in
 // its order), a batch a query, behind the last row of the batch before, and hands the values of
 // each (every field, in the table's order) to Visit, which answers false to stop. The table's
-// cursor stays where it stood: the list window that started the export goes on from it.
-template <typename TVisit> void WalkListOrder(const TExportSource& Source, TVisit&& Visit)
+// cursor stays where it stood: the list window that started the export goes on from it. Between
+// batches no read is open, so a call written then is no row of the walk: it is newer than the first
+// row of the history, and the directory's entries of the list were counted before. False when the
+// source's Turn stopped the walk.
+template <typename TVisit> bool WalkListOrder(const TExportSource& Source, TVisit&& Visit)
 {
     TTableQuery Query;
     if (Source.Source == ExportSourceMeibo) {
@@ -103,9 +106,11 @@ template <typename TVisit> void WalkListOrder(const TExportSource& Source, TVisi
         std::vector<TQueryRow> Rows = SelectRows(*Source.Table, Query);
         for (TQueryRow& Row : Rows)
             if (!Visit(std::move(Row.Values)))
-                return;
+                return true;
         if (static_cast<int>(Rows.size()) < WalkBatch)
-            return;
+            return true;
+        if (Source.Turn && !Source.Turn())
+            return false;
         Query.After = std::move(Rows.back().Key);
     }
 }
@@ -261,7 +266,12 @@ TExportResult ExportSelected(TExportTextFile& File, const TExportSource& Source,
     TLineWriter Writer(File, Source);
     if (!Writer.Header())
         return Writer.Result;
+    int Found = 0;
     for (int RecNo : RecNos) {
+        if (++Found % WalkBatch == 0 && Source.Turn && !Source.Turn()) {
+            Writer.Result.Stopped = true;
+            return Writer.Result;
+        }
         TTableQuery Query;
         Query.Where = {{{QStringLiteral("RecNo"), TQueryOp::Equal, RecNo}}};
         Query.Limit = 1;
@@ -279,13 +289,13 @@ TExportResult ExportRange(TExportTextFile& File, const TExportSource& Source, in
     if (!Writer.Header())
         return Writer.Result;
     int Position = 0;
-    WalkListOrder(Source, [&](QVariantList Values) {
+    Writer.Result.Stopped = !WalkListOrder(Source, [&](QVariantList Values) {
         ++Position;
         if (Position < Start)
             return true;
         return Writer.Record(std::move(Values)) && Position < End;
     });
-    if (!Writer.Result.Failed)
+    if (!Writer.Result.Failed && !Writer.Result.Stopped)
         (void)Writer.Finish();
     return Writer.Result;
 }
@@ -294,8 +304,9 @@ TExportResult ExportAll(TExportTextFile& File, const TExportSource& Source)
 {
     TLineWriter Writer(File, Source);
     if (Writer.Header()) {
-        WalkListOrder(Source, [&](QVariantList Values) { return Writer.Record(std::move(Values)); });
-        if (!Writer.Result.Failed)
+        Writer.Result.Stopped =
+            !WalkListOrder(Source, [&](QVariantList Values) { return Writer.Record(std::move(Values)); });
+        if (!Writer.Result.Failed && !Writer.Result.Stopped)
             (void)Writer.Finish();
     }
     return Writer.Result;

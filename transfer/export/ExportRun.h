@@ -60,6 +60,8 @@ struct TExportSource
     THistorySearchCondition HistoryCondition;
     TMeiboSearchCondition MeiboCondition;
     int SortIndex = 0; // the directory's order, 0 to 5
+    // Asked between batches of rows, where the run may give others their turn; false stops the run.
+    std::function<bool()> Turn;
 };
 
 // The tables one export or print run walks, opened through the data module it is handed for the
@@ -88,6 +90,7 @@ struct TExportResult
 {
     int Written = 0;     // record lines written
     bool Failed = false; // the file could not be written; what was written stays
+    bool Stopped = false; // Turn stopped the run before its last row
 };
 
 // Each writes the header line when OutHeader is on, then record lines, and answers the count.

@@ -389,6 +389,9 @@ void TFileExportList::bbtnSortClick(QPushButton* Clicked)
 
 void TFileExportList::reject()
 {
+    // A run gives the event loop its turns from one of the window's handlers: the window stays.
+    if (Busy)
+        return;
     done(2);
 }
 

@@ -1,5 +1,6 @@
 #include "main/common/CommonForms.h"
 #include "main/common/MsgBoxPos.h"
+#include "main/common/ProgramState.h"
 #include "main/common/ProductInfo.h"
 #include "main/settings/OwnedFiles.h"
 #include "main/settings/Settings.h"
@@ -13,7 +14,9 @@
 #include "transfer/export/ExportTarget.h"
 #include "transfer/export/FELst.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
@@ -35,6 +38,41 @@ QList<int> SelectedRecNos(const QListWidget* List)
             RecNos << List->item(Row)->data(RecNoRole).toInt();
     return RecNos;
 }
+
+// The event loop's turns of a long run: a call that rings meanwhile is taken and its window comes
+// up, the window is painted and the end of the program is heard. The list window takes no input
+// meanwhile: its run is in one of its handlers.
+class TExportTurns
+{
+public:
+    explicit TExportTurns(QWidget* Window) : FWindow(Window) { FSince.start(); }
+    ~TExportTurns()
+    {
+        if (FDisabled)
+            FWindow->setEnabled(true);
+    }
+    TExportTurns(const TExportTurns&) = delete;
+    TExportTurns& operator=(const TExportTurns&) = delete;
+
+    bool Take()
+    {
+        if (FSince.elapsed() >= TurnMsecs) {
+            if (!FDisabled) {
+                FWindow->setEnabled(false);
+                FDisabled = true;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FSince.restart();
+        }
+        return !ProgramEnding;
+    }
+
+private:
+    static constexpr qint64 TurnMsecs = 50;
+    QWidget* FWindow;
+    QElapsedTimer FSince;
+    bool FDisabled = false;
+};
 
 } // namespace
 
@@ -200,6 +238,8 @@ bool TFileExportList::WriteRecords(TExportTextFile& File, int& Written)
     Walk.Layout = FLayout;
     Walk.ItemNames = FItemNames;
     Walk.Settings = ExportSettings();
+    TExportTurns Turns(this);
+    Walk.Turn = [&Turns] { return Turns.Take(); };
     TExportResult Result;
     switch (Walk.Settings.Range) {
     case 0:
@@ -213,5 +253,6 @@ bool TFileExportList::WriteRecords(TExportTextFile& File, int& Written)
         break;
     }
     Written = Result.Written;
-    return !Result.Failed;
+    // A run the end of the program stopped keeps the file as it was, without a word.
+    return !Result.Failed && !Result.Stopped;
 }
