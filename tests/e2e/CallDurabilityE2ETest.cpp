@@ -4,7 +4,7 @@
 // digits and the time it rang.
 #include "main/pipeline/CallPipeline.h"
 #include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ProgramHarness.h"
 

@@ -6,7 +6,7 @@
 #include "main/common/CommonText.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ProgramHarness.h"
 
