@@ -2,7 +2,6 @@
 // field of each filled (every directory row with numbers of its own), into empty version-16 tables.
 // CONVERT_BENCH_ROWS=n converts n rows of each instead.
 #include "main/settings/Settings.h"
-#include "main/tables/DBInfo.h"
 #include "tests/support/OlderVersionFixture.h"
 #include "utility/convert/Convert.h"
 #include "utility/start/UtilFolders.h"

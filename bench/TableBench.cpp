@@ -1,5 +1,6 @@
 // Figures of the table engine on tables of the size an office accumulates over years.
 #include "bench/DirectoryRows.h"
+#include "main/common/ProgramFiles.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Collation.h"
 

@@ -8,7 +8,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableError.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/WindowScript.h"

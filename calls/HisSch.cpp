@@ -3,7 +3,6 @@
 #include "calls/SearchParts.h"
 #include "main/common/CommonText.h"
 #include "main/controls/NMDEdit.h"
-#include "platform/sys/Folders.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowScript.h"
 

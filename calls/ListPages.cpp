@@ -1,6 +1,7 @@
 #include "calls/ListPages.h"
 
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 
 #include <QSet>
 

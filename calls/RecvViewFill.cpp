@@ -10,7 +10,7 @@
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "platform/ui/WindowLog.h"
 
 #include <QComboBox>

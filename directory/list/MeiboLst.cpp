@@ -8,9 +8,9 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
 #include "platform/db/TableErrorText.h"
 #include "platform/ini/IniFile.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/WindowScript.h"
 

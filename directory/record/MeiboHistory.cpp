@@ -2,6 +2,7 @@
 
 #include "calls/HisPager.h"
 #include "main/common/CommonText.h"
+#include "platform/db/TableQuery.h"
 
 #include <algorithm>
 

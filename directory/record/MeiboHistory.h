@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/TableQuery.h"
+#include "platform/db/TableConditions.h"
 
 #include <QList>
 #include <QString>

@@ -6,9 +6,9 @@
 #include "main/common/HelpContext.h"
 #include "main/controls/NMDEdit.h"
 #include "main/controls/SortListView.h"
-#include "main/tables/DBInfo.h"
 #include "main/tables/MeiboEntry.h"
-#include "platform/db/Table.h"
+#include "main/tables/DBInfo.h"
+#include "platform/db/TableDays.h"
 #include "platform/ui/WindowLog.h"
 
 #include <QCheckBox>

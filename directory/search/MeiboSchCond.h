@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calls/ListPages.h"
-#include "platform/db/TableQuery.h"
+#include "platform/db/TableConditions.h"
 
 #include <QString>
 #include <QVariantList>

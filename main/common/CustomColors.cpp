@@ -1,5 +1,6 @@
 #include "main/common/CustomColors.h"
 
+#include "main/common/ProgramFiles.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFileInfo>

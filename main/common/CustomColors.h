@@ -1,7 +1,5 @@
 #pragma once
 
-#include "main/common/ProgramFiles.h"
-
 #include <QColor>
 #include <QList>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "main/common/CommonText.h"
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"

@@ -1,6 +1,7 @@
 // The call road's reads and writes of the call history: whether a call from before the last end has
 // its row, the same caller's previous call, and the row itself.
 #include "main/common/CommonText.h"
+#include "main/common/ProgramFiles.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"

@@ -1,6 +1,6 @@
 #include "main/tables/AdrsTableDef.h"
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDef.h"
 
 namespace {
 

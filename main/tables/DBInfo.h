@@ -1,7 +1,5 @@
 #pragma once
 
-#include "main/common/ProgramFiles.h"
-
 #include <QString>
 #include <QStringList>
 #include <array>

@@ -1,6 +1,6 @@
 #include "main/tables/PickListIndex.h"
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "platform/text/Cp932.h"
 
 #include <algorithm>

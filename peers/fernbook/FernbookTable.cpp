@@ -1,6 +1,6 @@
 #include "peers/fernbook/FernbookTable.h"
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDef.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
+#include "platform/db/TableSession.h"
+#include "platform/sys/Exceptions.h"
 
 #include <QByteArray>
 #include <QDateTime>

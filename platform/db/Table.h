@@ -1,6 +1,9 @@
 #pragma once
 
-#include "platform/sys/Exceptions.h"
+#include "platform/db/TableDays.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/TableError.h"
+#include "platform/db/TableSession.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,102 +16,8 @@
 
 // The table engine: one SQLite file per table, walked by a cursor the way the windows expect of a
 // navigational table. A closed table is one file; a posted row is on disk when Post returns.
-
-// Every failure of the engine: the message names the table's file.
-class EDatabaseError : public Exception
-{
-public:
-    // SQLite's code for a lock held elsewhere.
-    static constexpr int BusyCode = 5;
-
-    explicit EDatabaseError(QString Message, int Code = 0) : Exception(std::move(Message)), FCode(Code) {}
-    // SQLite's result code of the failure; 0 when it did not come from SQLite.
-    [[nodiscard]] int Code() const noexcept { return FCode; }
-    // Another connection held its lock for longer than the session waits: trying again later may
-    // succeed, unlike any other failure.
-    [[nodiscard]] bool Busy() const noexcept;
-    // The disk had no room for what was written (SQLite's SQLITE_FULL) or refused the write (SQLITE_IOERR).
-    [[nodiscard]] bool DiskFailed() const noexcept { return (FCode & 0xFF) == 13 || (FCode & 0xFF) == 10; }
-
-private:
-    int FCode = 0;
-};
-
-// A file that holds what the definition it is used with does not (another table, a trigger, a view,
-// other columns): no table of the program's. The engine leaves such a file as it is.
-class EForeignTableError : public EDatabaseError
-{
-public:
-    using EDatabaseError::EDatabaseError;
-};
-
-enum class TFieldType
-{
-    Integer,  // 32-bit signed
-    AutoInc,  // 32-bit, numbered by the table; only as the single field of the primary index
-    String,   // text of at most Size CP932 bytes
-    Memo,     // text of any length; Size is kept as defined
-    DateTime, // days since 1899-12-30 with the time of day as fraction; 0 = empty
-    Boolean,
-};
-
-struct TFieldDef
-{
-    QString Name;
-    TFieldType Type = TFieldType::Integer;
-    int Size = 0;
-    bool operator==(const TFieldDef&) const = default;
-};
-
-struct TIndexDef
-{
-    QString Name;   // empty for the primary index
-    QString Fields; // "JisCode;Adrs2;Adrs3"
-    bool Primary = false;
-    bool Unique = false;
-    bool CaseInsensitive = false;
-    [[nodiscard]] QStringList FieldList() const { return Fields.split(u';', Qt::SkipEmptyParts); }
-    bool operator==(const TIndexDef&) const = default;
-};
-
-struct TTableDef
-{
-    QList<TFieldDef> Fields;
-    QList<TIndexDef> Indexes;
-    bool operator==(const TTableDef&) const = default;
-};
-
-[[nodiscard]] QString FieldTypeName(TFieldType Type);
-
-// Date-time values as the tables keep them: local time, days since 1899-12-30; an invalid
-// QDateTime is 0 and 0 reads back as an invalid QDateTime.
-[[nodiscard]] double DateTimeToDays(const QDateTime& Value);
-[[nodiscard]] QDateTime DaysToDateTime(double Days);
-// The text of a value as a field of type Type stores it: what TField::AsString answers, for a copy
-// of a record kept apart from its table.
-[[nodiscard]] QString StoredValueText(TFieldType Type, const QVariant& Value);
-
-// The passwords the program knows; a protected table opens only when its password is here.
-// This keeps one program of the product from opening another's tables by mistake; it is not
-// encryption.
-class TSession
-{
-public:
-    void AddPassword(const QString& Password);
-    void RemovePassword(const QString& Password);
-    void RemoveAllPasswords() { FPasswords.clear(); }
-    [[nodiscard]] const QStringList& Passwords() const { return FPasswords; }
-    // How long a statement waits for another process's lock before it fails.
-    [[nodiscard]] int BusyTimeout() const { return FBusyTimeout; }
-    void SetBusyTimeout(int Milliseconds) { FBusyTimeout = Milliseconds; }
-
-private:
-    QStringList FPasswords;
-    int FBusyTimeout = 5000;
-};
-
-// The program-wide session.
-[[nodiscard]] TSession& DefaultSession();
+// The definitions, the errors, the session and the day values have headers of their own, so that a
+// unit that needs only those is not compiled again for every change to the table object.
 
 enum class TDataSetState
 {

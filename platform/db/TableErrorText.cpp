@@ -1,6 +1,6 @@
 #include "platform/db/TableErrorText.h"
 
-#include "platform/db/Table.h"
+#include "platform/db/TableError.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

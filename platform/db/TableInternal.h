@@ -3,7 +3,8 @@
 // What the parts of the table engine share among themselves; nothing outside platform/db includes this.
 
 #include "platform/db/Collation.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/TableError.h"
 #include "platform/text/Cp932.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDef.h"
 
 #include <QByteArray>
 #include <QVariantList>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/TableConditions.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,32 +17,6 @@ class TTable;
 // holds them (a record in Edit or Append is not posted by it). Names are checked against the
 // table's definition; no text of a caller becomes SQL. Its statements count in TableCounters as the
 // cursor's do.
-
-enum class TQueryOp
-{
-    Equal, // text compares in CP932 order, ASCII case folded where a case-insensitive index covers the field
-    Less,
-    LessOrEqual,
-    Greater,
-    GreaterOrEqual,
-    In,       // Value is a QVariantList; the field equals one of its values
-    Begins,   // the field as a search reads it (see Cp932SearchBeginsFunctionName) begins with Value
-    Contains, // Value occurs in the fields, each read as Begins reads it, joined; Field names them "A;B"
-};
-
-struct TQueryCondition
-{
-    QString Field;
-    TQueryOp Op = TQueryOp::Equal;
-    QVariant Value; // as the field's type holds it: text, number, days or QDateTime, bool
-};
-
-// A row passes when every group holds; a group holds when any of its conditions does, so an empty
-// group holds for no row. No group at all: every row passes.
-using TQueryConditions = QList<QList<TQueryCondition>>;
-
-// Where a row stands in a query's order: the values of the order's index fields, then its row id.
-using TQueryKey = QVariantList;
 
 struct TTableQuery
 {

@@ -2,9 +2,9 @@
 // once while it is killed, logged out, or finds its history locked by another program. "Rang"
 // means vxcall said so (exit 0); every such call must be in RecvHis.DB exactly once, with its
 // digits and the time it rang.
+#include "main/common/ProgramFiles.h"
 #include "main/pipeline/CallPipeline.h"
-#include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ProgramHarness.h"
 

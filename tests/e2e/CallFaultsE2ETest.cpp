@@ -4,9 +4,9 @@
 // (exit 0) must be in RecvHis.DB exactly once afterwards, with its digits and a ring time within its
 // vxcall, and the table must be sound.
 #include "main/common/CommonText.h"
+#include "main/common/ProgramFiles.h"
 #include "main/pipeline/CallPipeline.h"
-#include "main/tables/DBInfo.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ProgramHarness.h"
 

@@ -1,3 +1,4 @@
+#include "main/common/ProgramFiles.h"
 #include "tests/support/ManyCalls.h"
 #include "tests/support/MeiboFixture.h"
 #include "tests/support/ProgramHarness.h"

@@ -1,7 +1,7 @@
 // The map host's display from the running program on a desktop with a window manager: opened with a
 // click on the map button of the incoming-call window and of the record window, worked and closed by
 // the pointer and the keys as a person would, while calls keep coming in.
-#include "main/tables/DBInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "tests/support/MeiboFixture.h"
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/XDesktop.h"

@@ -1,5 +1,6 @@
 // The running program meets table files it cannot use: it says so and runs on.
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 

@@ -1,6 +1,7 @@
 // The real utility on data folders damaged by hand and by kills: a repair saves what a damaged
 // directory still holds, a restore over a killed writer's journal gives the backup's rows, and a
 // command killed at any moment leaves the next run clean.
+#include "main/common/ProgramFiles.h"
 #include "main/start/ProgramStart.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"

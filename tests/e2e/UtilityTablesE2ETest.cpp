@@ -1,6 +1,7 @@
 // The real utility optimises a data folder where a directory copied from elsewhere carries statements
 // in its schema that reach out of the folder: it refuses that table, runs none of it, and
 // optimises the call history beside it.
+#include "main/common/ProgramFiles.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "tests/support/ProgramHarness.h"

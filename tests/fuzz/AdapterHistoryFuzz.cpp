@@ -6,7 +6,7 @@
 #include "calls/adapter/HistoryImport.h"
 #include "main/common/CallerRec.h"
 #include "main/device/VxComm.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 #include "main/common/CustomColors.h"
+#include "main/common/ProgramFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "main/common/CommonText.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 #include "platform/text/Cp932.h"
 #include "transfer/import/ImportStore.h"
 

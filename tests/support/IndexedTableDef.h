@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDef.h"
 
 // A small table with one index of each kind the engine makes: the primary key, a text index without
 // regard to case, a plain text index and a unique one.

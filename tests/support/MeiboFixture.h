@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/ProgramFiles.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 

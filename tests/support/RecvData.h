@@ -2,6 +2,7 @@
 
 #include "main/common/CallerRec.h"
 #include "main/common/CommonText.h"
+#include "main/common/ProgramFiles.h"
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"
 #include "platform/db/Table.h"

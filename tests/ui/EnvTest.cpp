@@ -1,6 +1,7 @@
 #include "main/settings/Env.h"
 
 #include "main/common/ProductInfo.h"
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/CallWiring.h"

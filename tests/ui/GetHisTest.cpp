@@ -4,6 +4,7 @@
 #include "calls/adapter/GetHis.h"
 
 #include "directory/Dashrule.h"
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/settings/Settings.h"
 #include "platform/msg/WindowMessage.h"

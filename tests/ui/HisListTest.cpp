@@ -4,6 +4,7 @@
 #include "calls/HisListParts.h"
 #include "calls/HisSch.h"
 #include "main/common/CallerRec.h"
+#include "main/common/ProgramFiles.h"
 #include "main/controls/MyHdCtrl.h"
 #include "main/settings/Settings.h"
 #include "platform/db/Table.h"

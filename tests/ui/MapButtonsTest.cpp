@@ -4,6 +4,7 @@
 #include "calls/RecvView.h"
 #include "directory/maps/MapLaunch.h"
 #include "directory/record/MeiboVw.h"
+#include "main/common/ProgramFiles.h"
 #include "main/identify/AppSub.h"
 #include "main/settings/Settings.h"
 #include "platform/sys/Registry.h"

@@ -11,6 +11,7 @@
 #include "directory/maps/windows/MapFanView.h"
 #include "directory/maps/windows/ProAtlasView.h"
 #include "directory/record/MeiboVw.h"
+#include "main/common/ProgramFiles.h"
 #include "main/settings/Settings.h"
 #include "main/start/MainHooks.h"
 #include "platform/print/Printing.h"

@@ -3,6 +3,7 @@
 #include "directory/list/MeiboLst.h"
 #include "directory/record/MeiboVw.h"
 #include "directory/search/MeiboSch.h"
+#include "main/common/ProgramFiles.h"
 #include "main/controls/MyHdCtrl.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"

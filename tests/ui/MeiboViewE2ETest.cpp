@@ -4,6 +4,7 @@
 // back with the sqlite3 shell.
 #include "directory/list/MeiboLst.h"
 #include "directory/record/MeiboVw.h"
+#include "main/common/ProgramFiles.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"
 #include "main/tables/HisInfo.h"

@@ -1,4 +1,5 @@
 #include "directory/record/MeiboVw.h"
+#include "main/common/ProgramFiles.h"
 #include "main/controls/NMDEdit.h"
 #include "main/settings/Settings.h"
 #include "tests/support/OwnTables.h"

@@ -1,6 +1,7 @@
 #include "directory/list/MeiboPager.h"
 #include "directory/picklist/InputLst.h"
 #include "directory/record/MeiboVw.h"
+#include "main/common/ProgramFiles.h"
 #include "main/controls/NMDEdit.h"
 #include "main/controls/SortListView.h"
 #include "main/device/VxComm.h"

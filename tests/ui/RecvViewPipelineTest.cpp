@@ -1,6 +1,7 @@
 #include "calls/CallLinks.h"
 #include "calls/HisList.h"
 #include "calls/RecvView.h"
+#include "main/common/ProgramFiles.h"
 #include "main/controls/NMDEdit.h"
 #include "main/device/VxComm.h"
 #include "main/identify/AppSub.h"

@@ -2,6 +2,7 @@
 
 #include "calls/HisList.h"
 #include "calls/RecvSaveLater.h"
+#include "main/common/ProgramFiles.h"
 #include "main/controls/NMDEdit.h"
 #include "main/controls/SortListView.h"
 #include "main/identify/AppSub.h"

@@ -1,5 +1,6 @@
 #include "directory/Dashrule.h"
 #include "main/common/CommonText.h"
+#include "main/common/ProgramFiles.h"
 #include "main/start/MainHooks.h"
 #include "main/start/ProgramStart.h"
 #include "platform/db/Table.h"

@@ -1,3 +1,4 @@
+#include "main/common/ProgramFiles.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/SqlRows.h"

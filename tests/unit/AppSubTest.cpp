@@ -10,7 +10,6 @@
 #include "main/tables/AdrsTableDef.h"
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
-#include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 // The pipeline with its spool: calls wait on disk until their rows are committed, whatever comes
 // between (a start, a locked table, the end of the program).
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/settings/Settings.h"

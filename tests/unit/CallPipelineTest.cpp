@@ -1,5 +1,6 @@
 #include "main/pipeline/CallPipeline.h"
 
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/settings/Settings.h"
 #include "main/tables/DBInfo.h"

@@ -4,7 +4,6 @@
 #include "main/settings/Settings.h"
 #include "main/tables/AdrsTableDef.h"
 #include "platform/db/Table.h"
-#include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 #include "tests/support/FileModes.h"
 

@@ -3,7 +3,7 @@
 #include "main/settings/Settings.h"
 #include "main/tables/AdrsTableDef.h"
 #include "peers/fernbook/FernbookTable.h"
-#include "platform/db/Table.h"
+#include "platform/db/TableDef.h"
 #include "platform/sys/Folders.h"
 #include "tests/support/HermeticRun.h"
 

@@ -2,6 +2,7 @@
 
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 #include "tests/unit/HisTableFixture.h"
 
 #include <QRandomGenerator>

@@ -2,6 +2,7 @@
 
 #include "calls/adapter/HistoryImport.h"
 
+#include "main/common/ProgramFiles.h"
 #include "main/device/VxComm.h"
 #include "main/pipeline/CallPipeline.h"
 #include "tests/support/OwnTables.h"

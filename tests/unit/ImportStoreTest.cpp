@@ -1,5 +1,6 @@
 #include "transfer/import/ImportStore.h"
 
+#include "main/common/ProgramFiles.h"
 #include "tests/support/RecvData.h"
 #include "tests/unit/BoxRecorder.h"
 #include "transfer/common/TelRules.h"

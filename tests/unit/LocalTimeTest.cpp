@@ -1,6 +1,6 @@
 #include "platform/sys/LocalTime.h"
 
-#include "platform/db/Table.h"
+#include "platform/db/TableDays.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "directory/search/MeiboSchCond.h"
 
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 #include "tests/unit/MeiboTableFixture.h"
 
 #include <QRandomGenerator>

@@ -3,7 +3,6 @@
 // directory's person mark.
 
 #include "main/common/CommonText.h"
-#include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "utility/convert/Convert.h"
 #include "utility/convert/ConvertFrame.h"
