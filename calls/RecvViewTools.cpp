@@ -43,7 +43,7 @@ void TReceiveView::DicSearch(int Kind, const QString& Text, const TDicLookupRun&
 {
     if (!Run)
         return;
-    const std::optional<TDicLookup> Lookup = Run(this, Settings.EarlierSearch, Kind, Text);
+    const std::optional<TDicLookup> Lookup = Run(this, FTables.Settings.EarlierSearch, Kind, Text);
     if (!Lookup)
         return;
     if (Lookup->Kind == 9)

@@ -7,6 +7,7 @@
 #include "main/identify/AppSub.h"
 #include "main/settings/Settings.h"
 #include "platform/sys/Registry.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 
@@ -210,7 +211,7 @@ class MapButtonsRecvViewTest : public MapButtonsTest
 protected:
     void Open(const TCallerRecord& Record)
     {
-        View = std::make_unique<TReceiveView>();
+        View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
         GuardProbe = [this] { return View->RefillGuard(); };
         View->ShowCall(Record);
         View->show();

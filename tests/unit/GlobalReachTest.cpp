@@ -42,14 +42,6 @@ const QSet<QString> OwnSettings = {
 // Not handed their tables and settings yet. A file leaves this list once it is.
 const QSet<QString> NotYetHanded = {
     QStringLiteral("calls/CallTel.cpp"),
-    QStringLiteral("calls/RecvSave.cpp"),
-    QStringLiteral("calls/RecvSaveLater.cpp"),
-    QStringLiteral("calls/RecvView.cpp"),
-    QStringLiteral("calls/RecvViewFill.cpp"),
-    QStringLiteral("calls/RecvViewHandlers.cpp"),
-    QStringLiteral("calls/RecvViewTools.cpp"),
-    QStringLiteral("calls/memo/EItmSel.cpp"),
-    QStringLiteral("calls/memo/MemoPrint.cpp"),
     QStringLiteral("directory/maps/MapButtons.cpp"),
     QStringLiteral("directory/picklist/PickListEdit.cpp"),
     QStringLiteral("directory/record/MeiboVw.cpp"),
@@ -64,7 +56,6 @@ const QSet<QString> NotYetHanded = {
     QStringLiteral("main/settings/EnvCommonPage.cpp"),
     QStringLiteral("main/settings/EnvNumberPages.cpp"),
     QStringLiteral("main/settings/OwnedFiles.cpp"),
-    QStringLiteral("main/tables/MeiboEntry.cpp"),
     QStringLiteral("main/update/AtBackup.cpp"),
     QStringLiteral("main/update/AtBackup.h"),
     QStringLiteral("main/update/UpdCheck.cpp"),
