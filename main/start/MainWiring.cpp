@@ -81,7 +81,7 @@ void InstallMainHooks()
     Hooks.FreeManual = ::FreeManual;
 
     Hooks.ShowEnvironment = [](QWidget* Owner) {
-        const int Result = ::ShowEnvironment(Owner);
+        const int Result = ::ShowEnvironment(::Settings, SettingsPath, Owner);
         // An update by hand from the dialog restarts the program: the main window closes without asking.
         if (UpdateQuit)
             ClosingForUpdate = true;

@@ -204,7 +204,7 @@ TEST_F(FbLinkTest, CancellingTheSettingsAfterSwitchingTheEditionKeepsTheBookInUs
     EnvHooks().ProbePort = [](const QString&) { return true; };
     EnvHooks().Wait = [](int) {};
     {
-        TEnvironment Dialog(nullptr);
+        TEnvironment Dialog(::Settings, SettingsPath, nullptr);
         ASSERT_FALSE(Dialog.LoadFailed());
         EXPECT_EQ(Dialog.cbxAdrs->currentText(), QStringLiteral("B"));
         Dialog.cbxFbSeries->setCurrentIndex(1);
