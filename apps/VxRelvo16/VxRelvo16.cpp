@@ -135,7 +135,7 @@ int main(int argc, char* argv[])
     InstallHistoryListHooks();
     InstallMeiboListHook();
     InstallDictionaryLink();
-    InstallMapButtons();
+    InstallMapButtons(::Settings);
     InstallReceiveViewMap();
     InstallFileImportHooks();
     // A name predicted from a few letters gets the rest of its reading from the name dictionary.

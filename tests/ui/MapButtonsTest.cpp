@@ -51,7 +51,7 @@ protected:
         Settings.NotMoveFocus = true;
         SettingsPath = Data.Folder;
         SavedLaunchers = MapLaunchers();
-        InstallMapButtons();
+        InstallMapButtons(::Settings);
         InstallReceiveViewMap();
         QFile::remove(RegistryFileName());
         Log = Programs.filePath(QStringLiteral("map.jsonl"));

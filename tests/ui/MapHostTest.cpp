@@ -67,7 +67,7 @@ protected:
         SavedProgramPath = ProgramPath;
         ProgramPath = QStringLiteral(VX_BIN_DIR);
         SavedLaunchers = MapLaunchers();
-        InstallMapButtons();
+        InstallMapButtons(::Settings);
         InstallReceiveViewMap();
         QFile::remove(RegistryFileName());
         Log = Temp.filePath(QStringLiteral("host.jsonl"));

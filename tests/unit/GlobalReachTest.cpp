@@ -41,9 +41,6 @@ const QSet<QString> OwnSettings = {
 
 // Not handed their tables and settings yet. A file leaves this list once it is.
 const QSet<QString> NotYetHanded = {
-    QStringLiteral("calls/CallTel.cpp"),
-    QStringLiteral("directory/maps/MapButtons.cpp"),
-    QStringLiteral("directory/picklist/PickListEdit.cpp"),
     QStringLiteral("directory/record/MeiboVw.cpp"),
     QStringLiteral("directory/record/MeiboVwLookups.cpp"),
     QStringLiteral("main/common/ShellOpen.cpp"),

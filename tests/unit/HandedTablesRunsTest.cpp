@@ -1,4 +1,5 @@
 #include "calls/RecvSave.h"
+#include "directory/picklist/PickListEdit.h"
 #include "main/settings/Settings.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/OwnTables.h"
@@ -11,7 +12,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-// The export and print runs and the incoming-call window's save walk the tables of the data module they are handed, never the
+// The export and print runs, the incoming-call window's save and the pick-list editor's tabs walk the tables of the data module they are handed, never the
 // program-wide ones: two offices' folders side by side, each with calls and callers of its own.
 
 namespace {
@@ -124,4 +125,20 @@ TEST_F(HandedTablesRunsTest, TheIncomingCallsSaveRegistersItsCallerInItsOwnModul
     EXPECT_EQ(Other.Module.Rank()->IndexOf(QStringLiteral("常連")), -1);
     EXPECT_EQ(SqlRows(Other.Folder + MeiboFileName, "SELECT NameKanji FROM Meibo"),
               QStringList{QStringLiteral("他店の客")});
+}
+
+TEST_F(HandedTablesRunsTest, ThePickListTabsRewriteTheListsOfTheirOwnModule)
+{
+    Other.Module.Rank()->Add(QStringLiteral("他店"), 1);
+    TPickListTabs Tabs(&Mine.Module, {QStringLiteral("内容"), QString(), QString()});
+    Tabs.Prepare(false);
+    Tabs.Tab(0).Changed = true;
+    Tabs.Tab(0).ItemsCopy = QStringList{QStringLiteral("常連")};
+    Tabs.Tab(1).Changed = true;
+    Tabs.Tab(1).ItemsCopy = QStringList{QStringLiteral("見積")};
+    ASSERT_TRUE(Tabs.SaveChanged().isEmpty());
+    EXPECT_EQ(Mine.Module.Rank()->GetText(0), QStringLiteral("常連"));
+    EXPECT_EQ(Mine.Module.SelItem(0)->GetText(0), QStringLiteral("見積"));
+    EXPECT_EQ(Other.Module.Rank()->Count(), 1);
+    EXPECT_EQ(Other.Module.SelItem(0)->Count(), 0);
 }
