@@ -53,13 +53,15 @@ extern TReceiveViewTools ReceiveViewTools;
 extern std::function<void()> ReceiveViewReloadHistory;
 
 // What the incoming-call window works on: the data module of the history, the directory and the
-// pick lists (null: nothing is read or written), the settings, and the address book's module in use,
-// asked for at each use since a change of edition makes it anew.
+// pick lists (null: nothing is read or written), the settings, the address book's module in use,
+// asked for at each use since a change of edition makes it anew, and the settings folder, where the
+// file chooser starts without a documents folder.
 struct TReceiveViewTables
 {
     TDMVxRelvo16* Data;
     const TSettings& Settings;
     std::function<TDMFbarea*()> Book;
+    QString SettingsFolder;
 };
 
 // "着信照会": one incoming call and its caller, modal, one at a time. The call-history list opens it

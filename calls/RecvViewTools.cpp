@@ -125,7 +125,7 @@ void TReceiveView::bbtnAddExtFileClick()
     QString Path;
     {
         TNestedGuard Guard(*this, true);
-        Path = PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder()});
+        Path = PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(FTables.SettingsFolder)});
     }
     if (!Path.isEmpty()) {
         AppendAttachedFile(lvExtFile, Path);

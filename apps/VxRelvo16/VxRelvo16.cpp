@@ -41,7 +41,7 @@ static void InstallHistoryListHooks()
         // included, holds back the call pop-ups too.
         HistoryList = new THistoryList(DMVxRelvo16, ::Settings, nullptr, &UIIdle);
         // The list opens and refills the incoming-call window.
-        InstallReceiveView(*HistoryList, {DMVxRelvo16, ::Settings, [] { return DMFbarea; }});
+        InstallReceiveView(*HistoryList, {DMVxRelvo16, ::Settings, [] { return DMFbarea; }, SettingsPath});
         // The name edits of the incoming-call window offer names from the name-reading dictionary.
         ReceiveViewTools.ConvertNeed = [](TReceiveView& View, TNMDEdit& Edit, int Kind, bool Show,
                                           const QString& Value) { NameDicConvertNeed(&View, Edit, Kind, Show, Value); };

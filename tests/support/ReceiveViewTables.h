@@ -9,5 +9,5 @@
 // settings and address book, whatever a test has made of them.
 inline TReceiveViewTables ProgramWideReceiveTables()
 {
-    return {DMVxRelvo16, ::Settings, [] { return DMFbarea; }};
+    return {DMVxRelvo16, ::Settings, [] { return DMFbarea; }, SettingsPath};
 }

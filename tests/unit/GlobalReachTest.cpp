@@ -43,11 +43,8 @@ const QSet<QString> OwnSettings = {
 const QSet<QString> NotYetHanded = {
     QStringLiteral("directory/record/MeiboVw.cpp"),
     QStringLiteral("directory/record/MeiboVwLookups.cpp"),
-    QStringLiteral("main/common/ShellOpen.cpp"),
-    QStringLiteral("main/help/VerInfoData.cpp"),
     QStringLiteral("main/identify/FbDialogs.cpp"),
     QStringLiteral("main/identify/FbEditions.cpp"),
-    QStringLiteral("main/pipeline/ExtDLL.cpp"),
     QStringLiteral("main/settings/OwnedFiles.cpp"),
     QStringLiteral("main/update/AtBackup.cpp"),
     QStringLiteral("main/update/AtBackup.h"),
