@@ -336,6 +336,11 @@ bool IsFernbookRunning(int Edition)
     return true;
 }
 
+void ReadAddressBooks(const QString& AdrsFolder, bool ApplyJournal)
+{
+    LoadAddressBookList(AdrsFolder, ApplyJournal, LinkedFbBookFolder(::Settings));
+}
+
 TDataPathSwitch::TDataPathSwitch(const QString& Folder) : FSaved(DataPath)
 {
     DataPath = IncludeTrailingDelimiter(Folder);

@@ -92,10 +92,7 @@ private:
 };
 
 // The utility's names for the book list: the list of AdrsFolder with the journal carried out first
-// when ApplyJournal.
-inline void ReadAddressBooks(const QString& AdrsFolder, bool ApplyJournal)
-{
-    LoadAddressBookList(AdrsFolder, ApplyJournal);
-}
+// when ApplyJournal, sparing the book the settings link to.
+void ReadAddressBooks(const QString& AdrsFolder, bool ApplyJournal);
 
 } // namespace Utility
