@@ -43,7 +43,6 @@ const QSet<QString> OwnSettings = {
 const QSet<QString> NotYetHanded = {
     QStringLiteral("directory/record/MeiboVw.cpp"),
     QStringLiteral("directory/record/MeiboVwLookups.cpp"),
-    QStringLiteral("main/settings/OwnedFiles.cpp"),
     QStringLiteral("main/update/AtBackup.cpp"),
     QStringLiteral("main/update/AtBackup.h"),
     QStringLiteral("main/update/UpdCheck.cpp"),
