@@ -97,9 +97,10 @@ TReceiveView::TReceiveView(const TReceiveViewTables& Tables, QWidget* Owner)
         (void)MessageBoxPos(ReceiveView, Text, ProductName, MB_OK | MB_ICONSTOP);
     };
     // The book chosen in the settings, and the entry the identification found in it.
-    const TSettings& Chosen = Tables.Settings;
-    FSave.Hooks.Fb = {[&Chosen] { return IsFbInstalled(Chosen.FbSeries); },
-                      [&Chosen] { return FbBookFolder(Chosen.FbSeries, Chosen.FbAdrsBook); },
+    // A later save outlives the window: its hooks hold the settings themselves, not the window.
+    const TSettings* Chosen = &Tables.Settings;
+    FSave.Hooks.Fb = {[Chosen] { return IsFbInstalled(Chosen->FbSeries); },
+                      [Chosen] { return FbBookFolder(Chosen->FbSeries, Chosen->FbAdrsBook); },
                       [] { return FbAdrsRecNo; }, Tables.Book};
     CreateControls();
     FormCreate();

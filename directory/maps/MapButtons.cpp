@@ -83,6 +83,6 @@ void MeiboViewMapClick(TMeiboView& View, const TSettings& Chosen)
 
 void InstallMapButtons(const TSettings& Settings)
 {
-    MeiboViewTools.Map = [&Settings](TMeiboView& View) { MeiboViewMapClick(View, Settings); };
+    MeiboViewTools.Map = [Chosen = &Settings](TMeiboView& View) { MeiboViewMapClick(View, *Chosen); };
     InstallMapViewLaunchers();
 }

@@ -129,34 +129,37 @@ void LoadBooksInUse(const TSettings& Chosen)
 
 } // namespace
 
-void InstallFbEnvHooks(const TSettings& Chosen, TDMFbarea*& Module)
+void InstallFbEnvHooks(const TSettings& Settings, TDMFbarea*& Module)
 {
     TEnvHooks& Hooks = EnvHooks();
-    Hooks.PrepareFbDataModule = [&Chosen, &Module](bool EditionChanged) {
-        if (Module && !EditionChanged)
+    // The hooks outlive this call: they hold where the settings and the module slot are.
+    const TSettings* const Chosen = &Settings;
+    TDMFbarea** const Slot = &Module;
+    Hooks.PrepareFbDataModule = [Chosen, Slot](bool EditionChanged) {
+        if (*Slot && !EditionChanged)
             return;
-        delete Module;
-        Module = new TDMFbarea(Chosen.FbSeries);
+        delete *Slot;
+        *Slot = new TDMFbarea(Chosen->FbSeries);
         // The chosen book's index now means the new edition's list.
         if (EditionChanged)
-            LoadBooksInUse(Chosen);
+            LoadBooksInUse(*Chosen);
     };
-    Hooks.BackupFbAdrsBook = [&Chosen] {
-        return BackupFbAdrsWithProgress(QApplication::activeWindow(), Chosen.DataPath);
+    Hooks.BackupFbAdrsBook = [Chosen] {
+        return BackupFbAdrsWithProgress(QApplication::activeWindow(), Chosen->DataPath);
     };
     Hooks.FindDirectoryProductFolders = [] { FindDirectoryProductFolders(); };
     Hooks.FbDataPath = [](int Series) {
         return Series >= 0 && Series < FbSeriesCount ? FbDataPaths[Series] : QString();
     };
-    Hooks.LoadAddressBookList = [&Chosen](const QString& AdrsFolder) {
+    Hooks.LoadAddressBookList = [Chosen](const QString& AdrsFolder) {
         // The dialog may show another edition's books; until it is set, identification and the
         // incoming-call window go on indexing the list of the edition in use with FbAdrsBook.
         const QList<TFbAdrsBook> InUse = FbAdrsBooks;
-        LoadAddressBookList(AdrsFolder, true, LinkedFbBookFolder(Chosen));
+        LoadAddressBookList(AdrsFolder, true, LinkedFbBookFolder(*Chosen));
         QList<TEnvAdrsBook> Books;
         for (const TFbAdrsBook& Book : FbAdrsBooks)
             Books.append({Book.Name, Book.Folder});
-        if (QDir::cleanPath(AdrsFolder) != QDir::cleanPath(AdrsFolderInUse(Chosen)))
+        if (QDir::cleanPath(AdrsFolder) != QDir::cleanPath(AdrsFolderInUse(*Chosen)))
             FbAdrsBooks = InUse;
         return Books;
     };
