@@ -29,7 +29,7 @@ constexpr int HelpContext = 52;
 
 } // namespace
 
-TCallsTelephone::TCallsTelephone(QWidget* Owner) : QDialog(Owner)
+TCallsTelephone::TCallsTelephone(const TSettings& Settings, QWidget* Owner) : QDialog(Owner), FSettings(Settings)
 {
     setObjectName(QStringLiteral("CallsTelephone"));
     setWindowTitle(QStringLiteral("発信"));
@@ -75,7 +75,7 @@ TCallsTelephone::TCallsTelephone(QWidget* Owner) : QDialog(Owner)
 void TCallsTelephone::FormCreate()
 {
     SetHelpContext(this, HelpContext);
-    FIPPBX = Settings.IPPBX;
+    FIPPBX = FSettings.IPPBX;
     gbxPort->setVisible(!FIPPBX);
     gbxExtention->setVisible(FIPPBX);
     if (FIPPBX) {
@@ -83,11 +83,11 @@ void TCallsTelephone::FormCreate()
         edtextention->setText(FExtension);
         return;
     }
-    if (!SettingsPath.isEmpty())
+    if (SettingsFileKnown())
         FPortIndex = TMemIniFile(SettingsFileName()).ReadInteger(Section, PortKey, 0);
     if (VxCommDLL) {
         for (const TAdapterKind& Kind : VxCommDLL->Kinds()) {
-            if (Kind.Kind == Settings.Adapter) {
+            if (Kind.Kind == FSettings.Adapter) {
                 FPorts = DialPortNumbers(Kind.DialPorts);
                 break;
             }
@@ -121,7 +121,7 @@ void TCallsTelephone::btnDialClick()
         FPortIndex = 0;
     } else {
         FPortIndex = std::max(cbxPort->currentIndex(), 0);
-        if (!SettingsPath.isEmpty()) {
+        if (SettingsFileKnown()) {
             (void)SaveSettingsFile(TSettingsSave::Kept,
                                    [this](TMemIniFile& Ini) { Ini.WriteInteger(Section, PortKey, FPortIndex); });
         }
@@ -155,9 +155,9 @@ bool TCallsTelephone::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-void RunCallsTelephone(QWidget* Owner, const QStringList& Numbers)
+void RunCallsTelephone(const TSettings& Settings, QWidget* Owner, const QStringList& Numbers)
 {
-    TCallsTelephone Dialog(Owner);
+    TCallsTelephone Dialog(Settings, Owner);
     CenterForm(&Dialog, Owner);
     Dialog.SetNumbers(Numbers);
     Dialog.exec();

@@ -8,6 +8,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+struct TSettings;
 
 // "発信": dials one of a record's numbers through the adapter. The incoming-call and record windows
 // hand it their numbers and run it modally; it dials by itself and stays open until "キャンセル".
@@ -15,7 +16,8 @@ class TCallsTelephone : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TCallsTelephone(QWidget* Owner = nullptr);
+    // Settings: the line kind and adapter in use, which decide between the port and the extension.
+    explicit TCallsTelephone(const TSettings& Settings, QWidget* Owner = nullptr);
 
     // The non-empty numbers in their order, the first one selected.
     void SetNumbers(const QStringList& Numbers);
@@ -37,6 +39,7 @@ private:
     void btnDialClick();
     void btnCancelClick();
 
+    const TSettings& FSettings;
     bool FIPPBX = false;
     int FPortIndex = 0;
     QList<int> FPorts; // the port number of each entry of cbxPort
@@ -44,4 +47,4 @@ private:
 };
 
 // Opens the dialog over Owner with Numbers and runs it: what the windows' dial buttons do.
-void RunCallsTelephone(QWidget* Owner, const QStringList& Numbers);
+void RunCallsTelephone(const TSettings& Settings, QWidget* Owner, const QStringList& Numbers);

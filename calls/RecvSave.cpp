@@ -103,7 +103,8 @@ QString TReceiveSave::ChangedNumber(const QString& Edit, int Slot) const
 
 void TReceiveSave::LookUp(const QString& Number, TEntryLookUp How, std::set<int>& Rows) const
 {
-    LookUpEntries(Number, How, FIsExisting ? FCallRecord.RecNo : NoEntry, Rows);
+    if (FData)
+        LookUpEntries(*FData, Number, How, FIsExisting ? FCallRecord.RecNo : NoEntry, Rows);
 }
 
 bool TReceiveSave::ChangeFlag(const TRecvViewInput& Input) const
@@ -188,16 +189,16 @@ bool TReceiveSave::UpdateHistoryRow(const TCallerRecord& Record, bool* WriteFail
 {
     if (WriteFailed)
         *WriteFailed = false;
-    if (!DMVxRelvo16 || !RecvHisTable)
+    if (!FData || !FData->RecvHis())
         return false;
-    TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
+    TTableUse Use(*FData, TDataTable::RecvHis);
     if (!Use.Opened()) {
         // The data module has shown why the table did not open.
         if (WriteFailed)
             *WriteFailed = true;
         return false;
     }
-    TTable& T = *RecvHisTable;
+    TTable& T = *FData->RecvHis();
     T.SetIndexName(QString());
     if (!T.FindKey({Record.HisRecNo})) {
         Message(MsgRowMissing, MB_OK | MB_ICONSTOP);
@@ -262,24 +263,24 @@ void TReceiveSave::PromoteSelectItems(const TCallerRecord& Record)
 {
     const QString Values[3] = {Record.SelItem1, Record.SelItem2, Record.SelItem3};
     for (int N = 0; N < 3; ++N)
-        if (Promote(SelItemHistory[N], Values[N], PickListFailed()) && Hooks.PickListChanged)
+        if (Promote(FData ? FData->SelItem(N) : nullptr, Values[N], PickListFailed()) && Hooks.PickListChanged)
             Hooks.PickListChanged(N);
 }
 
 void TReceiveSave::PromoteRank(const TCallerRecord& Record)
 {
-    if (Promote(RankHistory, Record.Rank, PickListFailed()) && Hooks.PickListChanged)
+    if (Promote(FData ? FData->Rank() : nullptr, Record.Rank, PickListFailed()) && Hooks.PickListChanged)
         Hooks.PickListChanged(-1);
 }
 
 int TReceiveSave::WriteMeiboRecord(const TCallerRecord& Record, const TRecvViewInput& Input)
 {
-    if (!DMVxRelvo16 || !MeiboTable)
+    if (!FData || !FData->Meibo())
         return 2;
-    TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
+    TTableUse Use(*FData, TDataTable::Meibo);
     if (!Use.Opened())
         return 2;
-    TTable& T = *MeiboTable;
+    TTable& T = *FData->Meibo();
     T.SetIndexName(QString());
     int RecNo = Record.RecNo;
     const bool Existing = FIsExisting;
@@ -360,14 +361,15 @@ void TReceiveSave::FindFbEntry(const QString& BookFolder)
         return;
     }
     FIsExisting = false;
-    if (!DMFbarea)
+    TDMFbarea* const Module = Book();
+    if (!Module)
         return;
     // A book that does not open is reported by the write that follows.
-    TAdrsUse Use(*DMFbarea, BookFolder);
+    TAdrsUse Use(*Module, BookFolder);
     if (!Use.Opened())
         return;
     try {
-        TTable& T = *DMFbarea->AdrsTable();
+        TTable& T = *Module->AdrsTable();
         T.SetIndexName(QString());
         FIsExisting = T.FindKey({Wanted});
         if (FIsExisting)
@@ -381,17 +383,18 @@ int TReceiveSave::WriteFernbookRecord(const TCallerRecord& Record, const TRecvVi
                                       const QString& BookFolder)
 {
     const bool Existing = FIsExisting;
-    if (!DMFbarea) {
+    TDMFbarea* const Module = Book();
+    if (!Module) {
         Fail(MsgFbWriteFailed, QString());
         return 2;
     }
-    TAdrsUse Use(*DMFbarea, BookFolder);
+    TAdrsUse Use(*Module, BookFolder);
     if (!Use.Opened()) {
         Fail(MsgFbWriteFailed, BookFolder + AdrsFileName);
         return 2;
     }
     try {
-        TTable& T = *DMFbarea->AdrsTable();
+        TTable& T = *Module->AdrsTable();
         T.SetIndexName(QString());
         try {
             if (Existing) {
@@ -424,15 +427,15 @@ int TReceiveSave::WriteFernbookRecord(const TCallerRecord& Record, const TRecvVi
             Set(QStringLiteral("NameKana"), TrimBlanks(Record.NameKana));
             Set(QStringLiteral("NameKanji"), TrimBlanks(Record.NameKanji));
             T.FieldByName(QStringLiteral("PrivCorp")).SetAsBoolean(Record.PrivCorp != 1);
-            Set(FbKeywordField(Settings.Memo1, 1), TrimBlanks(Record.Memo1));
-            Set(FbKeywordField(Settings.Memo2, 1), TrimBlanks(Record.Memo2));
-            Set(FbKeywordField(Settings.Memo3, 1), TrimBlanks(Record.Memo3));
+            Set(FbKeywordField(FSettings->Memo1, 1), TrimBlanks(Record.Memo1));
+            Set(FbKeywordField(FSettings->Memo2, 1), TrimBlanks(Record.Memo2));
+            Set(FbKeywordField(FSettings->Memo3, 1), TrimBlanks(Record.Memo3));
             Set(QStringLiteral("EMail1"), TrimBlanks(Record.EMail));
-            Set(FbKeywordField(Settings.Rank, 6), TrimBlanks(Record.Rank));
+            Set(FbKeywordField(FSettings->Rank, 6), TrimBlanks(Record.Rank));
             T.FieldByName(QStringLiteral("Latitude")).SetAsInteger(Input.Latitude);
             T.FieldByName(QStringLiteral("Longitude")).SetAsInteger(Input.Longitude);
-            Set(FbKeywordField(Settings.Line1, 1), TrimBlanks(Record.Msg1));
-            Set(FbKeywordField(Settings.Line2, 1), TrimBlanks(Record.Msg2));
+            Set(FbKeywordField(FSettings->Line1, 1), TrimBlanks(Record.Msg1));
+            Set(FbKeywordField(FSettings->Line2, 1), TrimBlanks(Record.Msg2));
             const unsigned Color = ColorFromText(Record.BGColor).value_or(DefaultAddressBookColor);
             T.FieldByName(QStringLiteral("SymbolColor")).SetAsInteger(static_cast<int>(Color));
             Set(QStringLiteral("ExtFile"), Record.ExtFile ? Record.ExtFile->join(QStringLiteral("\r\n")) : QString());
@@ -485,7 +488,7 @@ bool TReceiveSave::SaveBeforeRefill(TRecvViewInput& Input)
         bool Changed = true;
         if (FIsExisting && NumbersUnchanged(Input)) {
             Changed = ChangeFlag(Input);
-            if (!Settings.SameTelUpdate)
+            if (!FSettings->SameTelUpdate)
                 return true;
         }
         return SaveSequence(Input, Changed, Folder, nullptr, nullptr);
@@ -498,7 +501,7 @@ bool TReceiveSave::SaveBeforeRefill(TRecvViewInput& Input)
     if (FIsExisting) {
         if (NumbersUnchanged(Input)) {
             Changed = ChangeFlag(Input);
-            if (!Settings.SameTelUpdate)
+            if (!FSettings->SameTelUpdate)
                 return true;
         } else {
             std::set<int> Hits;
@@ -518,7 +521,7 @@ bool TReceiveSave::SaveBeforeRefill(TRecvViewInput& Input)
         LookUp(Input.Tel1, TEntryLookUp::Both, Hits);
         if (!Blank(Input.Tel2))
             LookUp(Input.Tel2, TEntryLookUp::Both, Hits);
-        if (Hits.size() == 1 && Settings.SameTelUpdate) {
+        if (Hits.size() == 1 && FSettings->SameTelUpdate) {
             FIsExisting = true;
             FCallRecord.RecNo = *Hits.begin();
         } else if (!Hits.empty()) {

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <functional>
 
+class TDMFbarea;
+class TDMVxRelvo16;
+struct TSettings;
 // What the incoming-call window writes when a call is saved or registered: the call's history row,
 // the pick lists and, when something changed, the caller's entry in the directory in use (Meibo.DB
 // or the chosen address book's Adrs.DB). The window hands over the texts of its controls; this class
@@ -73,6 +76,8 @@ struct TFbBookLink
     std::function<bool()> Installed;     // the chosen edition is installed
     std::function<QString()> BookFolder; // the chosen book's folder, with a trailing "/"
     std::function<int()> FbAdrsRecNo;    // the book entry the identification found; below 1 none
+    // The address book's data module; asked for at each save, since a change of edition makes it anew.
+    std::function<TDMFbarea*()> Module;
 };
 
 struct TRecvSaveHooks
@@ -114,9 +119,15 @@ public:
         Fernbook
     };
 
-    explicit TReceiveSave(TMode Mode = TMode::Own) : FMode(Mode) {}
+    // Data holds the history, the directory and the pick lists the save writes (null: none written);
+    // Settings says where an address book's fields go and whether a known number is updated.
+    TReceiveSave(TDMVxRelvo16* Data, const TSettings& Settings, TMode Mode = TMode::Own)
+        : FData(Data), FSettings(&Settings), FMode(Mode)
+    {
+    }
 
     [[nodiscard]] TMode Mode() const { return FMode; }
+    [[nodiscard]] TDMVxRelvo16* Data() const { return FData; }
     // The record the window was last filled from, with the Note text the window keeps beside it.
     void SetCallRecord(const TCallerRecord& Record);
     [[nodiscard]] const TCallerRecord& CallRecord() const { return FCallRecord; }
@@ -160,7 +171,10 @@ private:
     int Message(const QString& Text, unsigned Flags) const;
     void Fail(const QString& What, const QString& Cause) const;
     [[nodiscard]] std::function<void(const QString&)> PickListFailed() const;
+    [[nodiscard]] TDMFbarea* Book() const { return Hooks.Fb.Module ? Hooks.Fb.Module() : nullptr; }
 
+    TDMVxRelvo16* FData;
+    const TSettings* FSettings; // a pointer, so that a save can be assigned over another
     TMode FMode;
     TCallerRecord FCallRecord;
     QString FNoteText;

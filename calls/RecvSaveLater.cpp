@@ -19,15 +19,16 @@ bool TLaterSaves::SaveQuietly(TReceiveSave& Save, TRecvViewInput& Input, TFailur
     bool Written = false;
     {
         TQuietOpen Quiet;
-        if (DMVxRelvo16)
-            (void)DMVxRelvo16->TakeQuietFailures();
+        TDMVxRelvo16* const Data = Save.Data();
+        if (Data)
+            (void)Data->TakeQuietFailures();
         try {
             Written = Save.SaveBeforeRefill(Input);
         } catch (const std::exception& Error) {
             Failure = {QString(), UserErrorText(Error)};
         }
         // A table that did not open: the data module's words say which and why.
-        if (const QStringList Opens = DMVxRelvo16 ? DMVxRelvo16->TakeQuietFailures() : QStringList();
+        if (const QStringList Opens = Data ? Data->TakeQuietFailures() : QStringList();
             !Opens.isEmpty() && Failure.What.isEmpty())
             Failure = {Opens.join(QStringLiteral("\r\n")), QString()};
     }

@@ -73,13 +73,15 @@ QLabel* NewPanel(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
 
 } // namespace
 
-TReceiveView::TReceiveView(QWidget* Owner) : QDialog(Owner)
+TReceiveView::TReceiveView(const TReceiveViewTables& Tables, QWidget* Owner)
+    : QDialog(Owner), FTables(Tables),
+      FSave(Tables.Data, Tables.Settings,
+            Tables.Settings.UseFbAdrs ? TReceiveSave::TMode::Fernbook : TReceiveSave::TMode::Own)
 {
     setObjectName(QStringLiteral("ReceiveView"));
     setWindowTitle(CaptionView);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(EntryFormFont());
-    FSave = TReceiveSave(Settings.UseFbAdrs ? TReceiveSave::TMode::Fernbook : TReceiveSave::TMode::Own);
     FSave.Hooks.Message = [this](const QString& Text, unsigned Flags) { return Message(Text, Flags); };
     FSave.Hooks.ReloadHistoryPage = [] {
         if (ReceiveViewReloadHistory)
@@ -95,8 +97,11 @@ TReceiveView::TReceiveView(QWidget* Owner) : QDialog(Owner)
         (void)MessageBoxPos(ReceiveView, Text, ProductName, MB_OK | MB_ICONSTOP);
     };
     // The book chosen in the settings, and the entry the identification found in it.
-    FSave.Hooks.Fb = {[] { return IsFbInstalled(Settings.FbSeries); },
-                      [] { return FbBookFolder(Settings.FbSeries, Settings.FbAdrsBook); }, [] { return FbAdrsRecNo; }};
+    // A later save outlives the window: its hooks hold the settings themselves, not the window.
+    const TSettings* Chosen = &Tables.Settings;
+    FSave.Hooks.Fb = {[Chosen] { return IsFbInstalled(Chosen->FbSeries); },
+                      [Chosen] { return FbBookFolder(Chosen->FbSeries, Chosen->FbAdrsBook); },
+                      [] { return FbAdrsRecNo; }, Tables.Book};
     CreateControls();
     FormCreate();
 }
@@ -121,7 +126,7 @@ TReceiveView::~TReceiveView()
 void TReceiveView::FormDestroy()
 {
     // The window's place, in 96-DPI units.
-    if (!SettingsPath.isEmpty()) {
+    if (SettingsFileKnown()) {
         (void)SaveSettingsFile(TSettingsSave::Kept, [this](TMemIniFile& Ini) {
             Ini.WriteInteger(Section, QStringLiteral("Left"), ScaleByDpi(x(), false));
             Ini.WriteInteger(Section, QStringLiteral("Top"), ScaleByDpi(y(), false));
@@ -421,18 +426,19 @@ void TReceiveView::FormCreate()
     const QRect Screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     int Left = (Screen.width() - width()) / 2;
     int Top = (Screen.height() - height()) / 2;
-    if (!SettingsPath.isEmpty()) {
+    if (SettingsFileKnown()) {
         const TMemIniFile Ini(SettingsFileName());
         Left = Ini.ReadInteger(Section, QStringLiteral("Left"), Left);
         Top = Ini.ReadInteger(Section, QStringLiteral("Top"), Top);
     }
     MoveToStoredPlace(this, QPoint(ScaleByDpi(Left, true), ScaleByDpi(Top, true)));
 
-    lblPrevRecvDateTime->setEnabled(Settings.BeforeRecvDateTime);
+    const TSettings& Chosen = FTables.Settings;
+    lblPrevRecvDateTime->setEnabled(Chosen.BeforeRecvDateTime);
 
     cbxPrivCorp->addItems({QStringLiteral("個人"), QStringLiteral("法人")});
     ReloadRankList();
-    const QString Names[3] = {Settings.SelectItem1, Settings.SelectItem2, Settings.SelectItem3};
+    const QString Names[3] = {Chosen.SelectItem1, Chosen.SelectItem2, Chosen.SelectItem3};
     QLabel* SelLabels[3] = {lblSelectItem1, lblSelectItem2, lblSelectItem3};
     QToolButton* SelButtons[3] = {bbtnSelectItem1, bbtnSelectItem2, bbtnSelectItem3};
     for (int N = 0; N < 3; ++N) {
@@ -444,7 +450,7 @@ void TReceiveView::FormCreate()
     // An adapter kind the library does not list may dial.
     if (VxCommDLL) {
         for (const TAdapterKind& Kind : VxCommDLL->Kinds()) {
-            if (Kind.Kind == Settings.Adapter) {
+            if (Kind.Kind == Chosen.Adapter) {
                 FCanDial = Kind.DialPorts != 0;
                 break;
             }
@@ -456,7 +462,7 @@ void TReceiveView::FormCreate()
     for (QToolButton* Button : FLockedButtons)
         Button->hide();
     bbtnMap->setToolTip(QStringLiteral("地図表示\r\n").replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
-                        MapProgramNames.value(Settings.Map));
+                        MapProgramNames.value(Chosen.Map));
 
     LoadMemoPrintSettings();
     FRefillGuard = false;
@@ -522,12 +528,12 @@ void ReceiveViewBringForward()
         ReceiveView->BringForward();
 }
 
-int ShowReceiveViewModal(QWidget* Owner, const TCallerRecord& Record)
+int ShowReceiveViewModal(const TReceiveViewTables& Tables, QWidget* Owner, const TCallerRecord& Record)
 {
     if (ReceiveView)
         return 0; // one window at a time; the open one is refilled instead
     LaterSaves.Retry(true);
-    TReceiveView View(Owner);
+    TReceiveView View(Tables, Owner);
     ReceiveView = &View;
     View.ShowCall(Record);
     const int Result = View.exec();
@@ -538,14 +544,17 @@ int ShowReceiveViewModal(QWidget* Owner, const TCallerRecord& Record)
 void ReceiveViewSaveBeforeRefill()
 {
     LaterSaves.Retry(false);
-    if (ReceiveView && Settings.NewDataView && Settings.AutoAdd && !ReceiveView->RefillGuard())
+    if (ReceiveView && ReceiveView->Settings().NewDataView && ReceiveView->Settings().AutoAdd &&
+        !ReceiveView->RefillGuard())
         ReceiveView->SaveBeforeRefill(false);
 }
 
-void InstallReceiveView(THistoryList& List)
+void InstallReceiveView(THistoryList& List, const TReceiveViewTables& Tables)
 {
     List.ReceiveViewLink = {ReceiveViewExists, ReceiveViewRefillGuard, ReceiveViewShowCall, ReceiveViewBringForward,
-                            ShowReceiveViewModal};
+                            [Tables](QWidget* Owner, const TCallerRecord& Record) {
+                                return ShowReceiveViewModal(Tables, Owner, Record);
+                            }};
     ReceiveViewReloadHistory = [&List] {
         List.LoadPage(0, 0);
         List.FocusListOrCancel();

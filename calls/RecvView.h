@@ -24,6 +24,9 @@ class TNMDEdit;
 class TSortListView;
 class TReceiveView;
 class THistoryList;
+class TDMFbarea;
+class TDMVxRelvo16;
+struct TSettings;
 enum class TNameDicKind;
 
 // The tools of the incoming-call window that other parts of the program provide: dictionaries,
@@ -49,14 +52,31 @@ extern TReceiveViewTools ReceiveViewTools;
 // The call-history list's reload after a silent save (InstallReceiveView sets it).
 extern std::function<void()> ReceiveViewReloadHistory;
 
+// What the incoming-call window works on: the data module of the history, the directory and the
+// pick lists (null: nothing is read or written), the settings, the address book's module in use,
+// asked for at each use since a change of edition makes it anew, and the settings folder, where the
+// file chooser starts without a documents folder.
+struct TReceiveViewTables
+{
+    TDMVxRelvo16* Data;
+    const TSettings& Settings;
+    std::function<TDMFbarea*()> Book;
+    QString SettingsFolder;
+};
+
 // "着信照会": one incoming call and its caller, modal, one at a time. The call-history list opens it
 // (ShowReceiveViewModal) and refills it for the next call unless RefillGuard is set.
 class TReceiveView : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TReceiveView(QWidget* Owner = nullptr);
+    explicit TReceiveView(const TReceiveViewTables& Tables, QWidget* Owner = nullptr);
     ~TReceiveView() override;
+
+    // What the window was handed, for the windows it opens.
+    [[nodiscard]] const TReceiveViewTables& Tables() const { return FTables; }
+    [[nodiscard]] TDMVxRelvo16* Data() const { return FTables.Data; }
+    [[nodiscard]] const TSettings& Settings() const { return FTables.Settings; }
 
     void ShowCall(const TCallerRecord& Record);
     void BringForward();
@@ -228,6 +248,7 @@ private:
     void UpdateToolButtons();
     int Message(const QString& Text, unsigned Flags);
 
+    const TReceiveViewTables FTables;
     TReceiveSave FSave;
     int FCurLatitude = 0;
     int FCurLongitude = 0;
@@ -249,11 +270,11 @@ void ReceiveViewShowCall(const TCallerRecord& Record);
 void ReceiveViewBringForward();
 // Creates the window over Owner, fills it with Record, runs it modally and releases it; answers
 // the modal result (1 registered, 2 cancelled).
-int ShowReceiveViewModal(QWidget* Owner, const TCallerRecord& Record);
+int ShowReceiveViewModal(const TReceiveViewTables& Tables, QWidget* Owner, const TCallerRecord& Record);
 // The save before a refill: when a window is open, [RECEIVE HISTORY] NewDataView and AutoAdd are on
 // and the window is not guarded.
 void ReceiveViewSaveBeforeRefill();
 
 // Connects the call-history list to this window: the list opens and refills it, and the window's
-// silent save has the list reload its page.
-void InstallReceiveView(THistoryList& List);
+// silent save has the list reload its page. The windows it opens work on Tables.
+void InstallReceiveView(THistoryList& List, const TReceiveViewTables& Tables);

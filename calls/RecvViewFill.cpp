@@ -192,7 +192,7 @@ void TReceiveView::ApplyInput(const TRecvViewInput& Input)
 
 void TReceiveView::ReloadRankList()
 {
-    RefillRankCombo(cbxRank, RankHistory);
+    RefillRankCombo(cbxRank, FTables.Data ? FTables.Data->Rank() : nullptr);
 }
 
 void TReceiveView::ReloadSelectItemList(int N)
@@ -200,7 +200,8 @@ void TReceiveView::ReloadSelectItemList(int N)
     QComboBox* Combo = N == 0 ? cbxSelectItem1 : N == 1 ? cbxSelectItem2 : cbxSelectItem3;
     const QString Saved = Combo->currentText();
     Combo->clear();
-    if (THistoryData* List = SelItemHistory[std::clamp(N, 0, 2)]; List && List->Items())
+    if (THistoryData* List = FTables.Data ? FTables.Data->SelItem(std::clamp(N, 0, 2)) : nullptr;
+        List && List->Items())
         for (const THistoryStruct& Item : *List->Items())
             Combo->addItem(Item.Text);
     Combo->setCurrentIndex(-1);
@@ -225,6 +226,6 @@ void TReceiveView::ShowFbCaption()
     const bool Found = FoundInFbAdrs;
     if (!Found)
         setWindowTitle(CaptionView);
-    else if (Settings.FbSeries >= 0 && Settings.FbSeries <= 2)
-        setWindowTitle(Series[Settings.FbSeries] + Settings.FbAdrsBookName + QStringLiteral(" ]  -"));
+    else if (const TSettings& Chosen = FTables.Settings; Chosen.FbSeries >= 0 && Chosen.FbSeries <= 2)
+        setWindowTitle(Series[Chosen.FbSeries] + Chosen.FbAdrsBookName + QStringLiteral(" ]  -"));
 }

@@ -118,7 +118,7 @@ void TReceiveView::RegisterCaller()
 
 void TReceiveView::BringForward()
 {
-    if (Settings.NotMoveFocus)
+    if (FTables.Settings.NotMoveFocus)
         return;
     // Topmost and back again is what raises a window above all others; a window manager does this
     // with raise and activation. With [SCREEN VIEW] TopView the main window keeps its stay-on-top

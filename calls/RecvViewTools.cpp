@@ -43,7 +43,7 @@ void TReceiveView::DicSearch(int Kind, const QString& Text, const TDicLookupRun&
 {
     if (!Run)
         return;
-    const std::optional<TDicLookup> Lookup = Run(this, Settings.EarlierSearch, Kind, Text);
+    const std::optional<TDicLookup> Lookup = Run(this, FTables.Settings.EarlierSearch, Kind, Text);
     if (!Lookup)
         return;
     if (Lookup->Kind == 9)
@@ -125,7 +125,7 @@ void TReceiveView::bbtnAddExtFileClick()
     QString Path;
     {
         TNestedGuard Guard(*this, true);
-        Path = PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder()});
+        Path = PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(FTables.SettingsFolder)});
     }
     if (!Path.isEmpty()) {
         AppendAttachedFile(lvExtFile, Path);

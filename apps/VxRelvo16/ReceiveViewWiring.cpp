@@ -4,6 +4,7 @@
 #include "calls/RecvView.h"
 #include "directory/maps/MapButtons.h"
 #include "directory/record/RecordTools.h"
+#include "main/settings/Settings.h"
 
 #include <QLineEdit>
 
@@ -14,8 +15,12 @@ void InstallReceiveViewTools(const TDicLookupRun& Run)
         ReceiveViewTools.DicSearch = [Run](TReceiveView& View, int Tag) {
             View.DicSearch(Tag, View.DicSearchText(Tag), Run);
         };
-    ReceiveViewTools.EditLists = [](TReceiveView& View, int Tag) { return RunPickListEditor(&View, Tag); };
-    ReceiveViewTools.Dial = [](TReceiveView& View, const QStringList& Numbers) { RunCallsTelephone(&View, Numbers); };
+    ReceiveViewTools.EditLists = [](TReceiveView& View, int Tag) {
+        return RunPickListEditor(View.Data(), View.Settings(), &View, Tag);
+    };
+    ReceiveViewTools.Dial = [](TReceiveView& View, const QStringList& Numbers) {
+        RunCallsTelephone(View.Settings(), &View, Numbers);
+    };
 }
 
 void InstallReceiveViewMap()
@@ -28,6 +33,8 @@ void InstallReceiveViewMap()
         Request.Existing = View.IsExisting();
         Request.Latitude = View.CurLatitude();
         Request.Longitude = View.CurLongitude();
+        Request.Map = View.Settings().Map;
+        Request.MapSearchKind = View.Settings().MapSearchKind;
         if (const std::optional<TMapPlace> Picked = CallerMapClick(Request))
             View.SetCurPosition(Picked->Latitude, Picked->Longitude);
     };

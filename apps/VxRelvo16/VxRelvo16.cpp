@@ -40,7 +40,8 @@ static void InstallHistoryListHooks()
         // One idle flag for the whole program: a dialog of the list, its start-up purge question
         // included, holds back the call pop-ups too.
         HistoryList = new THistoryList(DMVxRelvo16, ::Settings, nullptr, &UIIdle);
-        InstallReceiveView(*HistoryList); // the list opens and refills the incoming-call window
+        // The list opens and refills the incoming-call window.
+        InstallReceiveView(*HistoryList, {DMVxRelvo16, ::Settings, [] { return DMFbarea; }, SettingsPath});
         // The name edits of the incoming-call window offer names from the name-reading dictionary.
         ReceiveViewTools.ConvertNeed = [](TReceiveView& View, TNMDEdit& Edit, int Kind, bool Show,
                                           const QString& Value) { NameDicConvertNeed(&View, Edit, Kind, Show, Value); };
@@ -134,7 +135,7 @@ int main(int argc, char* argv[])
     InstallHistoryListHooks();
     InstallMeiboListHook();
     InstallDictionaryLink();
-    InstallMapButtons();
+    InstallMapButtons(::Settings);
     InstallReceiveViewMap();
     InstallFileImportHooks();
     // A name predicted from a few letters gets the rest of its reading from the name dictionary.

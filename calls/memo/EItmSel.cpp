@@ -44,7 +44,8 @@ QCheckBox* NewCheck(QWidget* Parent, const char* Name, const QString& Caption)
 
 } // namespace
 
-TExportItemSelect::TExportItemSelect(QWidget* Owner, bool Fb) : QDialog(Owner), FFb(Fb)
+TExportItemSelect::TExportItemSelect(QWidget* Owner, bool Fb, const QStringList& SelectItemNames)
+    : QDialog(Owner), FFb(Fb), FSelectItemNames(SelectItemNames)
 {
     setObjectName(QStringLiteral("ExportItemSelect"));
     setWindowTitle(QStringLiteral("項目設定"));
@@ -210,10 +211,9 @@ void TExportItemSelect::GetItems(QList<TMemoPrintItem>& Entries) const
 
 void TExportItemSelect::FillList()
 {
-    const QStringList Names = {Settings.SelectItem1, Settings.SelectItem2, Settings.SelectItem3};
     lvExportItem->clear();
     for (const TMemoPrintItem& Entry : FItems) {
-        auto* Item = new QListWidgetItem(MemoItemCaption(Entry.TableRow, FFb, Names), lvExportItem);
+        auto* Item = new QListWidgetItem(MemoItemCaption(Entry.TableRow, FFb, FSelectItemNames), lvExportItem);
         Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         Item->setCheckState(Entry.Chosen ? Qt::Checked : Qt::Unchecked);
     }

@@ -18,7 +18,8 @@ class TExportItemSelect : public QDialog
 {
     Q_OBJECT
 public:
-    TExportItemSelect(QWidget* Owner, bool Fb);
+    // SelectItemNames: the captions of the three select items, as the settings name them.
+    TExportItemSelect(QWidget* Owner, bool Fb, const QStringList& SelectItemNames);
 
     void SetItems(const QList<TMemoPrintItem>& Entries, int HighIndex);
     void GetItems(QList<TMemoPrintItem>& Entries) const;
@@ -65,6 +66,7 @@ private:
     [[nodiscard]] int SelectedCharset() const;
 
     bool FFb;
+    QStringList FSelectItemNames;
     QList<TMemoPrintItem> FItems;
     QFont FSampleFont;
 };

@@ -73,9 +73,10 @@ bool PrintAllowed(TReceiveView& View, const QString& Question)
     return !MemoPrintSettings.PrintMsg || Box(View, Question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-QStringList SelectItemNames()
+QStringList SelectItemNames(const TReceiveView& View)
 {
-    return {Settings.SelectItem1, Settings.SelectItem2, Settings.SelectItem3};
+    const TSettings& Chosen = View.Settings();
+    return {Chosen.SelectItem1, Chosen.SelectItem2, Chosen.SelectItem3};
 }
 
 } // namespace
@@ -126,7 +127,7 @@ void MemoPrint(TReceiveView& View)
     if (!Job.SetupDialog(&View))
         return;
     const bool Fb = View.FernbookMode();
-    const QList<TMemoLine> Lines = MemoPrintLines(View.MemoPrintItems, MemoValuesOf(View), Fb, SelectItemNames());
+    const QList<TMemoLine> Lines = MemoPrintLines(View.MemoPrintItems, MemoValuesOf(View), Fb, SelectItemNames(View));
     if (!Job.Begin(ProductName)) {
         PrintFailed(View, Job);
         return;
@@ -225,7 +226,7 @@ void ScreenPrint(TReceiveView& View)
 
 void MemoPrintSet(TReceiveView& View)
 {
-    TExportItemSelect Dialog(&View, View.FernbookMode());
+    TExportItemSelect Dialog(&View, View.FernbookMode(), SelectItemNames(View));
     CenterForm(&Dialog, &View);
     Dialog.pgcMemoPrint->setCurrentIndex(std::clamp(MemoPrintSettings.TabIndex, 0, 1));
     Dialog.SetItems(View.MemoPrintItems, MemoItemCount - 1);
@@ -252,7 +253,7 @@ void TReceiveView::LoadMemoPrintSettings()
 
 void TReceiveView::SaveMemoPrintSettings(TSettingsSave Who)
 {
-    if (SettingsPath.isEmpty())
+    if (!SettingsFileKnown())
         return;
     (void)SaveSettingsFile(Who, [this](TMemIniFile& Ini) {
         WriteMemoPrintSection(Ini, MemoPrintItems, FernbookMode(), MemoPrintSettings);

@@ -30,23 +30,23 @@ bool Moved(const TMapSearchParams& Params, int Latitude, int Longitude)
 std::optional<TMapPlace> CallerMapClick(const TCallerMapRequest& Request)
 {
     // The window's button holds the refill guard and the hourglass around this whole action.
-    const int Map = Settings.Map;
+    const int Map = Request.Map;
     const bool ReturnsPosition = MapReturnsPosition(Map);
     if (ReturnsPosition)
         (void)MessageBoxPos(Request.Opener.Window, Request.Existing ? MsgMapPositionOnChange : MsgMapPositionOnRegister,
                             ProductName, MB_OK | MB_ICONINFORMATION);
     TMapSearchParams Params =
-        MakeMapSearchParams(Settings.MapSearchKind, Request.Latitude, Request.Longitude, Request.Fields);
+        MakeMapSearchParams(Request.MapSearchKind, Request.Latitude, Request.Longitude, Request.Fields);
     RunMapLauncher(Map, Request.Opener, Params);
     if (!ReturnsPosition || !Moved(Params, Request.Latitude, Request.Longitude))
         return std::nullopt;
     return TMapPlace{static_cast<int>(Params.Latitude), static_cast<int>(Params.Longitude)};
 }
 
-void MeiboViewMapClick(TMeiboView& View)
+void MeiboViewMapClick(TMeiboView& View, const TSettings& Chosen)
 {
     const THourglass Wait;
-    const int Map = Settings.Map;
+    const int Map = Chosen.Map;
     bool WriteBack = false;
     if (MapReturnsPosition(Map)) {
         if (View.Inquiry())
@@ -57,7 +57,7 @@ void MeiboViewMapClick(TMeiboView& View)
         }
     }
     TMapSearchParams Params =
-        MakeMapSearchParams(Settings.MapSearchKind, View.Latitude(), View.Longitude(), FieldsOf(View));
+        MakeMapSearchParams(Chosen.MapSearchKind, View.Latitude(), View.Longitude(), FieldsOf(View));
     RunMapLauncher(Map, {&View, View.edtTel1}, Params);
     if (!WriteBack || !Moved(Params, View.Latitude(), View.Longitude()))
         return;
@@ -81,8 +81,8 @@ void MeiboViewMapClick(TMeiboView& View)
     }
 }
 
-void InstallMapButtons()
+void InstallMapButtons(const TSettings& Settings)
 {
-    MeiboViewTools.Map = MeiboViewMapClick;
+    MeiboViewTools.Map = [Chosen = &Settings](TMeiboView& View) { MeiboViewMapClick(View, *Chosen); };
     InstallMapViewLaunchers();
 }

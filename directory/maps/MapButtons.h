@@ -5,6 +5,7 @@
 #include <optional>
 
 class TMeiboView;
+struct TSettings;
 
 // The map buttons of the incoming-call window and the directory record window: the request from
 // the window's record, the program the settings choose, and what becomes of a picked place.
@@ -18,6 +19,8 @@ struct TCallerMapRequest
     bool Existing = false; // the caller is an entry of the directory
     int Latitude = 0;
     int Longitude = 0;
+    int Map = 0;           // the map program, as [COMMON] Map chooses it
+    int MapSearchKind = 0; // what the program looks for, as [COMMON] MapSearchKind says
 };
 
 // A place picked on a map, in milliseconds of arc.
@@ -30,7 +33,8 @@ struct TMapPlace
 // Shows the caller's place; the place the user picked when the program returns one and it moved. The
 // window keeps it with the caller, and it reaches the directory with the caller's registration.
 [[nodiscard]] std::optional<TMapPlace> CallerMapClick(const TCallerMapRequest& Request);
-void MeiboViewMapClick(TMeiboView& View);
+// Settings choose the map program and what it looks for.
+void MeiboViewMapClick(TMeiboView& View, const TSettings& Settings);
 
-// Fills the record window's map tool and the map launchers; the program does it once at start.
-void InstallMapButtons();
+// Fills the record window's map tool, on Settings, and the map launchers; the program does it once at start.
+void InstallMapButtons(const TSettings& Settings);

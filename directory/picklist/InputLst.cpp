@@ -5,6 +5,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/controls/NMDEdit.h"
+#include "main/settings/Settings.h"
 #include "platform/ui/ClosedInput.h"
 
 #include <QApplication>
@@ -61,7 +62,8 @@ QPushButton* NewPush(QWidget* Parent, const char* Name, const QString& Caption, 
 
 } // namespace
 
-TInputList::TInputList(QWidget* Owner) : QDialog(Owner)
+TInputList::TInputList(TDMVxRelvo16* Data, const TSettings& Chosen, QWidget* Owner)
+    : QDialog(Owner), FTabs(Data, {Chosen.SelectItem1, Chosen.SelectItem2, Chosen.SelectItem3})
 {
     setObjectName(QStringLiteral("InputList"));
     setWindowTitle(QStringLiteral("入力リストの編集"));
@@ -126,7 +128,7 @@ void TInputList::CreateControls()
 void TInputList::FormCreate()
 {
     FTabs.Prepare(true);
-    FTabBar->addTab(TPickListTabs::Caption(0));
+    FTabBar->addTab(FTabs.Caption(0));
 }
 
 void TInputList::Prepare(bool RankOnly)
@@ -136,7 +138,7 @@ void TInputList::Prepare(bool RankOnly)
         FTabBar->removeTab(FTabBar->count() - 1);
     FTabs.Prepare(RankOnly);
     for (int I = 1; I < FTabs.Count(); ++I)
-        FTabBar->addTab(TPickListTabs::Caption(I));
+        FTabBar->addTab(FTabs.Caption(I));
 }
 
 void TInputList::SelectList(int Index)

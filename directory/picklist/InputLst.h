@@ -11,6 +11,7 @@ class QListWidget;
 class QPushButton;
 class QTabBar;
 class TInputListTabs;
+struct TSettings;
 
 // "入力リストの編集": the pick lists' editor. The opener prepares it for the rank list alone or for
 // all four lists, picks the tab to start on and runs it modally; on 1 it reads which lists changed
@@ -19,7 +20,8 @@ class TInputList : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TInputList(QWidget* Owner = nullptr);
+    // Data: the module whose pick lists are edited; Settings name the select-item lists.
+    TInputList(TDMVxRelvo16* Data, const TSettings& Settings, QWidget* Owner = nullptr);
     ~TInputList() override;
 
     void Prepare(bool RankOnly);

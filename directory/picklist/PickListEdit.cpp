@@ -126,16 +126,17 @@ void TPickListTabs::Prepare(bool RankOnly)
     FTabs = {};
 }
 
-THistoryData* TPickListTabs::ListOf(int Index)
+THistoryData* TPickListTabs::ListOf(int Index) const
 {
-    return Index == 0 ? RankHistory : SelItemHistory.at(static_cast<size_t>(Index - 1));
+    if (!FData)
+        return nullptr;
+    return Index == 0 ? FData->Rank() : FData->SelItem(Index - 1);
 }
 
-QString TPickListTabs::Caption(int Index)
+QString TPickListTabs::Caption(int Index) const
 {
-    const QString Names[] = {QStringLiteral("ランク"), Settings.SelectItem1, Settings.SelectItem2,
-                             Settings.SelectItem3};
-    return QLatin1Char(' ') + Names[Index] + QLatin1Char(' ');
+    const QString Name = Index == 0 ? QStringLiteral("ランク") : FSelectItemNames.value(Index - 1);
+    return QLatin1Char(' ') + Name + QLatin1Char(' ');
 }
 
 QStringList TPickListTabs::ShownItems(int Index) const

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+class TDMVxRelvo16;
 class THistoryData;
 
 // What the pick-list editor does to the lists, without its window: the edits of one list with
@@ -75,6 +76,13 @@ class TPickListTabs
 public:
     static constexpr int MaxTabs = 4;
 
+    // Data: the module whose pick lists the tabs edit (null: none); SelectItemNames: the captions of
+    // the three select-item lists, as the settings name them.
+    TPickListTabs(TDMVxRelvo16* Data, const QStringList& SelectItemNames)
+        : FData(Data), FSelectItemNames(SelectItemNames)
+    {
+    }
+
     // One tab for the rank list alone, else all four; every tab starts unchanged.
     void Prepare(bool RankOnly);
     [[nodiscard]] int Count() const { return FCount; }
@@ -84,9 +92,9 @@ public:
     // The name limit of a tab's edit in CP932 bytes.
     [[nodiscard]] static int NameLimit(int Index) { return Index == 0 ? 20 : 30; }
     // The pick list behind a tab; null when the data module has none.
-    [[nodiscard]] static THistoryData* ListOf(int Index);
+    [[nodiscard]] THistoryData* ListOf(int Index) const;
     // " ランク " and the configured select-item names, each between blanks.
-    [[nodiscard]] static QString Caption(int Index);
+    [[nodiscard]] QString Caption(int Index) const;
     // The items a tab shows: its copy when it has one, else its pick list in stored order.
     [[nodiscard]] QStringList ShownItems(int Index) const;
 
@@ -100,6 +108,8 @@ public:
     [[nodiscard]] QString SaveChanged();
 
 private:
+    TDMVxRelvo16* FData;
+    QStringList FSelectItemNames;
     std::array<TPickListTab, MaxTabs> FTabs;
     int FCount = 1;
 };

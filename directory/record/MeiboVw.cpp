@@ -45,7 +45,7 @@ void TMeiboViewTools::NameDicConvertNeed(TMeiboView& View, TNMDEdit& Edit, int K
 
 void TMeiboViewTools::DialNumbers(TMeiboView& View, const QStringList& Numbers)
 {
-    RunCallsTelephone(&View, Numbers);
+    RunCallsTelephone(::Settings, &View, Numbers);
 }
 
 bool TMeiboViewTools::NameDicConvertKeyDown(TMeiboView& View, unsigned Key)
@@ -539,7 +539,7 @@ void TMeiboView::bbtnExchangeClick()
 void TMeiboView::bbtnEditListClick()
 {
     {
-        TInputList Editor(this);
+        TInputList Editor(&FData, ::Settings, this);
         CenterForm(&Editor, this);
         Editor.Prepare(true);
         Editor.SelectList(0);

@@ -138,7 +138,7 @@ void TMeiboView::bbtnAddExtFileClick()
     if (lvExtFile->topLevelItemCount() >= MaxExtFiles)
         return;
     const QString Path =
-        PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder()});
+        PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(SettingsPath)});
     if (Path.isEmpty())
         return;
     // File names differ by letter case here, so only the very same path is the same file.

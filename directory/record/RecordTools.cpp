@@ -3,9 +3,9 @@
 #include "directory/picklist/InputLst.h"
 #include "main/common/CommonForms.h"
 
-int RunPickListEditor(QWidget* Owner, int Tag)
+int RunPickListEditor(TDMVxRelvo16* Data, const TSettings& Settings, QWidget* Owner, int Tag)
 {
-    TInputList Editor(Owner);
+    TInputList Editor(Data, Settings, Owner);
     CenterForm(&Editor, Owner);
     Editor.Prepare(false);
     Editor.SelectList(Tag);

@@ -113,11 +113,11 @@ bool AddressStartsWith(const QString& Current, const QString& Found)
     return Current.startsWith(Found);
 }
 
-QString GetMyDocumentsFolder()
+QString GetMyDocumentsFolder(const QString& SettingsFolder)
 {
     QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).trimmed();
     if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-        return SettingsPath;
+        return SettingsFolder;
     if (!Folder.endsWith(u'/'))
         Folder += u'/';
     return Folder;

@@ -26,4 +26,4 @@ enum class TAttachedFileKind
 
 // The user's documents folder with a trailing "/"; the settings folder when the desktop names none
 // that exists.
-[[nodiscard]] QString GetMyDocumentsFolder();
+[[nodiscard]] QString GetMyDocumentsFolder(const QString& SettingsFolder);

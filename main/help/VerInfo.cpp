@@ -117,7 +117,6 @@ TVersionInfo::TVersionInfo(QWidget* Owner, const TVersionInfoParams& Params)
         move(Screen->availableGeometry().center() - rect().center());
 }
 
-TVersionInfo::TVersionInfo(QWidget* Owner) : TVersionInfo(Owner, CollectVersionInfoParams(ProgramPath)) {}
 
 void TVersionInfo::FormCreate(const TVersionInfoParams& Params)
 {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct TSettings;
+
 // What the version dialog shows, worked out without the dialog.
 
 // A device library as the opener found it: its version and the number of adapter kinds it supports.
@@ -22,7 +24,8 @@ struct TVersionInfoParams
 // The figures of both device libraries: the one in use (VxCommDLL) reports the version recorded in
 // VERSION/DLL and the kinds it has loaded; the other one is loaded from LibraryFolder for the moment,
 // asked and freed. A library that cannot be loaded (its load message has been shown) is marked so.
-[[nodiscard]] TVersionInfoParams CollectVersionInfoParams(const QString& LibraryFolder);
+// Settings: the line kind in use, the library version recorded for it and AdapterExtend.
+[[nodiscard]] TVersionInfoParams CollectVersionInfoParams(const TSettings& Settings, const QString& LibraryFolder);
 
 // "Version 16.0.3", or "Version 16.1" when the release number is 0; the build number is never shown.
 [[nodiscard]] QString VersionText(int Major, int Minor, int Release);

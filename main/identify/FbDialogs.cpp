@@ -15,11 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFbConfirmDialog::TFbConfirmDialog(QWidget* Owner, const QString& Caption, const QStringList& Above,
-                                   const QStringList& Below)
+TFbConfirmDialog::TFbConfirmDialog(const TSettings& Chosen, QWidget* Owner, const QString& Caption,
+                                   const QStringList& Above, const QStringList& Below)
     : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      lblFbName(new QLabel(FbEditionNames[Settings.FbSeries == 1 ? 1 : 0], this)),
-      lblAdrsName(new QLabel(Settings.FbAdrsBookName, this)), btnYes(new QPushButton(QStringLiteral("はい(&Y)"), this)),
+      lblFbName(new QLabel(FbEditionNames[Chosen.FbSeries == 1 ? 1 : 0], this)),
+      lblAdrsName(new QLabel(Chosen.FbAdrsBookName, this)), btnYes(new QPushButton(QStringLiteral("はい(&Y)"), this)),
       btnNo(new QPushButton(QStringLiteral("いいえ(&N)"), this))
 {
     setWindowTitle(Caption);
@@ -63,8 +63,8 @@ void TFbConfirmDialog::btnNoClick()
     done(2);
 }
 
-TBackupFb::TBackupFb(QWidget* Owner)
-    : TFbConfirmDialog(Owner, QStringLiteral("Fernbookデータのバックアップ確認"),
+TBackupFb::TBackupFb(const TSettings& Chosen, QWidget* Owner)
+    : TFbConfirmDialog(Chosen, Owner, QStringLiteral("Fernbookデータのバックアップ確認"),
                        {QStringLiteral("Tolvaneを起動する前に、登録名簿として指定しているアドレス帳の"),
                         QStringLiteral("バックアップを行います"), QString(),
                         QStringLiteral("Fernbookのアドレス帳を登録名簿として使用中です")},
@@ -75,8 +75,8 @@ TBackupFb::TBackupFb(QWidget* Owner)
     setObjectName(QStringLiteral("BackupFb"));
 }
 
-TRunFb::TRunFb(QWidget* Owner)
-    : TFbConfirmDialog(Owner, QStringLiteral("Fernbookの起動確認"),
+TRunFb::TRunFb(const TSettings& Chosen, QWidget* Owner)
+    : TFbConfirmDialog(Chosen, Owner, QStringLiteral("Fernbookの起動確認"),
                        {QStringLiteral("以下のFernbookのアドレス帳を登録名簿として使用中です")},
                        {QString(), QStringLiteral("Fernbookを起動しますか？"),
                         QStringLiteral("※Fernbookの起動時に開かれるアドレス帳は"),
@@ -112,49 +112,54 @@ bool BackupFbAdrsWithProgress(QWidget* Owner, const QString& DataPath)
 namespace {
 
 // The Adrs folder of the edition the settings link to; empty when that edition has no data folder.
-QString AdrsFolderInUse()
+QString AdrsFolderInUse(const TSettings& Chosen)
 {
-    const QString& DataPath = FbDataPaths[Settings.FbSeries == 1 ? 1 : 0];
+    const QString& DataPath = FbDataPaths[Chosen.FbSeries == 1 ? 1 : 0];
     return DataPath.isEmpty() ? QString() : DataPath + QStringLiteral("Adrs/");
 }
 
-void LoadBooksInUse()
+void LoadBooksInUse(const TSettings& Chosen)
 {
-    const QString AdrsFolder = AdrsFolderInUse();
+    const QString AdrsFolder = AdrsFolderInUse(Chosen);
     if (AdrsFolder.isEmpty())
         FbAdrsBooks.clear();
     else
-        LoadAddressBookList(AdrsFolder, true);
+        LoadAddressBookList(AdrsFolder, true, LinkedFbBookFolder(Chosen));
 }
 
 } // namespace
 
-void InstallFbEnvHooks()
+void InstallFbEnvHooks(const TSettings& Settings, TDMFbarea*& Module)
 {
     TEnvHooks& Hooks = EnvHooks();
-    Hooks.PrepareFbDataModule = [](bool EditionChanged) {
-        if (DMFbarea && !EditionChanged)
+    // The hooks outlive this call: they hold where the settings and the module slot are.
+    const TSettings* const Chosen = &Settings;
+    TDMFbarea** const Slot = &Module;
+    Hooks.PrepareFbDataModule = [Chosen, Slot](bool EditionChanged) {
+        if (*Slot && !EditionChanged)
             return;
-        delete DMFbarea;
-        DMFbarea = new TDMFbarea(Settings.FbSeries);
+        delete *Slot;
+        *Slot = new TDMFbarea(Chosen->FbSeries);
         // The chosen book's index now means the new edition's list.
         if (EditionChanged)
-            LoadBooksInUse();
+            LoadBooksInUse(*Chosen);
     };
-    Hooks.BackupFbAdrsBook = [] { return BackupFbAdrsWithProgress(QApplication::activeWindow(), Settings.DataPath); };
+    Hooks.BackupFbAdrsBook = [Chosen] {
+        return BackupFbAdrsWithProgress(QApplication::activeWindow(), Chosen->DataPath);
+    };
     Hooks.FindDirectoryProductFolders = [] { FindDirectoryProductFolders(); };
     Hooks.FbDataPath = [](int Series) {
         return Series >= 0 && Series < FbSeriesCount ? FbDataPaths[Series] : QString();
     };
-    Hooks.LoadAddressBookList = [](const QString& AdrsFolder) {
+    Hooks.LoadAddressBookList = [Chosen](const QString& AdrsFolder) {
         // The dialog may show another edition's books; until it is set, identification and the
         // incoming-call window go on indexing the list of the edition in use with FbAdrsBook.
         const QList<TFbAdrsBook> InUse = FbAdrsBooks;
-        LoadAddressBookList(AdrsFolder, true);
+        LoadAddressBookList(AdrsFolder, true, LinkedFbBookFolder(*Chosen));
         QList<TEnvAdrsBook> Books;
         for (const TFbAdrsBook& Book : FbAdrsBooks)
             Books.append({Book.Name, Book.Folder});
-        if (QDir::cleanPath(AdrsFolder) != QDir::cleanPath(AdrsFolderInUse()))
+        if (QDir::cleanPath(AdrsFolder) != QDir::cleanPath(AdrsFolderInUse(*Chosen)))
             FbAdrsBooks = InUse;
         return Books;
     };

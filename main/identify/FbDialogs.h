@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class QWidget;
+struct TSettings;
 
 // The two confirmations of the address-book link: the backup of the chosen book before the
 // program starts, and the start of the directory product from the menu. Both show the edition and
@@ -23,8 +24,9 @@ public:
     QPushButton* btnNo;
 
 protected:
-    // Lines: the texts above and below the edition and book lines.
-    TFbConfirmDialog(QWidget* Owner, const QString& Caption, const QStringList& Above, const QStringList& Below);
+    // Lines: the texts above and below the edition and book lines; Settings name the edition and book.
+    TFbConfirmDialog(const TSettings& Settings, QWidget* Owner, const QString& Caption, const QStringList& Above,
+                     const QStringList& Below);
 
 private:
     void btnYesClick();
@@ -36,7 +38,7 @@ class TBackupFb : public TFbConfirmDialog
 {
     Q_OBJECT
 public:
-    explicit TBackupFb(QWidget* Owner);
+    TBackupFb(const TSettings& Settings, QWidget* Owner);
 };
 
 // "Fernbookの起動確認"
@@ -44,7 +46,7 @@ class TRunFb : public TFbConfirmDialog
 {
     Q_OBJECT
 public:
-    explicit TRunFb(QWidget* Owner);
+    TRunFb(const TSettings& Settings, QWidget* Owner);
 };
 
 // What the start-up shows when the backup failed.
@@ -59,5 +61,7 @@ inline const QString FbBackupFailedText = QStringLiteral("アドレス帳のバ�
 [[nodiscard]] bool BackupFbAdrsWithProgress(QWidget* Owner, const QString& DataPath);
 
 // Connects the settings dialog to the address-book link: the editions' folders, the book lists,
-// the data module, the backup under its progress window and the product page.
-void InstallFbEnvHooks();
+// the data module, the backup under its progress window and the product page. Settings: the
+// settings the dialog sets; Module: where the program keeps the address book's data module, which
+// is made anew there when the edition changes.
+void InstallFbEnvHooks(const TSettings& Settings, TDMFbarea*& Module);

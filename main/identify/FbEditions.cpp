@@ -32,15 +32,6 @@ const QString MakerSite = QStringLiteral("https://www.pelmarco.example");
 
 QString OpenBookFolder;
 
-// The book the settings link to; empty while the link is off.
-QString LinkedBookFolder()
-{
-    const QString& DataPath = FbDataPaths[Settings.FbSeries == 1 ? 1 : 0];
-    if (!Settings.UseFbAdrs || DataPath.isEmpty() || Settings.FbAdrsBookName.isEmpty())
-        return {};
-    return DataPath + QStringLiteral("Adrs/") + Settings.FbAdrsBookName + QLatin1Char('/');
-}
-
 bool SameName(const QString& A, const QString& B)
 {
     return A.compare(B, Qt::CaseInsensitive) == 0;
@@ -156,18 +147,19 @@ QStringList NumberedValues(const TMemIniFile& Ini, const QString& Section, int C
     return Values.values();
 }
 
-TAdrsJournal ApplyJournal(const QString& AdrsFolder, const TAdrsJournal& Journal)
+TAdrsJournal ApplyJournal(const QString& AdrsFolder, const TAdrsJournal& Journal, const QString& LinkedBook)
 {
     TAdrsJournal Left;
     for (const QString& Name : Journal.Deletions) {
         const QString Folder = BookPath(AdrsFolder, ResolveBookName(AdrsFolder, Name));
-        if (IsFbBookInUse(Folder) || !DeleteBookFolder(Folder))
+        if (IsFbBookInUse(Folder, LinkedBook) || !DeleteBookFolder(Folder))
             Left.Deletions.append(Name);
     }
     for (const auto& Rename : Journal.Renames) {
         const QString Source = BookPath(AdrsFolder, ResolveBookName(AdrsFolder, Rename.first));
         const QString Target = BookPath(AdrsFolder, Rename.second);
-        const bool Done = !IsFbBookInUse(Source) && !IsFbBookInUse(Target) && MoveBookFolder(Source, Target);
+        const bool Done = !IsFbBookInUse(Source, LinkedBook) && !IsFbBookInUse(Target, LinkedBook) &&
+                          MoveBookFolder(Source, Target);
         if (!Done)
             Left.Renames.append(Rename);
     }
@@ -243,8 +235,8 @@ QString ReadFbDataPath(int Series, const QString& SettingsFolder)
     if (IniName.isEmpty())
         return {};
     const QString FileName = WithDelimiter(SettingsFolder) + IniName;
-    const TMemIniFile Settings(FileName);
-    const QString DataPath = Settings.ReadString(QStringLiteral("BASE"), QStringLiteral("DataPath"), {}).trimmed();
+    const TMemIniFile Ini(FileName);
+    const QString DataPath = Ini.ReadString(QStringLiteral("BASE"), QStringLiteral("DataPath"), {}).trimmed();
     if (DataPath.isEmpty() || !QFileInfo(DataPath).isDir())
         return {};
     return IncludeTrailingDelimiter(DataPath);
@@ -305,22 +297,30 @@ void SetFbOpenBookFolder(const QString& BookFolder)
     OpenBookFolder = BookFolder;
 }
 
-bool IsFbBookInUse(const QString& BookFolder)
+QString LinkedFbBookFolder(const TSettings& Chosen)
+{
+    const QString& DataPath = FbDataPaths[Chosen.FbSeries == 1 ? 1 : 0];
+    if (!Chosen.UseFbAdrs || DataPath.isEmpty() || Chosen.FbAdrsBookName.isEmpty())
+        return {};
+    return DataPath + QStringLiteral("Adrs/") + Chosen.FbAdrsBookName + QLatin1Char('/');
+}
+
+bool IsFbBookInUse(const QString& BookFolder, const QString& LinkedBook)
 {
     const QString Path = QDir::cleanPath(BookFolder);
     const auto Same = [&Path](const QString& Other) {
         return !Other.isEmpty() && SameName(QDir::cleanPath(Other), Path);
     };
-    return Same(LinkedBookFolder()) || Same(OpenBookFolder);
+    return Same(LinkedBook) || Same(OpenBookFolder);
 }
 
-void LoadAddressBookList(const QString& AdrsFolder, bool Apply)
+void LoadAddressBookList(const QString& AdrsFolder, bool Apply, const QString& LinkedBook)
 {
     FbAdrsBooks.clear();
     TAdrsJournal Journal = ReadAdrsJournal(AdrsFolder);
     const QString JournalFile = WithDelimiter(AdrsFolder) + JournalName;
     if (Apply) {
-        Journal = ApplyJournal(AdrsFolder, Journal);
+        Journal = ApplyJournal(AdrsFolder, Journal, LinkedBook);
         WriteJournal(JournalFile, Journal);
     }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+struct TSettings;
+
 // The two editions of the address-book product Fernbook that the program can link to, their
 // folders, and the list of address books of an edition with the product's pending book
 // operations (the journal AdrsOp.ini) carried out. Used at start-up, by the settings dialog, the
@@ -89,10 +91,14 @@ inline constexpr int MaxBookNameBytes = 100;
 // exist and entries that are not plain folder names are left out.
 [[nodiscard]] TAdrsJournal ReadAdrsJournal(const QString& AdrsFolder);
 
+// The book Settings link to (USE FBADRS), with its trailing "/"; empty while the link is off.
+[[nodiscard]] QString LinkedFbBookFolder(const TSettings& Settings);
+
 // Book folders that must not be deleted or moved under the running program: the book the settings
-// link to (USE FBADRS) and the book the address-book data module holds open, which it reports here.
+// link to (LinkedBook, empty for none) and the book the address-book data module holds open, which it
+// reports here.
 void SetFbOpenBookFolder(const QString& BookFolder);
-[[nodiscard]] bool IsFbBookInUse(const QString& BookFolder);
+[[nodiscard]] bool IsFbBookInUse(const QString& BookFolder, const QString& LinkedBook);
 
 // Appends one entry to the journal of AdrsFolder as the file stands on disk (entries the journal run
 // passes over included): the section's Count goes up by one and the new key holds Value. The file is
@@ -100,8 +106,9 @@ void SetFbOpenBookFolder(const QString& BookFolder);
 [[nodiscard]] bool AppendAdrsJournal(const QString& AdrsFolder, bool Rename, const QString& Value);
 
 // Rebuilds FbAdrsBooks from AdrsFolder (the data folder + "Adrs/"). With Apply the journal's
-// deletions and renames are carried out first and what could not be done stays in the journal.
-void LoadAddressBookList(const QString& AdrsFolder, bool Apply);
+// deletions and renames are carried out first, sparing the books in use (LinkedBook as IsFbBookInUse
+// takes it), and what could not be done stays in the journal.
+void LoadAddressBookList(const QString& AdrsFolder, bool Apply, const QString& LinkedBook);
 
 // The maker's product page of an edition, and its opening in the desktop's browser without waiting.
 [[nodiscard]] QString FbProductPageAddress(int Series);

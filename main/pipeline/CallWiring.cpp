@@ -76,7 +76,7 @@ void InstallCallPipeline()
         return ::IdentifyCaller({DMVxRelvo16, DMFbarea, ::Settings}, SearchDirectory, AskUser, Number, Record);
     };
     L.ExtDllLoaded = [] { return MainForm && MainForm->ExtDllLoaded; };
-    L.CallExtDll = ::CallExtDll;
+    L.CallExtDll = [](const TCallerRecord& Record) { return ::CallExtDll(Record, SettingsPath); };
     L.NudgeCursor = NudgeCursor;
     if (LinkCallWindows)
         LinkCallWindows(L);

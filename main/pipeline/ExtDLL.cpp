@@ -44,10 +44,10 @@ QString LibraryFolder()
 // One line for a call the library refused. The log is opened to append, so earlier lines survive;
 // a new log is the owner's alone, as every file of the settings folder. A log that cannot be written
 // costs only its line.
-void LogCallError(int Result)
+void LogCallError(const QString& SettingsFolder, int Result)
 {
     TSafeFileWriter Log;
-    if (Log.Open(SettingsPath + ExtDllLogFileName, true) != TSafeWriteResult::Written)
+    if (Log.Open(SettingsFolder + ExtDllLogFileName, true) != TSafeWriteResult::Written)
         return;
     const QString Line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
                          QStringLiteral(",extended dll call error [rc=%1]\r\n").arg(Result);
@@ -144,16 +144,16 @@ bool ExtDllLoaded()
     return State().Func != nullptr;
 }
 
-int CallExtDll(const TCallerRecord& Record)
+int CallExtDll(const TCallerRecord& Record, const QString& SettingsFolder)
 {
     TExtDllState& S = State();
     if (!S.Func)
         return ExtDllRcNotLoaded;
     TExtDLLBlock Block = MakeExtDLLBlock(Record);
     // The library opens files in the folder itself, so it gets the path as the file system spells it.
-    const QByteArray Folder = QFile::encodeName(SettingsPath);
+    const QByteArray Folder = QFile::encodeName(SettingsFolder);
     const int Result = S.Func(&Block, Folder.constData());
     if (Result != 1)
-        LogCallError(Result);
+        LogCallError(SettingsFolder, Result);
     return Result;
 }

@@ -84,6 +84,7 @@ inline constexpr int ExtDllRcNotLoaded = 103;
 // Drops one use; the library goes with the last one.
 void FreeExtDll();
 [[nodiscard]] bool ExtDllLoaded();
-// The library's result, or ExtDllRcNotLoaded. A result other than 1 adds a line to the settings
-// folder's extdll_call.log; a log that cannot be written is let go, the call goes on.
-int CallExtDll(const TCallerRecord& Record);
+// The library's result, or ExtDllRcNotLoaded. The library is given SettingsFolder (with its trailing
+// "/"); a result other than 1 adds a line to that folder's extdll_call.log; a log that cannot be
+// written is let go, the call goes on.
+int CallExtDll(const TCallerRecord& Record, const QString& SettingsFolder);

@@ -63,9 +63,9 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // Entry point
 
-int ShowEnvironment(QWidget* Owner)
+int ShowEnvironment(TSettings& Settings, const QString& SettingsFolder, QWidget* Owner)
 {
-    TEnvironment Dialog(Owner);
+    TEnvironment Dialog(Settings, SettingsFolder, Owner);
     if (Dialog.LoadFailed()) {
         // As the program asks the application to end: once the event loop runs, it stops.
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -77,7 +77,8 @@ int ShowEnvironment(QWidget* Owner)
 // ---------------------------------------------------------------------------------------------------
 // Creation
 
-TEnvironment::TEnvironment(QWidget* Owner) : QDialog(Owner)
+TEnvironment::TEnvironment(TSettings& Settings, const QString& SettingsFolder, QWidget* Owner)
+    : QDialog(Owner), FSettings(Settings), FSettingsFolder(SettingsFolder)
 {
     setObjectName(QStringLiteral("Environment"));
     setWindowTitle(QStringLiteral("環境設定"));
@@ -305,15 +306,15 @@ void TEnvironment::LoadSettings()
 {
     FillDriveList();
 
-    if (PrepareLineWrappers(Settings.IPPBX, OtherKindProblem) == TLineWrappers::CannotCreate) {
+    if (PrepareLineWrappers(FSettings.IPPBX, FSettings.AdapterExtend, OtherKindProblem) == TLineWrappers::CannotCreate) {
         FLoadFailed = true;
         return;
     }
 
-    OpenedAsIPPBX = Settings.IPPBX;
-    if (Settings.IPPBX) {
+    OpenedAsIPPBX = FSettings.IPPBX;
+    if (FSettings.IPPBX) {
         rbIPPBX->setChecked(true);
-        FillAdapterList(cbxPBXAdapter, IPCommDLL.get(), Settings.Adapter);
+        FillAdapterList(cbxPBXAdapter, IPCommDLL.get(), FSettings.Adapter);
         OpenedAdapterIndex = cbxPBXAdapter->currentIndex();
         FillAdapterList(cbxnmlAdapter, SerialCommDLL.get(), 0);
         cbxnmlAdapter->setCurrentIndex(cbxnmlAdapter->count() > 0 ? 0 : -1);
@@ -322,92 +323,92 @@ void TEnvironment::LoadSettings()
         OpenedPortIndex = 0;
     } else {
         rbNormal->setChecked(true);
-        FillAdapterList(cbxnmlAdapter, SerialCommDLL.get(), Settings.Adapter);
+        FillAdapterList(cbxnmlAdapter, SerialCommDLL.get(), FSettings.Adapter);
         OpenedAdapterIndex = cbxnmlAdapter->currentIndex();
-        FillPortList(Settings.Port);
+        FillPortList(FSettings.Port);
         OpenedPortIndex = cbxPort->currentIndex();
         FillAdapterList(cbxPBXAdapter, IPCommDLL.get(), 0);
         cbxPBXAdapter->setCurrentIndex(cbxPBXAdapter->count() > 0 ? 0 : -1);
     }
-    pnlNormal->setVisible(!Settings.IPPBX);
-    pnlIPPBX->setVisible(Settings.IPPBX);
+    pnlNormal->setVisible(!FSettings.IPPBX);
+    pnlIPPBX->setVisible(FSettings.IPPBX);
     cbxAdapterClick();
 
-    edtDataPath->setText(DataPathForEdit(Settings.DataPath));
+    edtDataPath->setText(DataPathForEdit(FSettings.DataPath));
     OpenedDataPath = edtDataPath->text();
 
-    cbxMapSoft->setCurrentIndex(Settings.Map);
+    cbxMapSoft->setCurrentIndex(FSettings.Map);
     cbxMapSoftClick();
-    cbxMapSearchKind->setCurrentIndex(Settings.MapSearchKind);
+    cbxMapSearchKind->setCurrentIndex(FSettings.MapSearchKind);
 
-    chkHisListPopup->setChecked(Settings.HisListPopup);
-    chkRecvViewPopup->setChecked(Settings.RecvViewPopup);
-    chkRingSound->setChecked(Settings.RingSound);
-    edtWaveFile->setText(Settings.WaveFile);
+    chkHisListPopup->setChecked(FSettings.HisListPopup);
+    chkRecvViewPopup->setChecked(FSettings.RecvViewPopup);
+    chkRingSound->setChecked(FSettings.RingSound);
+    edtWaveFile->setText(FSettings.WaveFile);
     chkRingSoundClick();
-    chkNotMoveFocus->setChecked(Settings.NotMoveFocus);
-    chkDeleteType->setChecked(Settings.DeleteType);
-    chkViewSplash->setChecked(Settings.ViewSplash);
-    chkWindowsEnd->setChecked(Settings.WindowsEnd);
+    chkNotMoveFocus->setChecked(FSettings.NotMoveFocus);
+    chkDeleteType->setChecked(FSettings.DeleteType);
+    chkViewSplash->setChecked(FSettings.ViewSplash);
+    chkWindowsEnd->setChecked(FSettings.WindowsEnd);
 
-    chkEarlierSearch->setChecked(Settings.EarlierSearch);
-    chkNewDataView->setChecked(Settings.NewDataView);
-    chkAutoAdd->setChecked(Settings.AutoAdd);
-    chkSameTelUpdate->setChecked(Settings.SameTelUpdate);
+    chkEarlierSearch->setChecked(FSettings.EarlierSearch);
+    chkNewDataView->setChecked(FSettings.NewDataView);
+    chkAutoAdd->setChecked(FSettings.AutoAdd);
+    chkSameTelUpdate->setChecked(FSettings.SameTelUpdate);
     chkNewDataViewClick();
-    chkBeforeSelectItems->setChecked(Settings.BeforeSelectItems);
-    chkBeforeRecvDateTime->setChecked(Settings.BeforeRecvDateTime);
-    chkAutoDel->setChecked(Settings.AutoDel);
+    chkBeforeSelectItems->setChecked(FSettings.BeforeSelectItems);
+    chkBeforeRecvDateTime->setChecked(FSettings.BeforeRecvDateTime);
+    chkAutoDel->setChecked(FSettings.AutoDel);
     chkAutoDelClick();
-    udDeleteDay->SetPosition(Settings.DeleteDay);
+    udDeleteDay->SetPosition(FSettings.DeleteDay);
     edtDeleteDay->setText(QString::number(udDeleteDay->Position()));
-    chkAutoDelConfirm->setChecked(Settings.AutoDelConfirm);
+    chkAutoDelConfirm->setChecked(FSettings.AutoDelConfirm);
 
-    udListMaxCount->SetPosition(Settings.ListMaxCount);
+    udListMaxCount->SetPosition(FSettings.ListMaxCount);
     edtListMaxCount->setText(QString::number(udListMaxCount->Position()));
-    OpenedListMaxCount = Settings.ListMaxCount;
-    edtSelectItem1->setText(Settings.SelectItem1);
-    edtSelectItem2->setText(Settings.SelectItem2);
-    edtSelectItem3->setText(Settings.SelectItem3);
-    OpenedSelectItems = {Settings.SelectItem1, Settings.SelectItem2, Settings.SelectItem3};
-    chkViewTop->setChecked(Settings.TopView);
-    chkMenuVisible->setChecked(Settings.MenuVisible);
-    chkMenuMsgView->setChecked(Settings.CloseMsg);
+    OpenedListMaxCount = FSettings.ListMaxCount;
+    edtSelectItem1->setText(FSettings.SelectItem1);
+    edtSelectItem2->setText(FSettings.SelectItem2);
+    edtSelectItem3->setText(FSettings.SelectItem3);
+    OpenedSelectItems = {FSettings.SelectItem1, FSettings.SelectItem2, FSettings.SelectItem3};
+    chkViewTop->setChecked(FSettings.TopView);
+    chkMenuVisible->setChecked(FSettings.MenuVisible);
+    chkMenuMsgView->setChecked(FSettings.CloseMsg);
     chkMenuVisibleClick();
 
-    chkAutoBU->setChecked(Settings.AutoBU);
-    udAutoBUCount->SetPosition(Settings.AutoBUCount);
+    chkAutoBU->setChecked(FSettings.AutoBU);
+    udAutoBUCount->SetPosition(FSettings.AutoBUCount);
     edtAutoBU->blockSignals(true);
     edtAutoBU->setText(QString::number(udAutoBUCount->Position()));
     edtAutoBU->blockSignals(false);
-    OpenedAutoBUCount = Settings.AutoBUCount;
+    OpenedAutoBUCount = FSettings.AutoBUCount;
     chkAutoBUClick();
     ShowGenerationWarning({TGenerationWarning::EState::Hidden, QString()});
 
-    chkUpdate->setChecked(Settings.UpdateCheck);
+    chkUpdate->setChecked(FSettings.UpdateCheck);
     FClosedForUpdate = false;
 
     if (EnvHooks().FindDirectoryProductFolders)
         EnvHooks().FindDirectoryProductFolders();
-    const int Series = Settings.FbSeries == 1 ? 1 : 0;
+    const int Series = FSettings.FbSeries == 1 ? 1 : 0;
     cbxFbSeries->setCurrentIndex(Series);
-    chkUseFbAdrs->setChecked(Settings.UseFbAdrs);
-    chkRunFbDlg->setChecked(Settings.RunFbDlg);
-    chkFbBackup->setChecked(Settings.FbBackup);
-    chkFbBackupDlg->setChecked(Settings.FbBackupDlg);
-    chkFbBackupDlg->setEnabled(Settings.FbBackup);
+    chkUseFbAdrs->setChecked(FSettings.UseFbAdrs);
+    chkRunFbDlg->setChecked(FSettings.RunFbDlg);
+    chkFbBackup->setChecked(FSettings.FbBackup);
+    chkFbBackupDlg->setChecked(FSettings.FbBackupDlg);
+    chkFbBackupDlg->setEnabled(FSettings.FbBackup);
     ShowFbAvailability(Series);
-    LoadAddressBooks(Series, Settings.FbAdrsBook);
+    LoadAddressBooks(Series, FSettings.FbAdrsBook);
     const auto SetKeyword = [](QComboBox* List, int Index) {
         List->setCurrentIndex(Index >= 0 && Index < List->count() ? Index : 0);
     };
-    SetKeyword(cbxMemo1, Settings.Memo1);
-    SetKeyword(cbxMemo2, Settings.Memo2);
-    SetKeyword(cbxMemo3, Settings.Memo3);
-    SetKeyword(cbxRank, Settings.Rank);
-    SetKeyword(cbxLine1, Settings.Line1);
-    SetKeyword(cbxLine2, Settings.Line2);
-    if (!Settings.UseFbAdrs)
+    SetKeyword(cbxMemo1, FSettings.Memo1);
+    SetKeyword(cbxMemo2, FSettings.Memo2);
+    SetKeyword(cbxMemo3, FSettings.Memo3);
+    SetKeyword(cbxRank, FSettings.Rank);
+    SetKeyword(cbxLine1, FSettings.Line1);
+    SetKeyword(cbxLine2, FSettings.Line2);
+    if (!FSettings.UseFbAdrs)
         chkUseFbAdrsClick();
 }
 
@@ -641,7 +642,7 @@ void TEnvironment::btnSetClick()
     TEnvInput Input = CollectInput();
     const TEnvOpened Opened{OpenedAsIPPBX,      OpenedAdapterIndex, OpenedPortIndex,  OpenedDataPath,
                             OpenedListMaxCount, OpenedSelectItems,  OpenedAutoBUCount};
-    TEnvApply Apply(Input, Opened);
+    TEnvApply Apply(FSettings, Input, Opened);
     Apply.Message = [this](int Page, const QString& Text, unsigned Flags) {
         if (Page >= 0)
             pgctlEnv->setCurrentIndex(Page);

@@ -23,11 +23,14 @@ class QToolButton;
 class QWheelEvent;
 class QWidget;
 class TVxCommDLL;
+struct TSettings;
 
 // Runs the settings dialog modally over Owner. 1: the settings were checked, stored and applied;
 // 2: nothing was stored, or the dialog closed for an update by hand (UpdateQuit is then set and the
 // program must end), or a device library could not be loaded (the program is asked to quit).
-int ShowEnvironment(QWidget* Owner);
+// Settings: the settings the dialog shows and, once checked, changes; SettingsFolder: where the folder
+// browser starts when the typed data folder is none.
+int ShowEnvironment(TSettings& Settings, const QString& SettingsFolder, QWidget* Owner);
 
 // "環境設定": the program settings on seven pages. Env.cpp holds the frame: creation, loading, the
 // page change, where events go, the update page, checking and closing. The pages whose behaviour
@@ -37,7 +40,7 @@ class TEnvironment : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TEnvironment(QWidget* Owner);
+    TEnvironment(TSettings& Settings, const QString& SettingsFolder, QWidget* Owner);
     ~TEnvironment() override;
 
     // A device library could not be loaded or listed no adapter: the dialog must not be shown.
@@ -302,6 +305,8 @@ private:
     [[nodiscard]] TEnvInput CollectInput() const;
     [[nodiscard]] QWidget* FocusTarget(TEnvFocus Focus) const;
 
+    TSettings& FSettings;
+    const QString FSettingsFolder;
     QHash<QObject*, TRoute> FRoutes;
     bool FLoadFailed = false;
     bool FClosedForUpdate = false;

@@ -250,12 +250,12 @@ std::optional<TEnvProblem> TEnvApply::Check()
         return Failed;
 
     if (Input.UseFbAdrs) {
-        Flags.EditionChanged = Input.FbSeries != Settings.FbSeries;
+        Flags.EditionChanged = Input.FbSeries != FSettings.FbSeries;
         const QString ChosenFolder = Input.FbAdrsBooks.value(Input.FbAdrsBook).Folder;
-        const bool BookDiffers = Input.FbAdrsBooks.isEmpty() || Input.FbAdrsBook != Settings.FbAdrsBook ||
-                                 ChosenFolder != Settings.FbAdrsBookName;
+        const bool BookDiffers = Input.FbAdrsBooks.isEmpty() || Input.FbAdrsBook != FSettings.FbAdrsBook ||
+                                 ChosenFolder != FSettings.FbAdrsBookName;
         Flags.BackupOffer =
-            !Settings.UseFbAdrs || Flags.EditionChanged || BookDiffers || (Input.FbBackup && !Settings.FbBackup);
+            !FSettings.UseFbAdrs || Flags.EditionChanged || BookDiffers || (Input.FbBackup && !FSettings.FbBackup);
     }
     return std::nullopt;
 }
@@ -359,53 +359,53 @@ std::optional<TEnvProblem> TEnvApply::CheckFernbook()
 
 void TEnvApply::CopyToSettings()
 {
-    Settings.CD = Input.CD;
-    Settings.IPPBX = Input.IPPBX;
-    Settings.Adapter = Input.AdapterCode;
-    Settings.Port = Input.Ports.value(Input.PortIndex).Port;
-    Settings.DataPath = IncludeTrailingDelimiter(Input.DataPath.trimmed());
-    Settings.Map = Input.Map;
-    Settings.MapSearchKind = Input.MapSearchKind;
-    Settings.HisListPopup = Input.HisListPopup;
-    Settings.RecvViewPopup = Input.RecvViewPopup;
-    Settings.RingSound = Input.RingSound;
-    Settings.WaveFile = Input.WaveFile.trimmed();
-    Settings.NotMoveFocus = Input.NotMoveFocus;
-    Settings.DeleteType = Input.DeleteType;
-    Settings.ViewSplash = Input.ViewSplash;
-    Settings.WindowsEnd = Input.WindowsEnd;
-    Settings.EarlierSearch = Input.EarlierSearch;
-    Settings.NewDataView = Input.NewDataView;
-    Settings.AutoAdd = Input.AutoAdd;
-    Settings.SameTelUpdate = Input.SameTelUpdate;
-    Settings.BeforeSelectItems = Input.BeforeSelectItems;
-    Settings.BeforeRecvDateTime = Input.BeforeRecvDateTime;
-    Settings.AutoDel = Input.AutoDel;
-    Settings.DeleteDay = Input.DeleteDay;
-    Settings.AutoDelConfirm = Input.AutoDelConfirm;
-    Settings.ListMaxCount = Input.ListMaxCount;
-    Settings.SelectItem1 = MbcsLeft(Input.SelectItems[0].trimmed(), 10);
-    Settings.SelectItem2 = MbcsLeft(Input.SelectItems[1].trimmed(), 10);
-    Settings.SelectItem3 = MbcsLeft(Input.SelectItems[2].trimmed(), 10);
-    Settings.TopView = Input.TopView;
-    Settings.MenuVisible = Input.MenuVisible;
-    Settings.CloseMsg = Input.CloseMsg;
-    Settings.AutoBU = Input.AutoBU;
-    Settings.AutoBUCount = Input.AutoBUCount;
-    Settings.UpdateCheck = Input.UpdateCheck;
-    Settings.UseFbAdrs = Input.UseFbAdrs;
-    Settings.FbSeries = Input.FbSeries;
-    Settings.FbAdrsBook = Input.FbAdrsBook;
-    Settings.FbAdrsBookName = Input.FbAdrsBooks.value(Input.FbAdrsBook).Folder;
-    Settings.RunFbDlg = Input.RunFbDlg;
-    Settings.FbBackup = Input.FbBackup;
-    Settings.FbBackupDlg = Input.FbBackupDlg;
-    Settings.Memo1 = Input.Memo1;
-    Settings.Memo2 = Input.Memo2;
-    Settings.Memo3 = Input.Memo3;
-    Settings.Rank = Input.Rank;
-    Settings.Line1 = Input.Line1;
-    Settings.Line2 = Input.Line2;
+    FSettings.CD = Input.CD;
+    FSettings.IPPBX = Input.IPPBX;
+    FSettings.Adapter = Input.AdapterCode;
+    FSettings.Port = Input.Ports.value(Input.PortIndex).Port;
+    FSettings.DataPath = IncludeTrailingDelimiter(Input.DataPath.trimmed());
+    FSettings.Map = Input.Map;
+    FSettings.MapSearchKind = Input.MapSearchKind;
+    FSettings.HisListPopup = Input.HisListPopup;
+    FSettings.RecvViewPopup = Input.RecvViewPopup;
+    FSettings.RingSound = Input.RingSound;
+    FSettings.WaveFile = Input.WaveFile.trimmed();
+    FSettings.NotMoveFocus = Input.NotMoveFocus;
+    FSettings.DeleteType = Input.DeleteType;
+    FSettings.ViewSplash = Input.ViewSplash;
+    FSettings.WindowsEnd = Input.WindowsEnd;
+    FSettings.EarlierSearch = Input.EarlierSearch;
+    FSettings.NewDataView = Input.NewDataView;
+    FSettings.AutoAdd = Input.AutoAdd;
+    FSettings.SameTelUpdate = Input.SameTelUpdate;
+    FSettings.BeforeSelectItems = Input.BeforeSelectItems;
+    FSettings.BeforeRecvDateTime = Input.BeforeRecvDateTime;
+    FSettings.AutoDel = Input.AutoDel;
+    FSettings.DeleteDay = Input.DeleteDay;
+    FSettings.AutoDelConfirm = Input.AutoDelConfirm;
+    FSettings.ListMaxCount = Input.ListMaxCount;
+    FSettings.SelectItem1 = MbcsLeft(Input.SelectItems[0].trimmed(), 10);
+    FSettings.SelectItem2 = MbcsLeft(Input.SelectItems[1].trimmed(), 10);
+    FSettings.SelectItem3 = MbcsLeft(Input.SelectItems[2].trimmed(), 10);
+    FSettings.TopView = Input.TopView;
+    FSettings.MenuVisible = Input.MenuVisible;
+    FSettings.CloseMsg = Input.CloseMsg;
+    FSettings.AutoBU = Input.AutoBU;
+    FSettings.AutoBUCount = Input.AutoBUCount;
+    FSettings.UpdateCheck = Input.UpdateCheck;
+    FSettings.UseFbAdrs = Input.UseFbAdrs;
+    FSettings.FbSeries = Input.FbSeries;
+    FSettings.FbAdrsBook = Input.FbAdrsBook;
+    FSettings.FbAdrsBookName = Input.FbAdrsBooks.value(Input.FbAdrsBook).Folder;
+    FSettings.RunFbDlg = Input.RunFbDlg;
+    FSettings.FbBackup = Input.FbBackup;
+    FSettings.FbBackupDlg = Input.FbBackupDlg;
+    FSettings.Memo1 = Input.Memo1;
+    FSettings.Memo2 = Input.Memo2;
+    FSettings.Memo3 = Input.Memo3;
+    FSettings.Rank = Input.Rank;
+    FSettings.Line1 = Input.Line1;
+    FSettings.Line2 = Input.Line2;
 }
 
 void TEnvApply::Apply()
@@ -415,16 +415,16 @@ void TEnvApply::Apply()
         (void)Message(-1, EnvText::RestartNotice, MB_OK | MB_ICONINFORMATION);
 
     CopyToSettings();
-    if (Settings.UseFbAdrs)
+    if (FSettings.UseFbAdrs)
         RunStepHook(Hooks.PrepareFbDataModule, "PrepareFbDataModule", Flags.EditionChanged);
     // A file that cannot be written is told to the user; the new values stay in effect for this run and
     // go along with the next save.
     (void)SaveSettings();
 
     if (!SettingsIncomplete) {
-        if (Settings.ListMaxCount != Opened.ListMaxCount)
+        if (FSettings.ListMaxCount != Opened.ListMaxCount)
             RunStepHook(Hooks.ReloadHistoryList, "ReloadHistoryList");
-        const QString Names[3] = {Settings.SelectItem1, Settings.SelectItem2, Settings.SelectItem3};
+        const QString Names[3] = {FSettings.SelectItem1, FSettings.SelectItem2, FSettings.SelectItem3};
         for (int I = 0; I < 3; ++I)
             if (Names[I] != Opened.SelectItems[I])
                 RunStepHook(Hooks.SetHistoryHeader, "SetHistoryHeader", 8 + I, Names[I]);
@@ -445,11 +445,11 @@ void TEnvApply::Apply()
             SerialCommDLL.reset();
             IPCommDLL.reset();
             MadeOtherWrapper = false;
-            std::unique_ptr<TVxCommDLL>& Wrapper = WrapperOf(Settings.IPPBX);
-            Wrapper = CreateWrapper(Owner, Settings.IPPBX);
+            std::unique_ptr<TVxCommDLL>& Wrapper = WrapperOf(FSettings.IPPBX);
+            Wrapper = CreateWrapper(Owner, FSettings.IPPBX);
             if (Wrapper) {
                 VxCommDLL = Wrapper.get();
-                VxCommDLL->SetOption(Settings.AdapterExtend ? 1 : 0);
+                VxCommDLL->SetOption(FSettings.AdapterExtend ? 1 : 0);
                 (void)VxCommDLL->LoadKinds();
             }
         }
@@ -475,36 +475,36 @@ bool TEnvApply::RestartLine()
     // no longer look.
     if (Flags.DataFolderChanged) {
         try {
-            RunStepHook(Hooks.ChangeDataFolder, "ChangeDataFolder", Settings.DataPath);
+            RunStepHook(Hooks.ChangeDataFolder, "ChangeDataFolder", FSettings.DataPath);
             RunStepHook(Hooks.ReloadHistoryList, "ReloadHistoryList");
         } catch (const Exception& Error) {
             // A damaged pick list in the new folder: the program stays on the folder it had, and so
             // do the settings, or the next start would meet the same list.
             (void)Message(-1, UserErrorText(Error), MB_OK | MB_ICONSTOP);
-            Settings.DataPath = IncludeTrailingDelimiter(Opened.DataPath);
+            FSettings.DataPath = IncludeTrailingDelimiter(Opened.DataPath);
             // Not the user's choice but its undoing: a file that could not take the choice was told already.
             (void)SaveSettings(TSettingsSave::Kept);
         }
     }
 
-    std::unique_ptr<TVxCommDLL>& Wrapper = WrapperOf(Settings.IPPBX);
-    Wrapper = CreateWrapper(Owner, Settings.IPPBX);
+    std::unique_ptr<TVxCommDLL>& Wrapper = WrapperOf(FSettings.IPPBX);
+    Wrapper = CreateWrapper(Owner, FSettings.IPPBX);
     // The library that cannot be loaded has said so; without it the line stays closed until a restart.
     if (!Wrapper)
         return false;
     VxCommDLL = Wrapper.get();
-    VxCommDLL->SetOption(Settings.AdapterExtend ? 1 : 0);
+    VxCommDLL->SetOption(FSettings.AdapterExtend ? 1 : 0);
     (void)VxCommDLL->LoadKinds();
-    (void)VxCommDLL->SelectKind(Settings.Adapter);
-    VxCommDLL->SetKind(Settings.Adapter);
+    (void)VxCommDLL->SelectKind(FSettings.Adapter);
+    VxCommDLL->SetKind(FSettings.Adapter);
 
     const std::int32_t Version = VxCommDLL->GetVersion();
-    Settings.DLL = QString::number(Version);
+    FSettings.DLL = QString::number(Version);
     (void)SaveDeviceVersion();
 
-    VxCommDLL->SetPort(std::max(0, ComPortNumber(Settings.Port)));
-    if (Settings.NewFunc && Version >= VxCommExtendedOpenVersion)
-        VxCommDLL->OpenEx(0, Settings.CTISet ? 1 : 0);
+    VxCommDLL->SetPort(std::max(0, ComPortNumber(FSettings.Port)));
+    if (FSettings.NewFunc && Version >= VxCommExtendedOpenVersion)
+        VxCommDLL->OpenEx(0, FSettings.CTISet ? 1 : 0);
     else
         VxCommDLL->Open();
 
@@ -534,7 +534,7 @@ void TEnvApply::OfferFbBackup()
         (void)Message(-1, EnvText::FbBackupFailed, MB_OK | MB_ICONINFORMATION);
 }
 
-TLineWrappers PrepareLineWrappers(bool IPPBXInUse, QString& OtherKindProblem)
+TLineWrappers PrepareLineWrappers(bool IPPBXInUse, bool AdapterExtend, QString& OtherKindProblem)
 {
     TWindowHandle* Owner = LineOwner();
     MadeOtherWrapper = false;
@@ -555,7 +555,7 @@ TLineWrappers PrepareLineWrappers(bool IPPBXInUse, QString& OtherKindProblem)
             SettingsIncomplete = true;
             return TLineWrappers::CannotCreate;
         }
-        Wrapper->SetOption(Settings.AdapterExtend ? 1 : 0);
+        Wrapper->SetOption(AdapterExtend ? 1 : 0);
         const bool Listed = Wrapper->LoadKinds();
         if (InUse) {
             if (!VxCommDLL)

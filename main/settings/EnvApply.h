@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+struct TSettings;
+
 class QWidget;
 
 // The logic behind the settings dialog: its own INI section, the rules its pages follow while the
@@ -259,7 +261,11 @@ inline const QString AdrsBookHasLineBreak =
 class TEnvApply
 {
 public:
-    TEnvApply(TEnvInput& Input, const TEnvOpened& Opened) : Input(Input), Opened(Opened) {}
+    // Settings: the settings the dialog edits; the apply copies the input into them.
+    TEnvApply(TSettings& Settings, TEnvInput& Input, const TEnvOpened& Opened)
+        : FSettings(Settings), Input(Input), Opened(Opened)
+    {
+    }
 
     // Shows a message box and answers the button; Page >= 0 shows that page first.
     std::function<int(int Page, const QString& Text, unsigned Flags)> Message;
@@ -280,6 +286,7 @@ private:
     [[nodiscard]] bool RestartLine();
     void OfferFbBackup();
 
+    TSettings& FSettings;
     TEnvInput& Input;
     const TEnvOpened& Opened;
 };
@@ -293,7 +300,8 @@ enum class TLineWrappers
     Ready,
     CannotCreate // the library of the kind in use could not be loaded or bound (its message has been shown)
 };
-[[nodiscard]] TLineWrappers PrepareLineWrappers(bool IPPBXInUse, QString& OtherKindProblem);
+// AdapterExtend: [COMMON] AdapterExtend, the option every wrapper is given.
+[[nodiscard]] TLineWrappers PrepareLineWrappers(bool IPPBXInUse, bool AdapterExtend, QString& OtherKindProblem);
 // Frees the wrapper of the kind that was not in use at the opening and clears its global.
 void FreeOtherLineWrapper(bool OpenedAsIPPBX);
 inline const QString NoAdapterKindsListed = QStringLiteral("アダプター情報が取得できませんでした  ");

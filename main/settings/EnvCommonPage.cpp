@@ -190,7 +190,7 @@ void TEnvironment::FillDriveList()
     if (cbxCD->count() > 0) {
         int Index = 0;
         for (int I = 0; I < cbxCD->count(); ++I)
-            if (IncludeTrailingDelimiter(cbxCD->itemData(I).toString()) == IncludeTrailingDelimiter(Settings.CD)) {
+            if (IncludeTrailingDelimiter(cbxCD->itemData(I).toString()) == IncludeTrailingDelimiter(FSettings.CD)) {
                 Index = I;
                 break;
             }
@@ -241,7 +241,7 @@ void TEnvironment::bbtnUpdateClick()
         (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
         (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const unsigned Mask =
-        (Settings.SearchDriveExtend || AllHeld) ? DRIVE_MASK_CDROM | DRIVE_MASK_NETWORK : DRIVE_MASK_CDROM;
+        (FSettings.SearchDriveExtend || AllHeld) ? DRIVE_MASK_CDROM | DRIVE_MASK_NETWORK : DRIVE_MASK_CDROM;
     ScanDrives(Mask, EnvHooks().MountsFile);
     if (DriveList.isEmpty())
         (void)MessageBoxPos(this,
@@ -257,7 +257,7 @@ void TEnvironment::bbtnBrowseDataPathClick()
     {
         TWaitCursor Wait;
         const QString Typed = edtDataPath->text().trimmed();
-        Folder = QFileInfo(Typed).isDir() ? Typed : SettingsPath;
+        Folder = QFileInfo(Typed).isDir() ? Typed : FSettingsFolder;
     }
     if (BrowseForFolder(Folder, this, QStringLiteral("データの保存先を指定してください"), true, false)) {
         edtDataPath->setText(Folder);

@@ -247,7 +247,7 @@ void TEnvironment::chkAutoBUClick()
 
 void TEnvironment::edtAutoBUChange()
 {
-    ShowGenerationWarning(GenerationWarning(edtAutoBU->text(), Settings.AutoBUCount));
+    ShowGenerationWarning(GenerationWarning(edtAutoBU->text(), FSettings.AutoBUCount));
 }
 
 void TEnvironment::ShowGenerationWarning(const TGenerationWarning& Warning)
@@ -335,7 +335,7 @@ bool TEnvironment::edtAutoBUKeyDown(QKeyEvent* Key)
 bool TEnvironment::udAutoBUCountChangingEx(int NewValue)
 {
     UpDownChanging(edtAutoBU, LastAutoBUCount, NewValue);
-    ShowGenerationWarning(GenerationWarning(QString::number(NewValue), Settings.AutoBUCount));
+    ShowGenerationWarning(GenerationWarning(QString::number(NewValue), FSettings.AutoBUCount));
     return true;
 }
 

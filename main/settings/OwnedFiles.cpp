@@ -7,29 +7,29 @@
 
 #include <QDir>
 
-QList<TFolderFiles> OwnedFiles()
+QList<TFolderFiles> OwnedFiles(const QString& DataFolder, const QString& SettingsFolder)
 {
     QList<TFolderFiles> Files;
-    if (!Settings.DataPath.isEmpty()) {
-        Files.append({Settings.DataPath, OwnedDataFilePatterns});
+    if (!DataFolder.isEmpty()) {
+        Files.append({DataFolder, OwnedDataFilePatterns});
         // The copies kept before an import or a utility command are the only ones there are.
         for (const QString& Backup :
              {ImportRecvHisBackupFolder, ImportMeiboBackupFolder, OptimizeBackupFolder, RepairBackupFolder})
-            Files.append({Settings.DataPath + Backup, {QStringLiteral("*")}});
+            Files.append({DataFolder + Backup, {QStringLiteral("*")}});
     }
     // Every file of the settings folder is the program's, unless the user made it the data folder
     // too, where earlier exports lie beside the tables.
-    if (!SettingsPath.isEmpty())
-        Files.append({SettingsPath,
-                      Settings.DataPath.isEmpty() || !IsSameFile(SettingsPath, Settings.DataPath)
+    if (!SettingsFolder.isEmpty())
+        Files.append({SettingsFolder,
+                      DataFolder.isEmpty() || !IsSameFile(SettingsFolder, DataFolder)
                           ? QStringList{QStringLiteral("*")}
                           : QStringList{QStringLiteral("*.ini"), QStringLiteral("*.pwd"), QStringLiteral("*.tpl")}});
     return Files;
 }
 
-bool IsOwnedFile(const QString& Path)
+bool IsOwnedFile(const QString& Path, const QString& DataFolder, const QString& SettingsFolder)
 {
-    return IsFileOfFolders(Path, OwnedFiles());
+    return IsFileOfFolders(Path, OwnedFiles(DataFolder, SettingsFolder));
 }
 
 QString OwnedFileRefusal(const QString& Path)

@@ -289,6 +289,11 @@ QString SettingsFileName()
     return SettingsPath + SettingsIniName;
 }
 
+bool SettingsFileKnown()
+{
+    return !SettingsPath.isEmpty();
+}
+
 TEarlySettings ReadEarlySettings()
 {
     const TMemIniFile Ini(SettingsFileName());

@@ -20,6 +20,9 @@ void InitProgramFolders();
 [[nodiscard]] QString FindSettingsFolder(const QString& ProgramFolder);
 // SettingsPath + "VxRelvo16.ini".
 [[nodiscard]] QString SettingsFileName();
+// The settings folder is known (InitProgramFolders has run): a window that keeps its place in
+// SettingsFileName() neither reads nor writes it otherwise.
+[[nodiscard]] bool SettingsFileKnown();
 
 // The two values the program body reads before any window exists.
 struct TEarlySettings

@@ -34,7 +34,7 @@ bool CheckFbAdrsBookAtStart(QWidget* MainWindow)
     const QString DataFolder = FbDataPaths[SelectedFbSeries()];
     FbAdrsBooks.clear();
     if (!DataFolder.isEmpty())
-        LoadAddressBookList(DataFolder + QStringLiteral("Adrs/"), true);
+        LoadAddressBookList(DataFolder + QStringLiteral("Adrs/"), true, LinkedFbBookFolder(Settings));
     const int Book = Settings.FbAdrsBook;
     if (DataFolder.isEmpty() || FbAdrsBooks.isEmpty() || Book < 0 || Book >= FbAdrsBooks.size() ||
         FbAdrsBooks[Book].Folder.isEmpty() || FbAdrsBooks[Book].Folder != Settings.FbAdrsBookName)
@@ -42,7 +42,7 @@ bool CheckFbAdrsBookAtStart(QWidget* MainWindow)
     if (!Settings.FbBackup)
         return false;
     if (Settings.FbBackupDlg) {
-        TBackupFb Dialog(MainWindow);
+        TBackupFb Dialog(Settings, MainWindow);
         CenterForm(&Dialog, MainWindow->isVisible() ? MainWindow : nullptr);
         if (Dialog.exec() != 1)
             return false;
@@ -60,7 +60,7 @@ void OpenFernbook(QWidget* MenuWindow)
     if (ActivateFbIfRunning(Series))
         return;
     if (Settings.RunFbDlg) {
-        TRunFb Dialog(MenuWindow);
+        TRunFb Dialog(Settings, MenuWindow);
         CenterForm(&Dialog, MenuWindow->isVisible() ? MenuWindow : nullptr);
         if (Dialog.exec() != 1)
             return;
@@ -82,7 +82,7 @@ void InstallMainHooks()
     Hooks.FreeManual = ::FreeManual;
 
     Hooks.ShowEnvironment = [](QWidget* Owner) {
-        const int Result = ::ShowEnvironment(Owner);
+        const int Result = ::ShowEnvironment(::Settings, SettingsPath, Owner);
         // An update by hand from the dialog restarts the program: the main window closes without asking.
         if (UpdateQuit)
             ClosingForUpdate = true;
@@ -122,7 +122,7 @@ void InstallMainHooks()
         delete DMFbarea;
         DMFbarea = nullptr;
     };
-    InstallFbEnvHooks();
+    InstallFbEnvHooks(Settings, DMFbarea);
 
     // The telephone-number dictionary from the program folder, the hyphenation with its rules in "Dic/".
     Hooks.LoadDictionaries = [] {

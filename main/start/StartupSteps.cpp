@@ -73,6 +73,7 @@ void FreeManual()
 
 void ShowVersionInfo(QWidget* Owner)
 {
-    TVersionInfo Dialog(Owner);
+    // The figures of the program's device libraries.
+    TVersionInfo Dialog(Owner, CollectVersionInfoParams(::Settings, ProgramPath));
     Dialog.exec();
 }

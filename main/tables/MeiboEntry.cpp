@@ -30,12 +30,6 @@ QString ColorToText(unsigned Color)
     return QStringLiteral("$") + QStringLiteral("%1").arg(Color & 0xffffff, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-void LookUpEntries(const QString& Number, TEntryLookUp How, int Excluded, std::set<int>& Rows)
-{
-    if (DMVxRelvo16)
-        LookUpEntries(*DMVxRelvo16, Number, How, Excluded, Rows);
-}
-
 void LookUpEntries(TDMVxRelvo16& Data, const QString& Number, TEntryLookUp How, int Excluded, std::set<int>& Rows)
 {
     const QString Key = DigitsOnly(Number);

@@ -49,8 +49,6 @@ enum class TEntryLookUp
 // A row whose RecNo is Excluded (the entry being edited) is passed over. Opens and closes the table
 // through the data module; a number without digits finds nothing.
 void LookUpEntries(TDMVxRelvo16& Data, const QString& Number, TEntryLookUp How, int Excluded, std::set<int>& Rows);
-// The same in the program-wide data module.
-void LookUpEntries(const QString& Number, TEntryLookUp How, int Excluded, std::set<int>& Rows);
 inline constexpr int NoEntry = -1;
 
 inline constexpr int MaxEntryRecNo = 99999;

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                   QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)));
 
     const std::map<QString, QByteArray> Before = Outside(Root, Adrs);
-    LoadAddressBookList(Adrs, true);
+    LoadAddressBookList(Adrs, true, {});
     const std::map<QString, QByteArray> After = Outside(Root, Adrs);
     for (const auto& [Path, Content] : Before) {
         const auto Found = After.find(Path);

@@ -62,7 +62,7 @@ protected:
     }
     void Open(const QStringList& Numbers)
     {
-        Dialog = std::make_unique<TCallsTelephone>();
+        Dialog = std::make_unique<TCallsTelephone>(::Settings);
         Dialog->SetNumbers(Numbers);
         Dialog->show();
         Dialog->activateWindow();

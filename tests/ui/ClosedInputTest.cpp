@@ -6,6 +6,7 @@
 #include "directory/search/MeiboSch.h"
 #include "main/settings/Settings.h"
 #include "main/start/InputPW.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 
 #include <QComboBox>
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(ClosedInputTest, NumbersPostalCodesAndMailRefuseTheInputMethodInBothWindows)
 {
-    TReceiveView Recv;
+    TReceiveView Recv(ProgramWideReceiveTables());
     ExpectClosed(&Recv, {"edtTel1", "edtTel2", "edtFbTel", "edtPos", "edtEMail", "cbxRank"},
                  {"edtCorpKanji", "edtCorpKana", "nmedtNameKanji", "nmedtNameKana", "edtAdrs1", "edtMemo1"});
     TMeiboView Record{*DMVxRelvo16};

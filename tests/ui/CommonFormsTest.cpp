@@ -408,7 +408,7 @@ TEST(CommonFormsTest, LaidOutDialogsArePlacedWithTheSizeTheyShowWith)
         EXPECT_LE(std::abs(Off.y()), 2) << Name;
         Dialog.hide();
     };
-    TExportItemSelect Items(&Owner, false);
+    TExportItemSelect Items(&Owner, false, {DefaultSelectItem1, DefaultSelectItem2, DefaultSelectItem3});
     Centred(Items, "TExportItemSelect");
     TGetReceiveHistory Adapter(nullptr, ::Settings, &Owner);
     Centred(Adapter, "TGetReceiveHistory");

@@ -32,18 +32,16 @@ class EItmSelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Settings = TSettings();
-        Settings.SelectItem1 = QStringLiteral("問合せ");
         MemoPrintSettings = TMemoPrintSettings();
     }
     void TearDown() override
     {
-        Settings = TSettings();
         MemoPrintSettings = TMemoPrintSettings();
     }
     std::unique_ptr<TExportItemSelect> Open(bool Fb = false)
     {
-        auto Dialog = std::make_unique<TExportItemSelect>(nullptr, Fb);
+        auto Dialog = std::make_unique<TExportItemSelect>(
+            nullptr, Fb, QStringList{QStringLiteral("問合せ"), QString(), QString()});
         Dialog->SetItems(TableOrder(), MemoItemCount - 1);
         Dialog->show();
         (void)QTest::qWaitForWindowExposed(Dialog.get());

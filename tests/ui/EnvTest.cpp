@@ -251,7 +251,7 @@ TEST_F(EnvTest, ChecksStopAtTheFirstProblemWithItsMessagePageAndFocus)
         SetAnswers("No");
         PortFree = true;
         const QString SettingsBefore = QString::fromUtf8(TMemIniFile(SettingsFileName()).ToBytes());
-        TEnvironment Dialog(nullptr);
+        TEnvironment Dialog(::Settings, SettingsPath, nullptr);
         ShowActive(Dialog);
         Dialog.pgctlEnv->setCurrentIndex(5);
         Case.Change(Dialog);
@@ -266,7 +266,7 @@ TEST_F(EnvTest, ChecksStopAtTheFirstProblemWithItsMessagePageAndFocus)
         EXPECT_EQ(QString::fromUtf8(TMemIniFile(SettingsFileName()).ToBytes()), SettingsBefore);
     }
     // The port the adapter needs is chosen for the user, so a second press passes that check.
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     SetAnswers({});
     Dialog.cbxnmlAdapter->setCurrentIndex(Dialog.cbxnmlAdapter->findData(2));
@@ -280,7 +280,7 @@ TEST_F(EnvTest, ChecksStopAtTheFirstProblemWithItsMessagePageAndFocus)
 
 TEST_F(EnvTest, UnchangedFromTheMenuWritesTheFileWithoutRestart)
 {
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     EXPECT_EQ(Dialog.cbxPort->currentText(), QStringLiteral("COM1 (ttyS0)"));
     Dialog.edtDataPath->setText(Dialog.edtDataPath->text() + QLatin1Char('/')); // the same folder
@@ -336,7 +336,7 @@ TEST_F(EnvTest, OtherLineKindsFailingLibraryIsShownUnavailable)
         Settings.Adapter = Case.IPInUse ? 200 : 1;
         SetAnswers({});
         {
-            TEnvironment Dialog(nullptr);
+            TEnvironment Dialog(::Settings, SettingsPath, nullptr);
             ASSERT_FALSE(Dialog.LoadFailed());
             QRadioButton* Other = Case.IPInUse ? Dialog.rbNormal : Dialog.rbIPPBX;
             QComboBox* OtherAdapters = Case.IPInUse ? Dialog.cbxnmlAdapter : Dialog.cbxPBXAdapter;
@@ -359,7 +359,7 @@ TEST_F(EnvTest, OtherLineKindsFailingLibraryIsShownUnavailable)
 TEST_F(EnvTest, StoredPortWithoutItsDeviceIsKept)
 {
     Settings.Port = QStringLiteral("COM6"); // ttyUSB1: not in the test's device folder
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     ShowActive(Dialog);
     EXPECT_EQ(Dialog.cbxPort->currentText(), QStringLiteral("COM6 (なし)"));
     QStringList Items;
@@ -384,7 +384,7 @@ TEST_F(EnvTest, StoredPortWithoutItsDeviceIsKept)
 // A Linux user is never sent to Windows: no caption or hint of the dialog names it.
 TEST_F(EnvTest, NoTextNamesWindows)
 {
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     EXPECT_EQ(Dialog.chkWindowsEnd->text(), QStringLiteral("ログアウト時に確認ダイアログを表示する"));
     for (const QWidget* Control : Dialog.findChildren<QWidget*>()) {
         QString Text = Control->toolTip();
@@ -400,7 +400,7 @@ TEST_F(EnvTest, ChangedPortAndFolderReopenLineAndTables)
 {
     const QString Root = Dir.path() + QLatin1Char('/');
     SetAnswers("Yes");
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     Dialog.cbxPort->setCurrentIndex(1);
     Dialog.edtDataPath->setText(Root + QStringLiteral("other/Data"));
@@ -466,7 +466,7 @@ TEST_F(EnvTest, DamagedPickListInTheChosenFolderKeepsTheProgramOnItsFolder)
     EnvHooks().ChangeDataFolder = ProgramsChange;
 
     {
-        TEnvironment Dialog(nullptr);
+        TEnvironment Dialog(::Settings, SettingsPath, nullptr);
         Dialog.show();
         Dialog.edtDataPath->setText(New);
         Dialog.btnSet->click();
@@ -508,7 +508,7 @@ TEST_F(EnvTest, EnablingRulesFollowTheirBoxes)
     Settings.MenuVisible = false;
     Settings.AutoBU = false;
     Settings.FbBackup = false;
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     struct TRule
     {
@@ -569,7 +569,7 @@ TEST_F(EnvTest, EnablingRulesFollowTheirBoxes)
 TEST_F(EnvTest, AdapterPortTypeChoosesThePort)
 {
     Settings.Port = QStringLiteral("COM5");
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     EXPECT_EQ(Dialog.cbxPort->currentIndex(), 1);
     SelectAdapter(Dialog.cbxnmlAdapter, 2);
@@ -584,7 +584,7 @@ TEST_F(EnvTest, AdapterPortTypeChoosesThePort)
         Settings.IPPBX = IP;
         Settings.Adapter = IP ? 220 : 4;
         Settings.Port = QStringLiteral("COM12");
-        TEnvironment Other(nullptr);
+        TEnvironment Other(::Settings, SettingsPath, nullptr);
         EXPECT_EQ(Other.cbxPort->currentIndex(), 0);
         EXPECT_EQ(Other.cbxnmlAdapter->currentIndex(), IP ? 0 : Other.cbxnmlAdapter->findData(4));
         EXPECT_EQ(Other.cbxPBXAdapter->currentIndex(), IP ? Other.cbxPBXAdapter->findData(220) : 0);
@@ -598,7 +598,7 @@ TEST_F(EnvTest, NumberEditsRevertWhatTheyCannotTake)
     Settings.DeleteDay = 7;
     Settings.ListMaxCount = 995;
     Settings.AutoBUCount = 5;
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     ShowActive(Dialog);
     Dialog.pgctlEnv->setCurrentIndex(2);
     for (const char* Typed : {"12a", "20", "0", ""}) {
@@ -647,7 +647,7 @@ TEST_F(EnvTest, CancelAtStartAsksAndEnvironmentSectionSurvives)
     SettingsIncomplete = true;
     SetAnswers("No,Yes");
     {
-        TEnvironment Dialog(nullptr);
+        TEnvironment Dialog(::Settings, SettingsPath, nullptr);
         Dialog.show();
         EXPECT_EQ(Dialog.pgctlEnv->currentIndex(), 0);
         Dialog.pgctlEnv->setCurrentIndex(3);
@@ -668,7 +668,7 @@ TEST_F(EnvTest, CancelAtStartAsksAndEnvironmentSectionSurvives)
     // From the menu Cancel closes without a word.
     SettingsIncomplete = false;
     SetAnswers({});
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     EXPECT_EQ(Dialog.pgctlEnv->currentIndex(), 3);
     Dialog.btnCancel->click();
@@ -686,7 +686,7 @@ TEST_F(EnvTest, UpdateByHandThatRestartsClosesTheDialog)
         ++Checks;
         return Restart;
     };
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     Dialog.bbtnUpdateConfirm->click();
     EXPECT_TRUE(Dialog.isVisible());
@@ -703,7 +703,7 @@ TEST_F(EnvTest, UpdateByHandThatRestartsClosesTheDialog)
 
 TEST_F(EnvTest, WheelOverTheTabsTurnsThePagesRound)
 {
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     QTabBar* Bar = Dialog.pgctlEnv->tabBar();
     const auto Wheel = [&](QWidget* Over, QPoint At, int Delta) {
@@ -823,7 +823,7 @@ TEST_F(EnvTest, DetailDialogRefusesALineBreakInAnyValue)
 TEST_F(EnvTest, EveryPageShowsItsLabelsWhole)
 {
     Settings.AutoBUCount = 5;
-    TEnvironment Dialog(nullptr);
+    TEnvironment Dialog(::Settings, SettingsPath, nullptr);
     Dialog.show();
     const QSize Size = Dialog.size();
     for (int Page = 0; Page < Dialog.pgctlEnv->count(); ++Page) {
@@ -855,3 +855,14 @@ TEST_F(EnvTest, EveryPageShowsItsLabelsWhole)
 }
 
 } // namespace
+
+TEST_F(EnvTest, TheDialogShowsTheSettingsItIsHandedNotTheProgramWideOnes)
+{
+    TSettings Own = ::Settings;
+    Own.ListMaxCount = 123;
+    Own.SelectItem1 = QStringLiteral("用件");
+    ASSERT_NE(::Settings.ListMaxCount, 123);
+    TEnvironment Dialog(Own, SettingsPath, nullptr);
+    EXPECT_EQ(Dialog.udListMaxCount->Position(), 123);
+    EXPECT_EQ(Dialog.edtSelectItem1->text(), QStringLiteral("用件"));
+}

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(FbDialogsTest, TheBackupQuestionNamesTheBookAndAnswersYesOrNo)
 {
-    TBackupFb Dialog(nullptr);
+    TBackupFb Dialog(::Settings, nullptr);
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Fernbookデータのバックアップ確認"));
     EXPECT_EQ(Dialog.findChild<QLabel*>(QStringLiteral("lblFbName"))->text(), QStringLiteral("Fernbook2013 Trade"));
     EXPECT_EQ(Dialog.findChild<QLabel*>(QStringLiteral("lblAdrsName"))->text(), QStringLiteral("お客様"));
@@ -64,7 +64,7 @@ TEST_F(FbDialogsTest, TheBackupQuestionNamesTheBookAndAnswersYesOrNo)
 TEST_F(FbDialogsTest, TheStartQuestionWarnsThatAnotherBookMayOpen)
 {
     Settings.FbSeries = 0;
-    TRunFb Dialog(nullptr);
+    TRunFb Dialog(::Settings, nullptr);
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Fernbookの起動確認"));
     EXPECT_EQ(Dialog.lblFbName->text(), QStringLiteral("Fernbook2013"));
     const QStringList Texts = LabelTexts(Dialog);
@@ -116,7 +116,10 @@ TEST_F(FbDialogsTest, CancellingTheProgressStopsTheBackupAndKeepsThePreviousOne)
 TEST_F(FbDialogsTest, TheSettingsDialogReachesTheLinkThroughItsHooks)
 {
     const TEnvHooks Saved = EnvHooks();
-    InstallFbEnvHooks();
+    // Settings and a module slot of its own: the program-wide ones stay as they were.
+    TSettings Linking;
+    TDMFbarea* Module = nullptr;
+    InstallFbEnvHooks(Linking, Module);
     QTemporaryDir Fb;
     for (const char* Name : {"b", "A"}) {
         QDir().mkpath(Fb.filePath(QStringLiteral("Adrs/%1").arg(QLatin1String(Name))));
@@ -131,18 +134,18 @@ TEST_F(FbDialogsTest, TheSettingsDialogReachesTheLinkThroughItsHooks)
     EXPECT_EQ(EnvHooks().FbDataPath(1), Fb.path() + QLatin1Char('/'));
     EXPECT_EQ(EnvHooks().FbDataPath(7), QString());
 
-    Settings.FbSeries = 1;
+    Linking.FbSeries = 1;
     EnvHooks().PrepareFbDataModule(false);
-    ASSERT_NE(DMFbarea, nullptr);
-    TDMFbarea* First = DMFbarea;
+    ASSERT_NE(Module, nullptr);
+    TDMFbarea* First = Module;
     EnvHooks().PrepareFbDataModule(false);
-    EXPECT_EQ(DMFbarea, First);
-    EXPECT_EQ(DMFbarea->Password(), QStringLiteral("gaxnel74"));
-    Settings.FbSeries = 0;
+    EXPECT_EQ(Module, First);
+    EXPECT_EQ(Module->Password(), QStringLiteral("gaxnel74"));
+    Linking.FbSeries = 0;
     EnvHooks().PrepareFbDataModule(true);
-    EXPECT_EQ(DMFbarea->Password(), QStringLiteral("zomriv52"));
-    delete DMFbarea;
-    DMFbarea = nullptr;
+    EXPECT_EQ(Module->Password(), QStringLiteral("zomriv52"));
+    EXPECT_EQ(DMFbarea, nullptr);
+    delete Module;
     FbDataPaths = {};
     FbAdrsBooks.clear();
     EnvHooks() = Saved;

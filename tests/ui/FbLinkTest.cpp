@@ -88,7 +88,7 @@ protected:
         FindDirectoryProductFolders();
         Settings.UseFbAdrs = true;
         Settings.FbSeries = Series;
-        LoadAddressBookList(FbDataPaths[Series] + QStringLiteral("Adrs/"), true);
+        LoadAddressBookList(FbDataPaths[Series] + QStringLiteral("Adrs/"), true, {});
         Settings.FbAdrsBook = Book;
         Settings.FbAdrsBookName = FbAdrsBooks.value(Book).Folder;
         DMFbarea = new TDMFbarea(Series);
@@ -169,7 +169,7 @@ TEST_F(FbLinkTest, ABookWhoseTableIsNamedInAnotherCaseIsOpenedAsItIsListed)
     const QString Folder = Home.path() + QStringLiteral("/Pelmar/fbarea18/Data/Adrs/b/");
     ASSERT_TRUE(QFile::rename(Folder + AdrsFileName, Folder + QStringLiteral("adrs.db")));
 
-    InstallFbEnvHooks();
+    InstallFbEnvHooks(::Settings, DMFbarea);
     FindDirectoryProductFolders();
     const QList<TEnvAdrsBook> Listed = EnvHooks().LoadAddressBookList(FbDataPaths[0] + QStringLiteral("Adrs/"));
     ASSERT_EQ(Listed.size(), 2);
@@ -198,13 +198,13 @@ TEST_F(FbLinkTest, CancellingTheSettingsAfterSwitchingTheEditionKeepsTheBookInUs
     Settings.Port = QStringLiteral("COM1");
     Settings.DataPath = Home.path() + QStringLiteral("/data/");
     SettingsIncomplete = false;
-    InstallFbEnvHooks();
+    InstallFbEnvHooks(::Settings, DMFbarea);
     EnvHooks().DeviceLibraryFolder = QStringLiteral(VX_BIN_DIR "/");
     EnvHooks().LineOwner = Owner.Handle();
     EnvHooks().ProbePort = [](const QString&) { return true; };
     EnvHooks().Wait = [](int) {};
     {
-        TEnvironment Dialog(nullptr);
+        TEnvironment Dialog(::Settings, SettingsPath, nullptr);
         ASSERT_FALSE(Dialog.LoadFailed());
         EXPECT_EQ(Dialog.cbxAdrs->currentText(), QStringLiteral("B"));
         Dialog.cbxFbSeries->setCurrentIndex(1);

@@ -37,7 +37,7 @@ protected:
     }
     void Open(bool RankOnly, int Tab)
     {
-        Editor = std::make_unique<TInputList>();
+        Editor = std::make_unique<TInputList>(DMVxRelvo16, ::Settings);
         Editor->Prepare(RankOnly);
         Editor->SelectList(Tab);
         Editor->show();

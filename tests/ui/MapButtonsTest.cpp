@@ -8,6 +8,7 @@
 #include "main/identify/AppSub.h"
 #include "main/settings/Settings.h"
 #include "platform/sys/Registry.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 
@@ -51,7 +52,7 @@ protected:
         Settings.NotMoveFocus = true;
         SettingsPath = Data.Folder;
         SavedLaunchers = MapLaunchers();
-        InstallMapButtons();
+        InstallMapButtons(::Settings);
         InstallReceiveViewMap();
         QFile::remove(RegistryFileName());
         Log = Programs.filePath(QStringLiteral("map.jsonl"));
@@ -211,7 +212,7 @@ class MapButtonsRecvViewTest : public MapButtonsTest
 protected:
     void Open(const TCallerRecord& Record)
     {
-        View = std::make_unique<TReceiveView>();
+        View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
         GuardProbe = [this] { return View->RefillGuard(); };
         View->ShowCall(Record);
         View->show();

@@ -17,6 +17,7 @@
 #include "platform/print/Printing.h"
 #include "platform/sys/Registry.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -67,7 +68,7 @@ protected:
         SavedProgramPath = ProgramPath;
         ProgramPath = QStringLiteral(VX_BIN_DIR);
         SavedLaunchers = MapLaunchers();
-        InstallMapButtons();
+        InstallMapButtons(::Settings);
         InstallReceiveViewMap();
         QFile::remove(RegistryFileName());
         Log = Temp.filePath(QStringLiteral("host.jsonl"));
@@ -614,7 +615,7 @@ class MapHostRecvViewTest : public MapHostTest
 protected:
     void Open(const TCallerRecord& Record)
     {
-        View = std::make_unique<TReceiveView>();
+        View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
         View->ShowCall(Record);
         View->show();
         (void)QTest::qWaitForWindowExposed(View.get());

@@ -1,3 +1,4 @@
+#include "calls/RecvView.h"
 #include "directory/record/MeiboVw.h"
 #include "main/common/ProgramFiles.h"
 #include "main/controls/NMDEdit.h"
@@ -13,7 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// The record window works on the data module it is handed: two offices' folders side by side, the
+// The record window and the incoming-call window work on the data module they are handed: two offices' folders side by side, the
 // program-wide tables never made.
 
 namespace {
@@ -99,4 +100,17 @@ TEST_F(MeiboViewTablesTest, ANewEntryGoesIntoItsOwnDirectoryAndOnlyItsEntriesAre
               QStringList{QStringLiteral("0|03-1234-5678|鈴木花子")});
     EXPECT_EQ(SqlRows(Other.Folder + MeiboFileName, "SELECT RecNo, Tel1, NameKanji FROM Meibo"),
               QStringList{QStringLiteral("0|03-1234-5678|他店の客")});
+}
+
+TEST_F(MeiboViewTablesTest, TheIncomingCallWindowOffersThePickListsOfItsOwnModule)
+{
+    Mine.Module.Rank()->Add(QStringLiteral("常連"), 45000);
+    Mine.Module.SelItem(0)->Add(QStringLiteral("見積"), 45000);
+    Other.Module.Rank()->Add(QStringLiteral("新規"), 45000);
+    const TSettings Chosen;
+    TReceiveView Recv({&Mine.Module, Chosen, [] { return nullptr; }});
+    ASSERT_EQ(Recv.cbxRank->count(), 1);
+    EXPECT_EQ(Recv.cbxRank->itemText(0), QStringLiteral("常連"));
+    ASSERT_EQ(Recv.cbxSelectItem1->count(), 1);
+    EXPECT_EQ(Recv.cbxSelectItem1->itemText(0), QStringLiteral("見積"));
 }

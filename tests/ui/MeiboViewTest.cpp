@@ -492,7 +492,7 @@ TEST_F(MeiboViewTest, Screenshots)
     SelItemHistory[0]->Add(QStringLiteral("見積依頼"), 45000);
     SelItemHistory[0]->Add(QStringLiteral("注文"), 45000);
     SelItemHistory[0]->Add(QStringLiteral("苦情"), 45000);
-    TInputList Editor;
+    TInputList Editor(DMVxRelvo16, ::Settings);
     Editor.Prepare(false);
     Editor.SelectList(1);
     Editor.show();

@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/print/Printing.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/unit/FileSizeLimit.h"
@@ -66,7 +67,7 @@ protected:
         TCallerRecord Record = CallRecordFor(1, QStringLiteral("03-1111-2222"), 1, 4);
         Record.NameKanji = QStringLiteral("田中");
         Record.Note = Note;
-        View = std::make_unique<TReceiveView>();
+        View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
         View->ShowCall(Record);
         View->show();
         (void)QTest::qWaitForWindowExposed(View.get());
@@ -246,7 +247,7 @@ TEST_F(MemoPrintTest, TheCopyJoinsTheValuesWithoutQuoting)
     Record.CorpKanji = QStringLiteral("山田,商店");
     Record.Note = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     Record.ExtFile = QStringList{QStringLiteral("/srv/a.pdf"), QStringLiteral("/srv/b.txt")};
-    View = std::make_unique<TReceiveView>();
+    View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
     View->ShowCall(Record);
     View->bbtnCopy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("山田,商店,a\tb\tc,/srv/a.pdf\t/srv/b.txt"));

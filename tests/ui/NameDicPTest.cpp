@@ -4,6 +4,7 @@
 #include "directory/namedic/PopupPlace.h"
 #include "main/controls/NMDEdit.h"
 #include "main/settings/Settings.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 
@@ -282,7 +283,7 @@ TEST_F(NameDicRecvViewTest, FamilyAndGivenNameFromThePopup)
     if (!HaveDebianDic())
         GTEST_SKIP() << "skkdic-extra is not installed";
     TScriptedBoxes Boxes;
-    View = std::make_unique<TReceiveView>();
+    View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
     View->ShowCall(CallRecordFor(1, QStringLiteral("03-1111-2222")));
     View->show();
     View->activateWindow();
@@ -327,7 +328,7 @@ TEST_F(NameDicRecvViewTest, LeavingTheEditOrClosingTheWindowClosesThePopup)
 {
     if (!HaveDebianDic())
         GTEST_SKIP() << "skkdic-extra is not installed";
-    View = std::make_unique<TReceiveView>();
+    View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
     View->ShowCall(CallRecordFor(1, QStringLiteral("03-1111-2222")));
     View->show();
     View->activateWindow();
@@ -353,7 +354,7 @@ TEST_F(NameDicRecvViewTest, Screenshot)
     const QString Folder = qEnvironmentVariable("VX_SCREENSHOT_DIR");
     if (Folder.isEmpty() || !HaveDebianDic())
         GTEST_SKIP() << "VX_SCREENSHOT_DIR not set";
-    View = std::make_unique<TReceiveView>();
+    View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
     View->ShowCall(CallRecordFor(1, QStringLiteral("03-1111-2222")));
     View->show();
     View->nmedtNameKanji->setFocus();

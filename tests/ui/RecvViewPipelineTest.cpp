@@ -7,6 +7,7 @@
 #include "main/identify/AppSub.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/settings/Settings.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ TEST(RecvViewPipelineTest, ALockedWindowStaysAsItIsWhileTheNextCallIsWritten)
     {
         THistoryList List(DMVxRelvo16, ::Settings);
         HistoryList = &List;
-        InstallReceiveView(List);
+        InstallReceiveView(List, ProgramWideReceiveTables());
         TCallPipeline Pipeline(DMVxRelvo16, ::Settings);
         Pipeline.Links.ProgramStarted = [] { return true; };
         Pipeline.Links.IdentifyCaller = [](bool Search, bool Ask, const QString& Number, TCallerRecord& Record) {

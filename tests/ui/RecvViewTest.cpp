@@ -7,6 +7,7 @@
 #include "main/controls/SortListView.h"
 #include "main/identify/AppSub.h"
 #include "main/settings/Settings.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 
@@ -47,7 +48,7 @@ protected:
     // Fills the window and shows it, as the history list does before its modal loop.
     void Open(const TCallerRecord& Record)
     {
-        View = std::make_unique<TReceiveView>();
+        View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
         View->ShowCall(Record);
         View->show();
         View->activateWindow();
@@ -367,7 +368,7 @@ TEST_F(RecvViewTest, TheLockGuardsTheWindowAgainstRefillsAndSaves)
         EXPECT_EQ(Open.edtTel1->text(), QStringLiteral("06-5555-6666"));
         QTest::keyClick(&Open, Qt::Key_Escape);
     });
-    Result = ShowReceiveViewModal(nullptr, CallRecordFor(1, QStringLiteral("03-1111-2222")));
+    Result = ShowReceiveViewModal(ProgramWideReceiveTables(), nullptr, CallRecordFor(1, QStringLiteral("03-1111-2222")));
     EXPECT_EQ(Result, 2);
     EXPECT_FALSE(ReceiveViewExists());
     EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT SchTel1, SchTel2 FROM Meibo"),
@@ -380,7 +381,7 @@ TEST_F(RecvViewTest, TheHistoryListOpensRefillsAndLeavesALockedWindowAlone)
     Data.AddCall(2, QStringLiteral("06-5555-6666"));
     Data.AddCall(3, QStringLiteral("045-777-8888"));
     THistoryList List(DMVxRelvo16, ::Settings);
-    InstallReceiveView(List);
+    InstallReceiveView(List, ProgramWideReceiveTables());
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(ReceiveViewExists());
         TReceiveView& Open = *ReceiveView;

@@ -8,6 +8,7 @@
 #include "main/controls/SortListView.h"
 #include "main/settings/Settings.h"
 #include "tests/support/DicProgramFolder.h"
+#include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 #include "tests/support/ScriptedBoxes.h"
 #include "tests/support/UrlRecorder.h"
@@ -61,7 +62,7 @@ protected:
     }
     void Open(const TCallerRecord& Record)
     {
-        View = std::make_unique<TReceiveView>();
+        View = std::make_unique<TReceiveView>(ProgramWideReceiveTables());
         ReceiveView = View.get();
         View->ShowCall(Record);
         View->show();

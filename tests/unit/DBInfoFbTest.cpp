@@ -57,7 +57,7 @@ TEST(DBInfoFbTest, TheBookStaysOpenWhileAnyHolderHasIt)
     ASSERT_TRUE(Module.OpenAdrs(Book));
     ASSERT_TRUE(Module.OpenAdrs(Book));
     EXPECT_EQ(Module.AdrsOpenCount(), 2);
-    EXPECT_TRUE(IsFbBookInUse(Book));
+    EXPECT_TRUE(IsFbBookInUse(Book, {}));
     Module.CloseAdrs();
     ASSERT_NE(Module.AdrsTable(), nullptr);
     EXPECT_TRUE(Module.AdrsTable()->Active());
@@ -65,7 +65,7 @@ TEST(DBInfoFbTest, TheBookStaysOpenWhileAnyHolderHasIt)
     Module.CloseAdrs();
     EXPECT_EQ(Module.AdrsTable(), nullptr);
     EXPECT_EQ(Module.AdrsOpenCount(), 0);
-    EXPECT_FALSE(IsFbBookInUse(Book));
+    EXPECT_FALSE(IsFbBookInUse(Book, {}));
     Module.CloseAdrs(); // one close too many changes nothing
     EXPECT_EQ(Module.AdrsOpenCount(), 0);
 }

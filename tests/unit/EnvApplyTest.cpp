@@ -265,7 +265,7 @@ protected:
     QStringList Run()
     {
         QStringList Shown;
-        TEnvApply Apply(Input, Opened);
+        TEnvApply Apply(::Settings, Input, Opened);
         Apply.Message = [&](int, const QString& Text, unsigned Flags) {
             Shown.append(Text + QStringLiteral(" #%1").arg(Flags & MB_ICONMASK, 0, 16));
             return (Flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;

@@ -151,7 +151,7 @@ protected:
 TEST_F(ExtDLLTest, NoLibraryMeansNoCallNoMessageNoLog)
 {
     EXPECT_FALSE(ExtDllExists(Program.path()));
-    EXPECT_EQ(CallExtDll(Record), ExtDllRcNotLoaded);
+    EXPECT_EQ(CallExtDll(Record, SettingsPath), ExtDllRcNotLoaded);
     EXPECT_TRUE(QDir(Settings.path()).entryList(QDir::Files).isEmpty());
     // Asked to load all the same, it says why it cannot.
     EXPECT_EQ(LoadExtDll(Show), ExtDllRcLoadError);
@@ -167,7 +167,7 @@ TEST_F(ExtDLLTest, ALibraryWithoutTheExportIsRefusedAndLetGo)
     EXPECT_EQ(Shown,
               QStringList{u"ExtendDLLFunc (ExtDLL.so) GetProcAddress Error  \r\n関数の割り当てに失敗しました  "_qs});
     EXPECT_FALSE(ExtDllLoaded());
-    EXPECT_EQ(CallExtDll(Record), ExtDllRcNotLoaded);
+    EXPECT_EQ(CallExtDll(Record, SettingsPath), ExtDllRcNotLoaded);
 }
 
 TEST_F(ExtDLLTest, TheSampleWritesEachCallAndAFailingCallAddsOneLogLineToWhatWasThere)
@@ -179,7 +179,7 @@ TEST_F(ExtDLLTest, TheSampleWritesEachCallAndAFailingCallAddsOneLogLineToWhatWas
     FreeExtDll();
     ASSERT_TRUE(ExtDllLoaded());
 
-    EXPECT_EQ(CallExtDll(Record), 1);
+    EXPECT_EQ(CallExtDll(Record, SettingsPath), 1);
     EXPECT_EQ(QString::fromUtf8(Read(u"calls.txt"_qs)), u"2026/12/09 12:00:00\t03-1234-5678\t山田太郎\n"_qs);
     EXPECT_TRUE(Read(ExtDllLogFileName).isEmpty());
 
@@ -189,7 +189,7 @@ TEST_F(ExtDLLTest, TheSampleWritesEachCallAndAFailingCallAddsOneLogLineToWhatWas
     {
         // A new log is the owner's alone, whatever the umask.
         const TUmask Open(0);
-        EXPECT_EQ(CallExtDll(Record), 0);
+        EXPECT_EQ(CallExtDll(Record, SettingsPath), 0);
         EXPECT_EQ(ModeOf(Settings.filePath(ExtDllLogFileName)), 0600);
     }
     {
@@ -197,7 +197,7 @@ TEST_F(ExtDLLTest, TheSampleWritesEachCallAndAFailingCallAddsOneLogLineToWhatWas
         ASSERT_TRUE(Log.open(QIODevice::WriteOnly));
         Log.write("earlier line\r\n");
     }
-    EXPECT_EQ(CallExtDll(Record), 0);
+    EXPECT_EQ(CallExtDll(Record, SettingsPath), 0);
     const QString Log = QString::fromLatin1(Read(ExtDllLogFileName));
     EXPECT_TRUE(QRegularExpression(u"^earlier line\r\n\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d,"
                                    "extended dll call error \\[rc=0\\]\r\n$"_qs)
@@ -207,7 +207,7 @@ TEST_F(ExtDLLTest, TheSampleWritesEachCallAndAFailingCallAddsOneLogLineToWhatWas
 
     // A log that cannot be written costs only its line.
     SettingsPath = Settings.filePath(u"missing/"_qs);
-    EXPECT_EQ(CallExtDll(Record), 0);
+    EXPECT_EQ(CallExtDll(Record, SettingsPath), 0);
     FreeExtDll();
     EXPECT_FALSE(ExtDllLoaded());
 }

@@ -73,7 +73,7 @@ TEST(FbEditionsTest, BooksAreFoldersWithATableSortedWithoutRegardToCase)
     Adrs.MakeBook(QStringLiteral("A"));
     WriteFile(Adrs.Path + QStringLiteral("NoTable/Other.DB"));
     WriteFile(Adrs.Path + QStringLiteral("Lower/adrs.db")); // the product's own spelling on Windows
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_EQ(FbAdrsBooks, Books({{"A", "A", 0}, {"b", "b", 0}, {"C", "C", 0}, {"Lower", "Lower", 0}}));
     EXPECT_FALSE(Adrs.JournalExists());
 }
@@ -87,7 +87,7 @@ TEST(FbEditionsTest, PendingOperationsAreCarriedOutAndWhatFailsStaysInTheJournal
     WriteFile(Adrs.Path + QStringLiteral("Moved/Note.txt"));
     Adrs.WriteJournal("[DELETE]\nCount=3\n1=Gone\n2=Missing\n3=Kept\n"
                       "[RENAME]\nCount=3\n1=Moved/New\n2=A/B\n3=B/C\n");
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
 
     EXPECT_FALSE(Adrs.Exists(QStringLiteral("Gone")));
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("Kept/Sub/file")));
@@ -110,11 +110,11 @@ TEST(FbEditionsTest, APendingDeletionIsListedWithoutAName)
     Adrs.MakeBook(QStringLiteral("Busy"));
     Adrs.WriteJournal("[DELETE]\nCount=1\n1=busy\n");
     // Without applying, the journal is only read; names match without regard to case.
-    LoadAddressBookList(Adrs.Path, false);
+    LoadAddressBookList(Adrs.Path, false, {});
     EXPECT_EQ(FbAdrsBooks, Books({{"", "Busy", 1}}));
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("Busy/Adrs.DB")));
     EXPECT_EQ(Adrs.Journal(), QByteArray("[DELETE]\nCount=1\n1=busy\n"));
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_FALSE(Adrs.Exists(QStringLiteral("Busy")));
     EXPECT_TRUE(FbAdrsBooks.isEmpty());
 }
@@ -124,7 +124,7 @@ TEST(FbEditionsTest, AJournalWithNothingLeftIsDeleted)
     TAdrsFolder Adrs;
     Adrs.MakeBook(QStringLiteral("Book"));
     Adrs.WriteJournal("[DELETE]\nCount=2\n1=NoSuchBook\n2=\n[RENAME]\nCount=1\n1=Ghost/Other\n");
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_FALSE(Adrs.JournalExists());
     EXPECT_FALSE(Adrs.Exists(QStringLiteral("Other")));
     EXPECT_EQ(FbAdrsBooks, Books({{"Book", "Book", 0}}));
@@ -140,7 +140,7 @@ TEST(FbEditionsTest, JournalEntriesReachNothingOutsideTheirOwnBookFolder)
     Adrs.WriteJournal("[DELETE]\nCount=6\n1=../Victim\n2=" + Outside +
                       "\n3=..\n4=.\n5=Book/.\n6=Book\\..\n"
                       "[RENAME]\nCount=5\n1=../Victim/Taken\n2=Book/../Escaped\n3=Book/\n4=/Book\n5=Book/x/y\n");
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_TRUE(QFileInfo::exists(Adrs.Root.path() + QStringLiteral("/Victim/Adrs.DB")));
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("loose.txt")));
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("Book/Adrs.DB")));
@@ -161,7 +161,7 @@ TEST(FbEditionsTest, ALinkBesideTheBooksLeadsNoOperationOutside)
     WriteFile(Adrs.Root.path() + QStringLiteral("/Away/Keep.txt"));
     ASSERT_TRUE(QFile::link(Adrs.Root.path() + QStringLiteral("/Away"), Adrs.Path + QStringLiteral("Link")));
     Adrs.WriteJournal("[DELETE]\nCount=1\n1=Link\n[RENAME]\nCount=2\n1=Old/Link\n2=Link/Taken\n");
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_EQ(QDir(Adrs.Root.path() + QStringLiteral("/Away")).entryList(QDir::Files), QStringList{"Keep.txt"});
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("Old/Adrs.DB")));
     EXPECT_TRUE(QFileInfo(Adrs.Path + QStringLiteral("Link")).isSymLink());
@@ -180,7 +180,7 @@ TEST(FbEditionsTest, AJournalCountIsOnlyAClaim)
                       "2000000000=Old/New\n");
     QElapsedTimer Timer;
     Timer.start();
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_LT(Timer.elapsed(), 2000);
     EXPECT_FALSE(Adrs.Exists(QStringLiteral("Gone")));
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("Kept"))) << "01 is not the key of entry 1";
@@ -193,14 +193,13 @@ TEST(FbEditionsTest, TheLinkedOrOpenBookIsNeverDeletedOrMoved)
     Adrs.MakeBook(QStringLiteral("Linked"));
     Adrs.MakeBook(QStringLiteral("Open"));
     Adrs.WriteJournal("[DELETE]\nCount=1\n1=Linked\n[RENAME]\nCount=1\n1=Open/Renamed\n");
-    const TSettings Saved = Settings;
-    Settings.UseFbAdrs = true;
-    Settings.FbSeries = 1;
-    Settings.FbAdrsBookName = QStringLiteral("linked");
+    TSettings Linking;
+    Linking.UseFbAdrs = true;
+    Linking.FbSeries = 1;
+    Linking.FbAdrsBookName = QStringLiteral("linked");
     FbDataPaths[1] = Adrs.Root.path() + QLatin1Char('/');
     SetFbOpenBookFolder(Adrs.Path + QStringLiteral("Open"));
-    LoadAddressBookList(Adrs.Path, true);
-    Settings = Saved;
+    LoadAddressBookList(Adrs.Path, true, LinkedFbBookFolder(Linking));
     FbDataPaths = {};
     SetFbOpenBookFolder({});
     EXPECT_TRUE(Adrs.Exists(QStringLiteral("Linked/Adrs.DB")));
@@ -209,7 +208,7 @@ TEST(FbEditionsTest, TheLinkedOrOpenBookIsNeverDeletedOrMoved)
     EXPECT_EQ(Adrs.Journal(), QByteArray("[DELETE]\nCount=1\n1=Linked\n[RENAME]\nCount=1\n1=Open/Renamed\n"));
 
     // Once released, the next run carries them out.
-    LoadAddressBookList(Adrs.Path, true);
+    LoadAddressBookList(Adrs.Path, true, {});
     EXPECT_EQ(FbAdrsBooks, Books({{"Renamed", "Renamed", 0}}));
 }
 

@@ -41,30 +41,8 @@ const QSet<QString> OwnSettings = {
 
 // Not handed their tables and settings yet. A file leaves this list once it is.
 const QSet<QString> NotYetHanded = {
-    QStringLiteral("calls/CallTel.cpp"),
-    QStringLiteral("calls/RecvSave.cpp"),
-    QStringLiteral("calls/RecvSaveLater.cpp"),
-    QStringLiteral("calls/RecvView.cpp"),
-    QStringLiteral("calls/RecvViewFill.cpp"),
-    QStringLiteral("calls/RecvViewHandlers.cpp"),
-    QStringLiteral("calls/RecvViewTools.cpp"),
-    QStringLiteral("calls/memo/EItmSel.cpp"),
-    QStringLiteral("calls/memo/MemoPrint.cpp"),
-    QStringLiteral("directory/maps/MapButtons.cpp"),
-    QStringLiteral("directory/picklist/PickListEdit.cpp"),
     QStringLiteral("directory/record/MeiboVw.cpp"),
     QStringLiteral("directory/record/MeiboVwLookups.cpp"),
-    QStringLiteral("main/common/ShellOpen.cpp"),
-    QStringLiteral("main/help/VerInfoData.cpp"),
-    QStringLiteral("main/identify/FbDialogs.cpp"),
-    QStringLiteral("main/identify/FbEditions.cpp"),
-    QStringLiteral("main/pipeline/ExtDLL.cpp"),
-    QStringLiteral("main/settings/Env.cpp"),
-    QStringLiteral("main/settings/EnvApply.cpp"),
-    QStringLiteral("main/settings/EnvCommonPage.cpp"),
-    QStringLiteral("main/settings/EnvNumberPages.cpp"),
-    QStringLiteral("main/settings/OwnedFiles.cpp"),
-    QStringLiteral("main/tables/MeiboEntry.cpp"),
 };
 
 // The sources of the product that use a program-wide variable outside a comment.

@@ -1,5 +1,10 @@
+#include "calls/RecvSave.h"
+#include "directory/picklist/PickListEdit.h"
+#include "main/settings/Settings.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/OwnTables.h"
+#include "tests/support/RecvData.h"
+#include "tests/support/SqlRows.h"
 #include "transfer/export/ExportRun.h"
 #include "transfer/print/ListPrt.h"
 #include "transfer/print/PreviewWalk.h"
@@ -7,7 +12,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-// The export and print runs walk the tables of the data module they are handed, never the
+// The export and print runs, the incoming-call window's save and the pick-list editor's tabs walk the tables of the data module they are handed, never the
 // program-wide ones: two offices' folders side by side, each with calls and callers of its own.
 
 namespace {
@@ -91,4 +96,49 @@ TEST_F(HandedTablesRunsTest, ThePrintPreviewWalksAndCountsTheTableOfItsModule)
             Texts << Walk.GetItemText(10) + u'|' + Walk.GetItemText(20);
     }
     EXPECT_EQ(Texts, (QStringList{QStringLiteral("Ｂ|"), QStringLiteral("Ａ|一の客")}));
+}
+
+TEST_F(HandedTablesRunsTest, TheIncomingCallsSaveRegistersItsCallerInItsOwnModule)
+{
+    const TSettings Chosen;
+    // The other folder knows the number: there it would be a duplicate to replace.
+    TReceiveSave Save(&Mine.Module, Chosen);
+    QStringList Texts;
+    Save.Hooks.Message = [&Texts](const QString& Text, unsigned) {
+        Texts << Text;
+        return 0;
+    };
+    Save.SetCallRecord(CallRecordFor(1, QStringLiteral("03-2222-2222")));
+    TRecvViewInput Input;
+    Input.Tel1 = QStringLiteral("03-2222-2222");
+    Input.NameKanji = QStringLiteral("二の客");
+    Input.Rank = QStringLiteral("常連");
+    TRecvFocus Focus = TRecvFocus::None;
+    EXPECT_EQ(Save.RegisterCaller(Input, Focus), TRegisterResult::Saved);
+    EXPECT_EQ(Texts, QStringList());
+
+    EXPECT_EQ(SqlRows(Mine.Folder + MeiboFileName, "SELECT RecNo, NameKanji FROM Meibo ORDER BY RecNo"),
+              (QStringList{QStringLiteral("0|一の客"), QStringLiteral("1|二の客")}));
+    EXPECT_EQ(SqlRows(Mine.Folder + RecvHisFileName, "SELECT NameKanji, Rank FROM RecvHis WHERE RecNo = 1"),
+              QStringList{QStringLiteral("二の客|常連")});
+    EXPECT_EQ(Mine.Module.Rank()->GetText(0), QStringLiteral("常連"));
+    EXPECT_EQ(Other.Module.Rank()->IndexOf(QStringLiteral("常連")), -1);
+    EXPECT_EQ(SqlRows(Other.Folder + MeiboFileName, "SELECT NameKanji FROM Meibo"),
+              QStringList{QStringLiteral("他店の客")});
+}
+
+TEST_F(HandedTablesRunsTest, ThePickListTabsRewriteTheListsOfTheirOwnModule)
+{
+    Other.Module.Rank()->Add(QStringLiteral("他店"), 1);
+    TPickListTabs Tabs(&Mine.Module, {QStringLiteral("内容"), QString(), QString()});
+    Tabs.Prepare(false);
+    Tabs.Tab(0).Changed = true;
+    Tabs.Tab(0).ItemsCopy = QStringList{QStringLiteral("常連")};
+    Tabs.Tab(1).Changed = true;
+    Tabs.Tab(1).ItemsCopy = QStringList{QStringLiteral("見積")};
+    ASSERT_TRUE(Tabs.SaveChanged().isEmpty());
+    EXPECT_EQ(Mine.Module.Rank()->GetText(0), QStringLiteral("常連"));
+    EXPECT_EQ(Mine.Module.SelItem(0)->GetText(0), QStringLiteral("見積"));
+    EXPECT_EQ(Other.Module.Rank()->Count(), 1);
+    EXPECT_EQ(Other.Module.SelItem(0)->Count(), 0);
 }

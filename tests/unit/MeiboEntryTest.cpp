@@ -32,20 +32,20 @@ TEST(MeiboEntry, EachLookUpLandsOnOneEntryOtherThanTheOneBeingEdited)
     Data.AddEntry(9, QStringLiteral("090-2222-2222"), QString());
 
     std::set<int> Rows;
-    LookUpEntries(QStringLiteral("0311111111"), TEntryLookUp::Both, NoEntry, Rows);
+    LookUpEntries(*DMVxRelvo16, QStringLiteral("0311111111"), TEntryLookUp::Both, NoEntry, Rows);
     EXPECT_EQ(Rows, std::set<int>{4}) << "the first entry in index order, not every one";
     Rows.clear();
-    LookUpEntries(QStringLiteral("03-1111-1111"), TEntryLookUp::Both, 4, Rows);
+    LookUpEntries(*DMVxRelvo16, QStringLiteral("03-1111-1111"), TEntryLookUp::Both, 4, Rows);
     EXPECT_EQ(Rows, std::set<int>{7});
     Rows.clear();
-    LookUpEntries(QStringLiteral("090-2222-2222"), TEntryLookUp::Both, NoEntry, Rows);
+    LookUpEntries(*DMVxRelvo16, QStringLiteral("090-2222-2222"), TEntryLookUp::Both, NoEntry, Rows);
     EXPECT_EQ(Rows, (std::set<int>{4, 9}));
     Rows.clear();
-    LookUpEntries(QStringLiteral("090-2222-2222"), TEntryLookUp::SecondIfNone, NoEntry, Rows);
+    LookUpEntries(*DMVxRelvo16, QStringLiteral("090-2222-2222"), TEntryLookUp::SecondIfNone, NoEntry, Rows);
     EXPECT_EQ(Rows, std::set<int>{9}) << "SchTel1 found it: SchTel2 is not asked";
     Rows.clear();
     Data.AddEntry(11, QString(), QString());
-    LookUpEntries(QStringLiteral("--"), TEntryLookUp::Both, NoEntry, Rows);
+    LookUpEntries(*DMVxRelvo16, QStringLiteral("--"), TEntryLookUp::Both, NoEntry, Rows);
     EXPECT_TRUE(Rows.empty()) << "no digits, no number to find";
 }
 

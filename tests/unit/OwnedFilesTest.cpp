@@ -85,26 +85,22 @@ TEST_F(OwnedFilesTest, OtherPlacesAreFree)
 
 TEST_F(OwnedFilesTest, TheProgramsOwnTheDataAndSettingsFolders)
 {
-    const QString KeptData = Settings.DataPath;
-    const QString KeptSettings = SettingsPath;
-    Settings.DataPath = Data;
-    SettingsPath = Other;
-    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("Meibo.DB")));
+    // The data folder and the settings folder as the caller hands them.
+    const auto OwnedHere = [this](const QString& Path) { return IsOwnedFile(Path, Data, Other); };
+    EXPECT_TRUE(OwnedHere(Data + QStringLiteral("Meibo.DB")));
     Touch(Data + QStringLiteral("Rank.mtd"));
-    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("Rank.mtd")));
+    EXPECT_TRUE(OwnedHere(Data + QStringLiteral("Rank.mtd")));
     Touch(Data + QStringLiteral("Rireki.txt"));
-    EXPECT_FALSE(IsOwnedFile(Data + QStringLiteral("Rireki.txt")));
+    EXPECT_FALSE(OwnedHere(Data + QStringLiteral("Rireki.txt")));
     Touch(Other + QStringLiteral("VxRelvo16.ini"));
-    EXPECT_TRUE(IsOwnedFile(Other + QStringLiteral("VxRelvo16.ini")));
+    EXPECT_TRUE(OwnedHere(Other + QStringLiteral("VxRelvo16.ini")));
     // Names the programs make later, and the only copies kept before an import.
-    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("SelItem1.mtd")));
-    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("Import.unfinished")));
-    EXPECT_TRUE(IsOwnedFile(Other + QStringLiteral("FExport.pwd")));
+    EXPECT_TRUE(OwnedHere(Data + QStringLiteral("SelItem1.mtd")));
+    EXPECT_TRUE(OwnedHere(Data + QStringLiteral("Import.unfinished")));
+    EXPECT_TRUE(OwnedHere(Other + QStringLiteral("FExport.pwd")));
     ASSERT_TRUE(QDir().mkpath(Data + QStringLiteral("backupMB.imp")));
     Touch(Data + QStringLiteral("backupMB.imp/Meibo.DB"));
-    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("backupMB.imp/Meibo.DB")));
-    EXPECT_TRUE(IsOwnedFile(Data + QStringLiteral("backupMB.imp/Meibo.csv")));
+    EXPECT_TRUE(OwnedHere(Data + QStringLiteral("backupMB.imp/Meibo.DB")));
+    EXPECT_TRUE(OwnedHere(Data + QStringLiteral("backupMB.imp/Meibo.csv")));
     EXPECT_TRUE(OwnedFileRefusal(Data + QStringLiteral("Meibo.DB")).contains(QStringLiteral("出力先に指定できません")));
-    Settings.DataPath = KeptData;
-    SettingsPath = KeptSettings;
 }

@@ -107,22 +107,14 @@ TEST(PickListEdit, DeletesTheSelectedItems)
 class PickListTabsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Settings = TSettings();
-        Settings.SelectItem1 = QStringLiteral("内容");
-        Settings.SelectItem2 = QStringLiteral("メモ");
-        Settings.SelectItem3 = QStringLiteral("受付");
-    }
-    void TearDown() override { Settings = TSettings(); }
     TRecvData Data;
+    TPickListTabs Tabs{DMVxRelvo16, {QStringLiteral("内容"), QStringLiteral("メモ"), QStringLiteral("受付")}};
 };
 
 TEST_F(PickListTabsTest, RewritesOnlyTheChangedListsWithFallingStamps)
 {
     SelItemHistory[1]->Add(QStringLiteral("残す"), 45000);
     ASSERT_TRUE(SelItemHistory[1]->Save());
-    TPickListTabs Tabs;
     Tabs.Prepare(false);
     ASSERT_EQ(Tabs.Count(), 4);
     Tabs.Tab(0).Changed = true;
@@ -147,7 +139,6 @@ TEST_F(PickListTabsTest, AFailedWriteKeepsTheListInMemoryAsItWas)
 {
     RankHistory->Add(QStringLiteral("A"), 2);
     RankHistory->Add(QStringLiteral("B"), 1);
-    TPickListTabs Tabs;
     Tabs.Prepare(true);
     Tabs.Tab(0).Changed = true;
     Tabs.Tab(0).ItemsCopy = QStringList{"新しい", "順番", "です"};
@@ -164,10 +155,9 @@ TEST_F(PickListTabsTest, AFailedWriteKeepsTheListInMemoryAsItWas)
 
 TEST_F(PickListTabsTest, CaptionsAndTheCancelQuestionNameTheLists)
 {
-    TPickListTabs Tabs;
     Tabs.Prepare(false);
-    EXPECT_EQ(TPickListTabs::Caption(0), QStringLiteral(" ランク "));
-    EXPECT_EQ(TPickListTabs::Caption(3), QStringLiteral(" 受付 "));
+    EXPECT_EQ(Tabs.Caption(0), QStringLiteral(" ランク "));
+    EXPECT_EQ(Tabs.Caption(3), QStringLiteral(" 受付 "));
     EXPECT_EQ(TPickListTabs::NameLimit(0), 20);
     EXPECT_EQ(TPickListTabs::NameLimit(2), 30);
     Tabs.Tab(1).Changed = true;

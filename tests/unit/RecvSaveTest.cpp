@@ -13,7 +13,7 @@ namespace {
 // A save as the window runs it, with its message boxes recorded and answered from a list.
 struct TSaveRun
 {
-    explicit TSaveRun(const TCallerRecord& Record, TReceiveSave::TMode Mode = TReceiveSave::TMode::Own) : Save(Mode)
+    explicit TSaveRun(const TCallerRecord& Record, TReceiveSave::TMode Mode = TReceiveSave::TMode::Own) : Save(DMVxRelvo16, ::Settings, Mode)
     {
         Save.SetCallRecord(Record);
         Save.Hooks.Message = [this](const QString& Text, unsigned Flags) {
@@ -271,7 +271,6 @@ TEST_F(RecvSaveTest, AddressBookWritesOnlyTheSlotThatRangAndTheKeywordFields)
         T.Post();
     }
     TDMFbarea Module(0);
-    DMFbarea = &Module;
     Data.AddCall(1, QStringLiteral("03-1111-3333"), 1);
     TCallerRecord R = CallRecordFor(1, QStringLiteral("03-1111-3333"), 1, 1);
     R.SchTel[1] = R.SchTel[0];
@@ -280,7 +279,7 @@ TEST_F(RecvSaveTest, AddressBookWritesOnlyTheSlotThatRangAndTheKeywordFields)
     R.Tel[0] = QStringLiteral("03-1111-2222");
     R.TelIndex = 1;
     TSaveRun Run(R, TReceiveSave::TMode::Fernbook);
-    Run.Save.Hooks.Fb = {[] { return true; }, [Book] { return Book; }, [] { return 1; }};
+    Run.Save.Hooks.Fb = {[] { return true; }, [Book] { return Book; }, [] { return 1; }, [&Module] { return &Module; }};
     Run.Input.FbTel = QStringLiteral("03-1111-4444");
     Run.Input.Memo1 = QStringLiteral("メモ");
     Run.Input.Rank = QStringLiteral("Ｂ");
@@ -289,7 +288,6 @@ TEST_F(RecvSaveTest, AddressBookWritesOnlyTheSlotThatRangAndTheKeywordFields)
     Run.Input.BGColor = QStringLiteral("not a colour");
     EXPECT_EQ(Run.Register(), TRegisterResult::Saved);
     EXPECT_TRUE(Run.Texts.isEmpty()) << Run.Texts.join(u'\n').toStdString();
-    DMFbarea = nullptr;
 
     TTable T;
     T.SetDatabaseName(Book);

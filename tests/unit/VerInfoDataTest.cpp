@@ -70,7 +70,7 @@ TEST(VerInfoDataTest, AsksTheOtherDeviceLibrary)
     for (const bool IP : {false, true}) {
         Settings.IPPBX = IP;
         Settings.AdapterExtend = IP;
-        const TVersionInfoParams Params = CollectVersionInfoParams(QStringLiteral(VX_BIN_DIR "/"));
+        const TVersionInfoParams Params = CollectVersionInfoParams(::Settings, QStringLiteral(VX_BIN_DIR "/"));
         const TDeviceLibraryInfo& Other = IP ? Params.Serial : Params.IP;
         const TDeviceLibraryInfo& InUse = IP ? Params.IP : Params.Serial;
         EXPECT_TRUE(Other.Loaded) << IP;
@@ -81,6 +81,6 @@ TEST(VerInfoDataTest, AsksTheOtherDeviceLibrary)
     }
     QTemporaryDir Empty;
     Settings.IPPBX = false;
-    EXPECT_FALSE(CollectVersionInfoParams(Empty.path() + QLatin1Char('/')).IP.Loaded);
+    EXPECT_FALSE(CollectVersionInfoParams(::Settings, Empty.path() + QLatin1Char('/')).IP.Loaded);
     Settings = Saved;
 }

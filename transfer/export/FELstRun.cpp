@@ -201,7 +201,7 @@ bool TFileExportList::AskTargetPath(QString& Path, bool Exe)
         Path = Exe ? ExeTargetName(*Chosen) : TextTargetName(*Chosen, Filter);
     }
     // A table, its journal or a settings file taken for a target would be renamed over by the export.
-    if (IsOwnedFile(Path)) {
+    if (IsOwnedFile(Path, FData.Program.DataPath, FData.SettingsFolder)) {
         Message(OwnedFileRefusal(Path), MB_OK | MB_ICONSTOP);
         return false;
     }

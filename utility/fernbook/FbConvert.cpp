@@ -336,6 +336,14 @@ bool IsFernbookRunning(int Edition)
     return true;
 }
 
+void ReadAddressBooks(const QString& AdrsFolder, bool ApplyJournal, const QString& SettingsFolder)
+{
+    TSettings Linking;
+    if (!SettingsFolder.isEmpty())
+        ReadFbAdrs(TMemIniFile(SettingsFolder + SettingsIniName), Linking);
+    LoadAddressBookList(AdrsFolder, ApplyJournal, LinkedFbBookFolder(Linking));
+}
+
 TDataPathSwitch::TDataPathSwitch(const QString& Folder) : FSaved(DataPath)
 {
     DataPath = IncludeTrailingDelimiter(Folder);

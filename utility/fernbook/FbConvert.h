@@ -92,10 +92,8 @@ private:
 };
 
 // The utility's names for the book list: the list of AdrsFolder with the journal carried out first
-// when ApplyJournal.
-inline void ReadAddressBooks(const QString& AdrsFolder, bool ApplyJournal)
-{
-    LoadAddressBookList(AdrsFolder, ApplyJournal);
-}
+// when ApplyJournal, sparing the book the main program's settings in SettingsFolder link to (none
+// without a folder).
+void ReadAddressBooks(const QString& AdrsFolder, bool ApplyJournal, const QString& SettingsFolder = {});
 
 } // namespace Utility

@@ -125,7 +125,7 @@ void TMainForm::ConnectFbConvertPage()
 void TMainForm::SetAdrsFolder(const QString& FbDataFolder)
 {
     FAdrsFolder = IncludeTrailingDelimiter(FbDataFolder) + QStringLiteral("Adrs/");
-    ReadAddressBooks(FAdrsFolder, true);
+    ReadAddressBooks(FAdrsFolder, true, FSettingsFolder);
 }
 
 int TMainForm::FbBox(const QString& Text, unsigned Flags)
