@@ -35,9 +35,9 @@ void BM_OpenFirstPage(benchmark::State& State)
     State.counters["rows"] = Pager.TotalRows;
 }
 
-void BM_NextPage(benchmark::State& State)
+// Each round one page older, from the newest page again after the oldest.
+void StepOlder(benchmark::State& State, THistoryPager& Pager)
 {
-    THistoryPager Pager = MakePager(State.range(0) != 0);
     Pager.Load(Table(), THistoryPager::Reload, 1);
     for (auto _ : State) {
         if (Pager.Load(Table(), THistoryPager::Next, 1) != THistoryLoadResult::Loaded) {
@@ -46,6 +46,22 @@ void BM_NextPage(benchmark::State& State)
             State.ResumeTiming();
         }
     }
+}
+
+// Each round the jump from the first page straight to the last.
+void JumpToLast(benchmark::State& State, THistoryPager& Pager)
+{
+    Pager.Load(Table(), THistoryPager::Reload, 1);
+    const int Last = Pager.PageCount();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Last));
+    State.counters["page"] = Pager.CurrentPage;
+}
+
+void BM_NextPage(benchmark::State& State)
+{
+    THistoryPager Pager = MakePager(State.range(0) != 0);
+    StepOlder(State, Pager);
 }
 
 void BM_PreviousPage(benchmark::State& State)
@@ -65,11 +81,7 @@ void BM_PreviousPage(benchmark::State& State)
 void BM_JumpToLastPage(benchmark::State& State)
 {
     THistoryPager Pager = MakePager(State.range(0) != 0);
-    Pager.Load(Table(), THistoryPager::Reload, 1);
-    const int Last = Pager.PageCount();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Last));
-    State.counters["page"] = Pager.CurrentPage;
+    JumpToLast(State, Pager);
 }
 
 // The whole walk a user makes pressing "next" from the newest to the oldest page.
@@ -128,24 +140,13 @@ void BM_Search(benchmark::State& State)
 void BM_SearchNextPage(benchmark::State& State)
 {
     THistoryPager Pager = SearchPager(static_cast<int>(State.range(0)));
-    Pager.Load(Table(), THistoryPager::Reload, 1);
-    for (auto _ : State) {
-        if (Pager.Load(Table(), THistoryPager::Next, 1) != THistoryLoadResult::Loaded) {
-            State.PauseTiming();
-            Pager.Load(Table(), THistoryPager::Reload, 1);
-            State.ResumeTiming();
-        }
-    }
+    StepOlder(State, Pager);
 }
 
 void BM_SearchLastPage(benchmark::State& State)
 {
     THistoryPager Pager = SearchPager(static_cast<int>(State.range(0)));
-    Pager.Load(Table(), THistoryPager::Reload, 1);
-    const int Last = Pager.PageCount();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Last));
-    State.counters["page"] = Pager.CurrentPage;
+    JumpToLast(State, Pager);
 }
 
 } // namespace
