@@ -139,6 +139,10 @@ TEST_F(TableQueryTest, EachConditionAndOrderAnswersItsRows)
         Query.SortPassing = true;
         Query.Skip = 1;
         EXPECT_EQ(RecNos(SelectRows(Table, Query)), Case.Expected.mid(1)) << "sorted, the first passed over";
+        Query.SortPassing = false;
+        Query.Skip = 0;
+        Query.WalkOrder = true;
+        EXPECT_EQ(RecNos(SelectRows(Table, Query)), Case.Expected) << "the order walked";
     }
 }
 
