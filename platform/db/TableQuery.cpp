@@ -346,7 +346,8 @@ const TImpl::TIndexInfo& IndexOf(const TImpl& Table, const QString& Name)
     for (const TImpl::TIndexInfo& Index : Table.FIndexes)
         if (Index.Name.compare(Name, Qt::CaseInsensitive) == 0)
             return Index;
-    Refuse(Table, QStringLiteral("Index '%1' not found").arg(Name));
+    // Worded as the cursor words it, so that the user is told of the index in the same words.
+    Refuse(Table, QStringLiteral("Index '%1' not found in table %2").arg(Name, Table.TableName()));
 }
 
 } // namespace
