@@ -461,6 +461,8 @@ void SetFilterConditions(TTable& Table, const TQueryConditions& Where)
     }
     TImpl& Impl = TTableImplAccess::Of(Table);
     Impl.CheckActive();
-    const TCompiled Compiled = Compile(Impl, Where);
+    // The cursor walks its index in batches: a beginning tested on each row it meets, lest SQLite
+    // gather and sort every row of the range again for each batch.
+    const TCompiled Compiled = Compile(Impl, Where, false);
     Table.SetFilter({}, Compiled.Sql, Compiled.Binds);
 }
