@@ -1,6 +1,7 @@
 // The call-history list over a full history of 100,000 rows: opening it on the newest page,
 // stepping page by page to the oldest one, and jumping straight to the last page; each with all
-// days shown and with one weekday button down (the state the list opens in).
+// days shown and with one weekday button down (the state the list opens in); and each kind of
+// search (its count and first page, the next page, the last page).
 #include "bench/HistoryBenchTable.h"
 #include "calls/HisPager.h"
 #include "platform/db/Table.h"
@@ -34,9 +35,9 @@ void BM_OpenFirstPage(benchmark::State& State)
     State.counters["rows"] = Pager.TotalRows;
 }
 
-void BM_NextPage(benchmark::State& State)
+// Each round one page older, from the newest page again after the oldest.
+void StepOlder(benchmark::State& State, THistoryPager& Pager)
 {
-    THistoryPager Pager = MakePager(State.range(0) != 0);
     Pager.Load(Table(), THistoryPager::Reload, 1);
     for (auto _ : State) {
         if (Pager.Load(Table(), THistoryPager::Next, 1) != THistoryLoadResult::Loaded) {
@@ -45,6 +46,22 @@ void BM_NextPage(benchmark::State& State)
             State.ResumeTiming();
         }
     }
+}
+
+// Each round the jump from the first page straight to the last.
+void JumpToLast(benchmark::State& State, THistoryPager& Pager)
+{
+    Pager.Load(Table(), THistoryPager::Reload, 1);
+    const int Last = Pager.PageCount();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Last));
+    State.counters["page"] = Pager.CurrentPage;
+}
+
+void BM_NextPage(benchmark::State& State)
+{
+    THistoryPager Pager = MakePager(State.range(0) != 0);
+    StepOlder(State, Pager);
 }
 
 void BM_PreviousPage(benchmark::State& State)
@@ -64,11 +81,7 @@ void BM_PreviousPage(benchmark::State& State)
 void BM_JumpToLastPage(benchmark::State& State)
 {
     THistoryPager Pager = MakePager(State.range(0) != 0);
-    Pager.Load(Table(), THistoryPager::Reload, 1);
-    const int Last = Pager.PageCount();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Last));
-    State.counters["page"] = Pager.CurrentPage;
+    JumpToLast(State, Pager);
 }
 
 // The whole walk a user makes pressing "next" from the newest to the oldest page.
@@ -85,8 +98,62 @@ void BM_OpenAndPageToTheEnd(benchmark::State& State)
     State.counters["pages"] = Pages;
 }
 
+// One search of each kind over all days: a number's beginning that one call in 700 has, the
+// beginnings of the four names (one call in three, every call for the reading), and a fortnight.
+THistoryPager SearchPager(int Kind)
+{
+    THistoryPager Pager = MakePager(true);
+    THistorySearchCondition& C = Pager.Condition;
+    C.HasConditions = true;
+    switch (Kind) {
+    case 0:
+        C.Tel = QStringLiteral("0310001");
+        break;
+    case 1:
+        C.CorpKana = QStringLiteral("ｻｸﾗ");
+        break;
+    case 2:
+        C.CorpKanji = QStringLiteral("さくら");
+        break;
+    case 3:
+        C.NameKana = QStringLiteral("ﾔﾏ");
+        break;
+    case 4:
+        C.NameKanji = QStringLiteral("佐藤");
+        break;
+    default:
+        C.FromDate = 45100;
+        C.ToDate = 45113;
+        break;
+    }
+    return Pager;
+}
+
+void BM_Search(benchmark::State& State)
+{
+    THistoryPager Pager = SearchPager(static_cast<int>(State.range(0)));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, 1));
+    State.counters["rows"] = Pager.TotalRows;
+}
+
+void BM_SearchNextPage(benchmark::State& State)
+{
+    THistoryPager Pager = SearchPager(static_cast<int>(State.range(0)));
+    StepOlder(State, Pager);
+}
+
+void BM_SearchLastPage(benchmark::State& State)
+{
+    THistoryPager Pager = SearchPager(static_cast<int>(State.range(0)));
+    JumpToLast(State, Pager);
+}
+
 } // namespace
 
+BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchLastPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFirstPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviousPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The directory list over a directory of 100,000 entries: the first page in each of the six
-// orders, a page step, a reload under a name condition that one entry in a hundred meets, and
-// deleting every entry.
+// orders, a page step, a reload under a name condition that one entry in a hundred meets, each kind
+// of search (its count and first page, the next page, the last page), and deleting every entry.
 #include "bench/MeiboBenchData.h"
 #include "platform/db/Table.h"
 
@@ -43,6 +43,61 @@ void BM_ReloadWithNameCondition(benchmark::State& State)
     State.counters["rows"] = Pager.TotalRows;
 }
 
+// One search of each kind, in the reading order: a number's beginning that one entry in 600 has,
+// a part of the address one in 36 has, and beginnings of the four names (one in five, one in a
+// hundred for the name).
+TMeiboPager SearchPager(int Kind)
+{
+    TMeiboPager Pager = MakeMeiboPager(5);
+    TMeiboSearchCondition& C = Pager.Condition;
+    C.HasConditions = true;
+    switch (Kind) {
+    case 0:
+        C.Tel = QStringLiteral("0312");
+        break;
+    case 1:
+        C.Adrs = QStringLiteral("千代田3丁目8");
+        break;
+    case 2:
+        C.CorpKana = QStringLiteral("ｻｸﾗ");
+        break;
+    case 3:
+        C.CorpKanji = QStringLiteral("佐倉");
+        break;
+    case 4:
+        C.NameKana = QStringLiteral("ﾔﾏ");
+        break;
+    default:
+        C.NameKanji = QStringLiteral("名前42");
+        break;
+    }
+    return Pager;
+}
+
+void BM_Search(benchmark::State& State)
+{
+    TMeiboPager Pager = SearchPager(static_cast<int>(State.range(0)));
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), TMeiboPager::Reload, 1));
+    State.counters["rows"] = Pager.TotalRows;
+}
+
+void BM_SearchNextPage(benchmark::State& State)
+{
+    TMeiboPager Pager = SearchPager(static_cast<int>(State.range(0)));
+    StepPages(State, Pager, Table());
+}
+
+void BM_SearchLastPage(benchmark::State& State)
+{
+    TMeiboPager Pager = SearchPager(static_cast<int>(State.range(0)));
+    Pager.Load(Table(), TMeiboPager::Reload, 1);
+    const int Last = Pager.PageCount();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), TMeiboPager::Reload, Last));
+    State.counters["page"] = Pager.CurrentPage;
+}
+
 // On a directory of its own, filled again before each round.
 void BM_DeleteMatchingAll(benchmark::State& State)
 {
@@ -68,6 +123,9 @@ void BM_DeleteMatchingAll(benchmark::State& State)
 BENCHMARK(BM_FirstPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadWithNameCondition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchLastPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteMatchingAll)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

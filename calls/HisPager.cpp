@@ -170,25 +170,45 @@ THistoryRowKeys CurrentRowKeys(TTable& Table)
     return Keys;
 }
 
-QStringList THistoryPager::RowCells(TTable& Table, int Number)
+namespace {
+
+// What a line shows of a call, RecNo first as the page loader wants it.
+const QStringList CellFields = {QStringLiteral("RecNo"),     QStringLiteral("RecvDateTime"), QStringLiteral("Tel"),
+                                QStringLiteral("CorpKanji"), QStringLiteral("NameKanji"),    QStringLiteral("Division"),
+                                QStringLiteral("Rank"),      QStringLiteral("SelItem1"),     QStringLiteral("SelItem2"),
+                                QStringLiteral("SelItem3")};
+
+QStringList CellsOf(const QVariantList& Values, int Number)
 {
-    const double When = Table.FieldByName(QStringLiteral("RecvDateTime")).AsFloat();
-    const QString Tel = Trimmed(Table, QStringLiteral("Tel"));
+    const auto Text = [&Values](int I) { return TrimBlanks(Values.value(I).toString()); };
+    const double When = Values.value(1).toDouble();
+    const QString Tel = Text(2);
     const QString Code = CallerNumberCodeText(Tel);
-    const QString Division = Table.FieldByName(QStringLiteral("Division")).AsString();
+    const QString Division = Values.value(5).toString();
     return {QString::number(Number),
             HistoryDateText(When),
             HistoryTimeText(When),
             Code.isEmpty() ? Tel : Code,
-            Trimmed(Table, QStringLiteral("CorpKanji")),
-            Trimmed(Table, QStringLiteral("NameKanji")),
+            Text(3),
+            Text(4),
             Division == u"0"   ? QStringLiteral("新規")
             : Division == u"1" ? QStringLiteral("既存")
                                : QString(),
-            Trimmed(Table, QStringLiteral("Rank")),
-            Trimmed(Table, QStringLiteral("SelItem1")),
-            Trimmed(Table, QStringLiteral("SelItem2")),
-            Trimmed(Table, QStringLiteral("SelItem3"))};
+            Text(6),
+            Text(7),
+            Text(8),
+            Text(9)};
+}
+
+} // namespace
+
+QStringList THistoryPager::RowCells(TTable& Table, int Number)
+{
+    QVariantList Values;
+    for (const QString& Field : CellFields)
+        Values << Table.FieldByName(Field).AsString();
+    Values[1] = DateOf(Table);
+    return CellsOf(Values, Number);
 }
 
 THistoryFilterUse::THistoryFilterUse(TTable& Table, const THistorySearchCondition& Condition,
@@ -204,34 +224,13 @@ bool THistoryPager::RowMatches(TTable& Table) const
 
 THistoryLoadResult THistoryPager::Load(TTable& Table, int Mode, int Page)
 {
-    THistoryFilterUse Filter(Table, Condition, Weekdays);
-    if (Mode == Reload) {
-        if (Page > 0)
-            CurrentPage = Page;
-        Lines.clear();
-        LastMode = Reload;
-        TotalRows = CountRows(Table, HistoryQueryConditions(Condition, Weekdays));
-        if (TotalRows == 0)
-            return THistoryLoadResult::Empty;
-        Table.SetIndexName(DateIndex);
-        FitPageToRows();
-        MoveBehindNewest(Table, (CurrentPage - 1) * PageSize());
-    } else {
-        // The date index runs oldest first: a newer page lies after the anchor.
-        THistoryLoadResult Failure = THistoryLoadResult::Gone;
-        const bool Newer = Mode == Previous;
-        if (!PositionAfterAnchor(
-                Table, Newer ? FirstRecNo : LastRecNo, DateIndex, Newer ? 1 : -1,
-                Newer ? THistoryLoadResult::NoPrevious : THistoryLoadResult::NoNext,
-                [this](TTable& Row) { return RowMatches(Row); }, Failure))
-            return Failure;
-        Lines.clear();
-        CurrentPage += Newer ? -1 : 1;
-        LastMode = Mode;
-    }
-    // Older rows downwards for reload and next; newer rows upwards, built bottom up, for previous.
-    FillPage(Table, Mode != Previous, -1, RowCells);
-    return THistoryLoadResult::Loaded;
+    // Newest first: the date index read backwards.
+    TTableQuery Order;
+    Order.Index = DateIndex;
+    Order.Descending = true;
+    Order.Fields = CellFields;
+    Order.Where = HistoryQueryConditions(Condition, Weekdays);
+    return LoadPage(Table, Order, Mode, Page, CellsOf);
 }
 
 int THistoryPager::DeleteMatching(TTable& Table) const

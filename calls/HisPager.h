@@ -18,9 +18,9 @@ using THistoryLine = TListLine;
 using THistoryLoadResult = TListLoadResult;
 
 // The paging of the call history, newest call first, one page of ListMaxCount lines at a time.
-// A page is found from its neighbour's first or last row (keyset on RecvDateTime, RecNo), or, for
-// a page chosen by number, by walking from the newest row; the rows are never addressed by offset.
-// Works on the open RecvHis table, leaving its index set to RecvDateTime and no filter behind.
+// A page is read with the engine's ordered query from its neighbour's first or last row (keyset on
+// RecvDateTime, RecNo), or, for a page chosen by number, from the nearer end of the history. Works
+// on the open RecvHis table; only the deletion of what passes uses the table's cursor.
 class THistoryPager : public TListPages
 {
 public:

@@ -4,6 +4,7 @@
 #include "platform/db/TableQuery.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +70,92 @@ void TListPages::FillPage(TTable& Table, bool Down, int Step, const std::functio
         if (Lines.size() >= Size || Table.MoveBy(Down ? Step : -Step) == 0)
             break;
     }
+}
+
+namespace {
+
+// Whether a page query walks the order's index or finds the passing rows by the conditions and sorts
+// them. A walk reads about Wanted * Rows / Passing rows where the passing rows are spread over the
+// order, but all the rows before them where they gather at its end; the sort reads the passing rows
+// where an index serves the conditions, else every row (a text contained). So a page by number is
+// sorted from up to SortedAtMost passing rows, a bounded cost whatever the order; a step from an
+// anchor walks where it reads a sixteenth of the table at most, or less than a scan, as a walk from
+// page to page reads the table once in all where a sort would read the passing rows at every page.
+void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
+{
+    constexpr int SortedAtMost = 4096;
+    bool Scans = false;
+    for (const QList<TQueryCondition>& Group : Query.Where)
+        for (const TQueryCondition& Condition : Group)
+            Scans = Scans || Condition.Op == TQueryOp::Contains;
+    const qint64 Wanted = static_cast<qint64>(Query.Skip) + Query.Limit;
+    bool Walk = Query.Where.isEmpty() || (Scans && Passing >= Wanted);
+    if (!Walk && ByNumber)
+        Walk = Passing > std::max<qint64>(SortedAtMost, 16 * Wanted);
+    else if (!Walk)
+        Walk = Passing >= 16 * Wanted || static_cast<qint64>(Passing) * Passing >= Wanted * CountRows(Table, {});
+    (Walk ? Query.WalkOrder : Query.SortPassing) = true;
+}
+
+} // namespace
+
+TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, int Mode, int Page,
+                                     const TValueCells& Cells)
+{
+    const int Size = PageSize();
+    TTableQuery Query = Order;
+    Query.Limit = Size;
+    bool Reversed = false;
+    if (Mode == Reload) {
+        if (Page > 0)
+            CurrentPage = Page;
+        Lines.clear();
+        LastMode = Reload;
+        TotalRows = CountRows(Table, Order.Where);
+        if (TotalRows == 0)
+            return TListLoadResult::Empty;
+        FitPageToRows();
+        // From the nearer end of the order: the last page of a large list is a page's read.
+        const int Before = (CurrentPage - 1) * Size;
+        Query.Limit = std::min(Size, TotalRows - Before);
+        const int Behind = TotalRows - Before - Query.Limit;
+        Reversed = Behind < Before;
+        Query.Skip = Reversed ? Behind : Before;
+    } else {
+        // The anchor's place in the order as it stands now, whether or not it still passes.
+        TTableQuery Anchor;
+        Anchor.Index = Order.Index;
+        Anchor.Fields = {QStringLiteral("RecNo")};
+        Anchor.Where = {{{QStringLiteral("RecNo"), TQueryOp::Equal, Mode == Previous ? FirstRecNo : LastRecNo}}};
+        const std::vector<TQueryRow> Found = SelectRows(Table, Anchor);
+        if (Found.empty())
+            return TListLoadResult::Gone;
+        Query.After = Found.front().Key;
+        Reversed = Mode == Previous;
+    }
+    Query.Descending = Order.Descending != Reversed;
+    ChooseWalk(Table, Query, TotalRows, Mode == Reload);
+    std::vector<TQueryRow> Rows = SelectRows(Table, Query);
+    if (Rows.empty()) {
+        if (Mode == Reload)
+            return TListLoadResult::Empty;
+        return Mode == Previous ? TListLoadResult::NoPrevious : TListLoadResult::NoNext;
+    }
+    if (Reversed)
+        std::reverse(Rows.begin(), Rows.end());
+    if (Mode != Reload) {
+        Lines.clear();
+        CurrentPage += Mode == Previous ? -1 : 1;
+        LastMode = Mode;
+    }
+    const int Count = static_cast<int>(Rows.size());
+    // A page read backwards ends at its page's last number, as a page read upwards did.
+    int Number = Mode == Previous ? CurrentPage * Size - Count + 1 : (CurrentPage - 1) * Size + 1;
+    for (const TQueryRow& Row : Rows)
+        Lines.append({Row.Values.value(0).toInt(), Cells(Row.Values, Number++)});
+    FirstRecNo = Lines.first().RecNo;
+    LastRecNo = Lines.last().RecNo;
+    return TListLoadResult::Loaded;
 }
 
 bool PositionAfterAnchor(TTable& Table, int Anchor, const QString& Index, int Step, TListLoadResult AtEnd,

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TTable;
+struct TTableQuery;
 
 // What the paged lists of the program share (the call history and the directory): a line, the
 // outcome of a page load, the page arithmetic and the keyset walks around a page's anchors.
@@ -65,6 +66,13 @@ public:
     [[nodiscard]] int PageSize() const { return std::max(1, ListMaxCount); }
 
 protected:
+    // The cells of a row a page query read (RecNo first among its values), Number in the first.
+    using TValueCells = std::function<QStringList(const QVariantList&, int)>;
+    // Loads a page with the engine's ordered query (the order, the fields with RecNo first and the
+    // conditions given in Order): Reload counts the passing rows and reads page Page (0 the current
+    // one) from the nearer end; Previous and Next read on from the anchors' keys. Only a page of
+    // rows is read, and the table's cursor is left alone.
+    TListLoadResult LoadPage(TTable& Table, const TTableQuery& Order, int Mode, int Page, const TValueCells& Cells);
     // A page past the rows (after deletions, or a new filter) falls back to the page
     // LastPageRoundsUp names, and at least 1.
     void FitPageToRows();

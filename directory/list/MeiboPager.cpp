@@ -35,11 +35,33 @@ QString TMeiboPager::IndexOf(int SortIndex)
     return SortIndex >= 1 && SortIndex <= 5 ? QLatin1String(Indexes[SortIndex]) : QString();
 }
 
+namespace {
+
+// What a line shows of a row, RecNo first as the page loader wants it.
+const QStringList CellFields = {QStringLiteral("RecNo"), QStringLiteral("Tel1"),      QStringLiteral("Tel2"),
+                                QStringLiteral("Tdfkn"), QStringLiteral("Adrs1"),     QStringLiteral("Adrs2"),
+                                QStringLiteral("Adrs3"), QStringLiteral("CorpKanji"), QStringLiteral("NameKanji")};
+
+QStringList CellsOf(const QVariantList& Values, int Number)
+{
+    const auto Text = [&Values](int I) { return Values.value(I).toString(); };
+    TMeiboRowKeys Address;
+    Address.Tdfkn = Text(3);
+    Address.Adrs1 = Text(4);
+    Address.Adrs2 = Text(5);
+    Address.Adrs3 = Text(6);
+    return {QString::number(Number), TrimBlanks(Text(1)), TrimBlanks(Text(2)),
+            JoinedAddress(Address),  TrimBlanks(Text(7)), TrimBlanks(Text(8))};
+}
+
+} // namespace
+
 QStringList TMeiboPager::RowCells(TTable& Table, int Number)
 {
-    return {QString::number(Number),     Trimmed(Table, "Tel1"),
-            Trimmed(Table, "Tel2"),      JoinedAddress(MeiboRowKeys(Table)),
-            Trimmed(Table, "CorpKanji"), Trimmed(Table, "NameKanji")};
+    QVariantList Values;
+    for (const QString& Field : CellFields)
+        Values << Table.FieldByName(Field).AsString();
+    return CellsOf(Values, Number);
 }
 
 bool TMeiboPager::RowMatches(TTable& Table) const
@@ -49,53 +71,11 @@ bool TMeiboPager::RowMatches(TTable& Table) const
 
 TListLoadResult TMeiboPager::Load(TTable& Table, int Mode, int Page)
 {
-    const QString Index = IndexOf(SortIndex);
-    // The cursor goes where the load starts (the order's index, or a step's anchor) before the
-    // conditions apply: a move under them walks from wherever the cursor stood to a row that passes,
-    // which under a rare condition is most of the directory.
-    if (Mode == Reload) {
-        Table.SetIndexName(Index);
-    } else {
-        Table.SetIndexName(QString());
-        (void)Table.FindKey({Mode == Previous ? FirstRecNo : LastRecNo});
-    }
-    TMeiboFilterUse Filter(Table, Condition);
-    if (Mode == Reload) {
-        if (Page > 0)
-            CurrentPage = Page;
-        Lines.clear();
-        LastMode = Reload;
-        TotalRows = CountRows(Table, MeiboQueryConditions(Condition));
-        if (TotalRows == 0)
-            return TListLoadResult::Empty;
-        FitPageToRows();
-        // A page is reached by walking to its first row from the nearer end of the order: the last
-        // page of a large directory is a page's walk from its end, not the whole directory's.
-        const int Before = (CurrentPage - 1) * PageSize();
-        const int After = TotalRows - 1 - Before;
-        if (After < Before) {
-            Table.Last();
-            if (After > 0)
-                Table.MoveBy(-After);
-        } else {
-            Table.First();
-            if (Before > 0)
-                Table.MoveBy(Before);
-        }
-    } else {
-        TListLoadResult Failure = TListLoadResult::Gone;
-        const bool Back = Mode == Previous;
-        if (!PositionAfterAnchor(
-                Table, Back ? FirstRecNo : LastRecNo, Index, Back ? -1 : 1,
-                Back ? TListLoadResult::NoPrevious : TListLoadResult::NoNext,
-                [this](TTable& Row) { return RowMatches(Row); }, Failure))
-            return Failure;
-        Lines.clear();
-        CurrentPage += Back ? -1 : 1;
-        LastMode = Mode;
-    }
-    FillPage(Table, Mode != Previous, 1, RowCells);
-    return TListLoadResult::Loaded;
+    TTableQuery Order;
+    Order.Index = IndexOf(SortIndex);
+    Order.Fields = CellFields;
+    Order.Where = MeiboQueryConditions(Condition);
+    return LoadPage(Table, Order, Mode, Page, CellsOf);
 }
 
 int TMeiboPager::DeleteMatching(TTable& Table) const

@@ -7,9 +7,9 @@ class TTable;
 struct TCallerRecord;
 
 // The paging of the directory list in one of its six orders, one page of ListMaxCount lines at a
-// time. A page is found from its neighbour's first or last row by a keyset walk on the order's
-// index, or, for a page chosen by number, by walking from the first row; the rows are never
-// addressed by offset. Works on the open Meibo table and leaves no filter behind.
+// time. A page is read with the engine's ordered query from its neighbour's first or last row (a
+// keyset on the order's index), or, for a page chosen by number, from the nearer end of the order.
+// Works on the open Meibo table; only the deletion of what passes uses the table's cursor.
 class TMeiboPager : public TListPages
 {
 public:

@@ -15,7 +15,8 @@ enum class TQueryOp
     Greater,
     GreaterOrEqual,
     In,       // Value is a QVariantList; the field equals one of its values
-    Begins,   // the field as a search reads it (see Cp932SearchBeginsFunctionName) begins with Value
+    Begins,   // the field as a search reads it (see Cp932SearchBeginsFunctionName) begins with Value; a
+              // range of the field's own order, which its index serves
     Contains, // Value occurs in the fields, each read as Begins reads it, joined; Field names them "A;B"
 };
 

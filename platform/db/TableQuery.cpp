@@ -1,6 +1,11 @@
 #include "platform/db/TableQuery.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/TableImpl.h"
+#include "platform/text/Cp932.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace TableInternal;
 
@@ -95,7 +100,183 @@ struct TCompiled
     QVariantList Binds;
 };
 
-QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, QVariantList& Binds)
+// The code points that CP932 writes alike are one class under the search's fold. Per BMP code
+// point: the least of its class, and whether the class has others.
+struct TFoldClasses
+{
+    std::vector<char16_t> Least;
+    std::vector<bool> Shared;
+};
+
+const TFoldClasses& FoldClasses()
+{
+    static const TFoldClasses Classes = [] {
+        QString All;
+        for (char32_t Code = 1; Code < 0x10000; ++Code)
+            if (Code < 0xD800 || Code >= 0xE000)
+                All += QChar(static_cast<char16_t>(Code));
+        const QString Folded = Cp932Fold(All);
+        TFoldClasses Result;
+        Result.Least.resize(0x10000);
+        for (char32_t Code = 0; Code < 0x10000; ++Code)
+            Result.Least[Code] = static_cast<char16_t>(Code);
+        for (qsizetype I = 0; I < All.size(); ++I) {
+            const char16_t From = All[I].unicode();
+            const char16_t To = Folded[I].unicode();
+            if (From != To)
+                Result.Least[To] = std::min(Result.Least[To], From);
+        }
+        Result.Shared.assign(0x10000, false);
+        for (qsizetype I = 0; I < All.size(); ++I) {
+            Result.Least[All[I].unicode()] = Result.Least[Folded[I].unicode()];
+            if (All[I] != Folded[I])
+                Result.Shared[All[I].unicode()] = Result.Shared[Folded[I].unicode()] = true;
+        }
+        return Result;
+    }();
+    return Classes;
+}
+
+// The spelling of Text that sorts first among those whose CP932 bytes are the same: the
+// collation tells such texts apart by their UTF-8, and a range must not start above any of them.
+QString LeastSpelling(const QString& Text)
+{
+    const TFoldClasses& Classes = FoldClasses();
+    QString Result = Text;
+    for (QChar& Char : Result)
+        if (!Char.isSurrogate())
+            Char = QChar(Classes.Least[Char.unicode()]);
+    return Result;
+}
+
+QString TextOf(char32_t Code)
+{
+    return QString::fromUcs4(&Code, 1);
+}
+
+bool LacksCp932(char32_t Code)
+{
+    if (Code >= 0x10000)
+        return true;
+    const TCp932Encoded Encoded = Cp932EncodeChecked(TextOf(Code));
+    return Encoded.Substituted != 0 || Encoded.Bytes.isEmpty() || Encoded.Bytes.size() > 2;
+}
+
+// The first code point from Code on that CP932 lacks: the collations sort those after every CP932
+// character, by code point.
+std::optional<char32_t> FirstLacking(char32_t Code)
+{
+    for (; Code <= 0x10FFFF; ++Code)
+        if ((Code < 0xD800 || Code >= 0xE000) && LacksCp932(Code))
+            return Code;
+    return std::nullopt;
+}
+
+// The character whose CP932 bytes are Bytes exactly, if any.
+std::optional<char32_t> CharacterOf(const QByteArray& Bytes)
+{
+    const std::optional<QString> Text = Cp932Decode(Bytes, TDecodeMode::Strict);
+    if (!Text || Text->size() != 1 || Cp932Encode(*Text) != Bytes)
+        return std::nullopt;
+    return Text->at(0).unicode();
+}
+
+// A character that sorts after Code and after every text that begins with it, in the collation
+// (ASCII letters folded where FoldAscii): the next CP932 character in byte order, or past them the
+// next one CP932 lacks. None after the last code point.
+std::optional<char32_t> NextCharacter(char32_t Code, bool FoldAscii)
+{
+    if (FoldAscii && Code >= 'a' && Code <= 'z')
+        Code -= 'a' - 'A';
+    if (LacksCp932(Code))
+        return FirstLacking(Code + 1);
+    const QByteArray Bytes = Cp932Encode(TextOf(Code));
+    const int Lead = static_cast<unsigned char>(Bytes[0]);
+    if (Bytes.size() == 2)
+        for (int Trail = static_cast<unsigned char>(Bytes[1]) + 1; Trail <= 0xFF; ++Trail)
+            if (const auto Next = CharacterOf(QByteArray{char(Lead), char(Trail)}))
+                return Next;
+    for (int Byte = Lead + 1; Byte <= 0xFF; ++Byte) {
+        // Folded, the small letters sort as the capitals, before this byte.
+        if (FoldAscii && Byte >= 'a' && Byte <= 'z')
+            continue;
+        if (const auto Next = CharacterOf(QByteArray(1, char(Byte))))
+            return Next;
+        if (IsCp932LeadByte(static_cast<unsigned char>(Byte)))
+            for (int Trail = 0x40; Trail <= 0xFF; ++Trail)
+                if (const auto Next = CharacterOf(QByteArray{char(Byte), char(Trail)}))
+                    return Next;
+    }
+    return FirstLacking(0x80);
+}
+
+// A text above every one that begins with Low in the collation: Low with its last character that
+// has a successor raised to it, and the characters after it dropped. None when no text is.
+std::optional<QString> RangeEnd(const QString& Low, bool FoldAscii)
+{
+    QList<uint> Chars = Low.toUcs4();
+    for (; !Chars.isEmpty(); Chars.removeLast()) {
+        if (const auto Next = NextCharacter(Chars.last(), FoldAscii)) {
+            Chars.last() = *Next;
+            QString End;
+            for (const uint Code : Chars)
+                End += TextOf(Code);
+            return End;
+        }
+    }
+    return std::nullopt;
+}
+
+// Begins as a range of the column's own collation, which its index keeps, so that SQLite seeks
+// to the rows instead of calling the test on each: every text whose CP932 bytes begin with the
+// prefix's, and the few that start with a blank the test trims away. The test itself still decides
+// on those, for the folding it does and the collation does not (case, NUL, blanks). Without Seek the
+// column is named so that no index serves the range: a walk of another order tests each row it meets
+// rather than have SQLite gather the range's rows and sort them.
+QString BeginsSql(const TImpl& Table, const TFieldDef& Field, const QString& Part, bool Seek, QVariantList& Binds)
+{
+    if (Part.isEmpty())
+        return QStringLiteral("1");
+    const QString Column = (Seek ? QString() : QStringLiteral("+")) + Quote(Field.Name);
+    const QString Low = LeastSpelling(Part);
+    const std::optional<QString> High = RangeEnd(Low, ColumnFolds(Table.FDef, Field.Name));
+    // Each branch a conjunction of its own, so that SQLite unites the seeks of a group's branches.
+    const QString Test = QStringLiteral("%1(%2, ?)").arg(QLatin1String(Cp932SearchBeginsFunctionName), Column);
+    QString Range = Column + QStringLiteral(" >= ?");
+    Binds << Low;
+    if (High) {
+        Range += QStringLiteral(" AND ") + Column + QStringLiteral(" < ?");
+        Binds << *High;
+    }
+    Binds << Part << Part;
+    return QStringLiteral("(%1 AND %3) OR (%2 > '' AND %2 < '!' AND %3)").arg(Range, Column, Test);
+}
+
+// Contains as a byte scan first: wherever the part occurs in the fields as a search reads them, its
+// characters occur in that order in the stored fields joined (trimming and cutting only take
+// characters away, and only one of a class CP932 writes alike stands for another, so any character
+// matches there). SQLite's GLOB rules nearly every other row out without a call of the search's test,
+// which decides on the rest.
+QString ContainsSql(const QStringList& Columns, const QString& Part, QVariantList& Binds)
+{
+    const TFoldClasses& Classes = FoldClasses();
+    QString Pattern = QStringLiteral("*");
+    for (const uint Code : Part.toUcs4()) {
+        if (Code < 0x10000 && Classes.Shared[Code])
+            Pattern += u'?';
+        else if (Code == '*' || Code == '?' || Code == '[')
+            Pattern += u'[' + TextOf(Code) + u']';
+        else
+            Pattern += TextOf(Code);
+        Pattern += u'*';
+    }
+    Binds << Pattern << Part;
+    // GLOB reads a text up to a NUL, where the search reads on in the next field.
+    return QStringLiteral("(%1 GLOB ? OR instr(%1, char(0)) > 0) AND %2(?, %3)")
+        .arg(Columns.join(QStringLiteral(" || ")), QLatin1String(Cp932SearchContainsFunctionName), Columns.join(u", "));
+}
+
+QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, bool Seek, QVariantList& Binds)
 {
     if (Condition.Op == TQueryOp::Contains) {
         QStringList Columns;
@@ -107,8 +288,7 @@ QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, QVari
         }
         if (Columns.isEmpty())
             Refuse(Table, QStringLiteral("No field to search"));
-        Binds << Condition.Value.toString();
-        return QStringLiteral("%1(?, %2)").arg(QLatin1String(Cp932SearchContainsFunctionName), Columns.join(u", "));
+        return ContainsSql(Columns, Condition.Value.toString(), Binds);
     }
     const TFieldDef& Field = Table.FDef.Fields[FieldOf(Table, Condition.Field)];
     const QString Column = Quote(Field.Name);
@@ -116,8 +296,7 @@ QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, QVari
     case TQueryOp::Begins:
         if (!IsText(Field.Type))
             Refuse(Table, QStringLiteral("Field %1 holds no text").arg(Field.Name));
-        Binds << Condition.Value.toString();
-        return QStringLiteral("%1(%2, ?)").arg(QLatin1String(Cp932SearchBeginsFunctionName), Column);
+        return BeginsSql(Table, Field, Condition.Value.toString(), Seek, Binds);
     case TQueryOp::In: {
         if (Condition.Value.typeId() != QMetaType::QVariantList)
             Refuse(Table, QStringLiteral("In needs a list of values for field %1").arg(Field.Name));
@@ -136,14 +315,14 @@ QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, QVari
     return Column + QLatin1String(Operators[static_cast<int>(Condition.Op)]);
 }
 
-TCompiled Compile(const TImpl& Table, const TQueryConditions& Where)
+TCompiled Compile(const TImpl& Table, const TQueryConditions& Where, bool Seek = true)
 {
     TCompiled Result;
     QStringList Groups;
     for (const QList<TQueryCondition>& Group : Where) {
         QStringList Any;
         for (const TQueryCondition& Condition : Group)
-            Any << ConditionSql(Table, Condition, Result.Binds);
+            Any << u'(' + ConditionSql(Table, Condition, Seek, Result.Binds) + u')';
         Groups << (Any.isEmpty() ? QStringLiteral("0") : u'(' + Any.join(QStringLiteral(" OR ")) + u')');
     }
     Result.Sql = Groups.join(QStringLiteral(" AND "));
@@ -195,7 +374,8 @@ const TImpl::TIndexInfo& IndexOf(const TImpl& Table, const QString& Name)
     for (const TImpl::TIndexInfo& Index : Table.FIndexes)
         if (Index.Name.compare(Name, Qt::CaseInsensitive) == 0)
             return Index;
-    Refuse(Table, QStringLiteral("Index '%1' not found").arg(Name));
+    // Worded as the cursor words it, so that the user is told of the index in the same words.
+    Refuse(Table, QStringLiteral("Index '%1' not found in table %2").arg(Name, Table.TableName()));
 }
 
 } // namespace
@@ -214,15 +394,21 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
     const int KeySize = static_cast<int>(Index.Columns.size()); // the index's fields and the row id
     if (!Query.After.isEmpty() && Query.After.size() != KeySize)
         Refuse(Impl, QStringLiteral("A key of index '%1' has %2 values").arg(Index.Name).arg(KeySize));
+    if (Query.Skip > 0 && !Query.After.isEmpty())
+        Refuse(Impl, QStringLiteral("A query behind a key cannot pass over rows"));
     TQueryConditions Kept;
     for (const QList<TQueryCondition>& Group : Query.Where)
         if (Group.size() != 1 || !ImpliedBehind(Impl, Index, Query.Descending, Query.After, Group.first()))
             Kept << Group;
-    const TCompiled Where = Compile(Impl, Kept);
+    const TCompiled Where = Compile(Impl, Kept, !Query.WalkOrder);
 
     QStringList Select = Index.Columns;
-    QStringList Order;
+    // A column under a unary plus keeps its collation but no longer names the index to SQLite.
+    QStringList Ordered;
     for (const QString& Column : Index.Columns)
+        Ordered << (Query.SortPassing ? u'+' + Column : Column);
+    QStringList Order;
+    for (const QString& Column : Ordered)
         Order << (Query.Descending ? Column + QStringLiteral(" DESC") : Column);
     for (int Field : Fields)
         Select << Quote(Impl.FDef.Fields[Field].Name);
@@ -233,7 +419,8 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
         Named.Name = Index.Name;
         Head += QStringLiteral(" INDEXED BY ") + Quote(IndexSqlName(Impl.SqlTableName(), Named));
     }
-    const QString Tail = QStringLiteral(" ORDER BY ") + Order.join(u", ") + QStringLiteral(" LIMIT ?");
+    const QString Tail = QStringLiteral(" ORDER BY ") + Order.join(u", ") + QStringLiteral(" LIMIT ?") +
+                         (Query.Skip > 0 ? QStringLiteral(" OFFSET ?") : QString());
 
     std::vector<TQueryRow> Rows;
     const auto Wanted = [&Query, &Rows] {
@@ -253,13 +440,15 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
         }
         if (!Key.isEmpty()) {
             for (int I = 0; I < Level; ++I) {
-                Conditions << Index.Columns[I] + QStringLiteral(" = ?");
+                Conditions << Ordered[I] + QStringLiteral(" = ?");
                 Binds << Key[I];
             }
-            Conditions << Index.Columns[Level] + (Query.Descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+            Conditions << Ordered[Level] + (Query.Descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
             Binds << Key[Level];
         }
         Binds << Wanted();
+        if (Query.Skip > 0)
+            Binds << Query.Skip;
         TOwnStatement Statement(
             Impl,
             Head + (Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(u" AND ")) + Tail);
@@ -300,6 +489,8 @@ void SetFilterConditions(TTable& Table, const TQueryConditions& Where)
     }
     TImpl& Impl = TTableImplAccess::Of(Table);
     Impl.CheckActive();
-    const TCompiled Compiled = Compile(Impl, Where);
+    // The cursor walks its index in batches: a beginning tested on each row it meets, lest SQLite
+    // gather and sort every row of the range again for each batch.
+    const TCompiled Compiled = Compile(Impl, Where, false);
     Table.SetFilter({}, Compiled.Sql, Compiled.Binds);
 }

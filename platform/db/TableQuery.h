@@ -30,6 +30,12 @@ struct TTableQuery
     // pass, the first Limit of them lie at the start of the order, while a walk of another index
     // would read and sort every row that passes before it answers one.
     bool WalkOrder = false;
+    // Find the rows that pass by the conditions alone (an index they seek on, else every row) and
+    // sort them, leaving the order's index aside. Where few rows pass a condition of another field,
+    // a walk of the order would read most of the table to meet a page of them.
+    bool SortPassing = false;
+    // Pass over so many of the first rows that pass; only from the first row (no After).
+    int Skip = 0;
 };
 
 struct TQueryRow

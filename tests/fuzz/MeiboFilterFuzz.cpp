@@ -12,17 +12,24 @@ namespace {
 const char* const Columns[] = {"SchTel1", "SchTel2",  "Tdfkn",     "Adrs1",    "Adrs2",
                                "Adrs3",   "CorpKana", "CorpKanji", "NameKana", "NameKanji"};
 
-// The fields the conditions read, of any length, and the one row the table holds.
-TTable& Directory()
+// The fields the conditions read, of any length, and the one row the table holds. Indexed, each
+// field is indexed as the directory's is (the names without ASCII case), so that the searches seek
+// on the indexes' ranges as the directory's do.
+TTable& Directory(bool Indexed)
 {
-    static TTable Table;
+    static TTable Tables[2];
+    TTable& Table = Tables[Indexed ? 1 : 0];
     if (!Table.Active()) {
         TTableDef Def{{{QStringLiteral("RecNo"), TFieldType::Integer, 0}},
                       {{QString(), QStringLiteral("RecNo"), true, true, false}}};
-        for (const char* Column : Columns)
+        for (const char* Column : Columns) {
             Def.Fields.append({QLatin1String(Column), TFieldType::Memo, 0});
+            const bool Name = QByteArray(Column).endsWith("Kana") || QByteArray(Column).endsWith("Kanji");
+            if (Indexed && (Name || QByteArray(Column).startsWith("SchTel")))
+                Def.Indexes.append({QLatin1String(Column), QLatin1String(Column), false, false, Name});
+        }
         Table.SetDatabaseName(FuzzScratchFolder());
-        Table.SetTableName(QStringLiteral("Meibo.DB"));
+        Table.SetTableName(Indexed ? QStringLiteral("MeiboIndexed.DB") : QStringLiteral("Meibo.DB"));
         Table.CreateTable(Def);
         Table.Open();
         Table.Append();
@@ -43,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (const QByteArray& Piece : Pieces)
         Texts << QString::fromUtf8(Piece);
 
-    TTable& Table = Directory();
+    TTable& Table = Directory(Flags & 4);
     Table.First();
     Table.Edit();
     for (int I = 0; I < 10; ++I)

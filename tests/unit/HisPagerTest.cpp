@@ -169,6 +169,48 @@ TEST(HisPagerTest, TheJumpToTheLastPageCostsStepsInProportionToTheHistoryWithOrW
     EXPECT_LE(Large, 2 * Dated) << Large << " steps with an undated call, " << Dated << " without";
 }
 
+// Each kind of search, its count and first page, every page after it and the jump to its last page,
+// costs steps in proportion to the history: the engine seeks on a beginning's range or scans once.
+TEST(HisPagerTest, EachKindOfSearchCostsStepsInProportionToTheCalls)
+{
+    const auto Kinds = [] {
+        QList<THistorySearchCondition> Result(6);
+        Result[0].Tel = QStringLiteral("03");
+        Result[1].CorpKana = QStringLiteral("ｻｸﾗ");
+        Result[2].CorpKanji = QStringLiteral("さくら");
+        Result[3].NameKana = QStringLiteral("ﾔﾏ");
+        Result[4].NameKanji = QStringLiteral("佐藤");
+        Result[5].FromDate = 45001;
+        Result[5].ToDate = 45002;
+        for (THistorySearchCondition& Kind : Result)
+            Kind.HasConditions = true;
+        return Result;
+    }();
+    QTemporaryDir Dir;
+    THisFixtureData Data(Dir.path());
+    long long Steps[2][6] = {};
+    int Added = 0;
+    for (const int Count : {1000, 4000}) {
+        AppendHistoryRows(Data.Table(), Count - Added, [Added](int I) { return GeneratedRow(Added + I); });
+        Added = Count;
+        for (int Kind = 0; Kind < Kinds.size(); ++Kind) {
+            THistoryPager Pager;
+            Pager.ListMaxCount = 50;
+            Pager.Weekdays.AllWeek = true;
+            Pager.Condition = Kinds[Kind];
+            const long long Before = TableVmSteps();
+            ASSERT_EQ(Pager.Load(Data.Table(), THistoryPager::Reload, 1), THistoryLoadResult::Loaded);
+            while (Pager.Load(Data.Table(), THistoryPager::Next, 1) == THistoryLoadResult::Loaded) {
+            }
+            ASSERT_EQ(Pager.Load(Data.Table(), THistoryPager::Reload, Pager.PageCount()), THistoryLoadResult::Loaded);
+            Steps[Count == 1000 ? 0 : 1][Kind] = TableVmSteps() - Before;
+        }
+    }
+    for (int Kind = 0; Kind < Kinds.size(); ++Kind)
+        EXPECT_LE(Steps[1][Kind], 5 * Steps[0][Kind])
+            << "kind " << Kind << ": " << Steps[0][Kind] << " steps for 1000 calls, " << Steps[1][Kind] << " for 4000";
+}
+
 TEST(HisPagerTest, AReloadPastTheRowsFallsBackToTheLastFullPage)
 {
     const struct

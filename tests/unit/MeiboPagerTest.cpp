@@ -261,7 +261,8 @@ TEST_F(MeiboPagerTest, PagingUnderAConditionCostsStepsInProportionToTheRows)
 namespace {
 
 // The readings of GeneratedMeiboRow, "ﾔﾏﾀﾞ" last in their order; one row in four of those (one in
-// twenty of all) has the name "名前42", the number 0499... and the address part "梅田１～３".
+// twenty of all) has the name "名前42", the number 0499..., the address part "梅田１～３", the
+// reading "ﾔﾏﾀﾞｲ" and the company "ﾒｲﾄ" "名都商事".
 TMeiboFixtureRow MetLateRow(int I)
 {
     TMeiboFixtureRow R = GeneratedMeiboRow(I);
@@ -269,21 +270,29 @@ TMeiboFixtureRow MetLateRow(int I)
     R.Tel1 = QStringLiteral("%1%2").arg(Meets ? QStringLiteral("0499") : QStringLiteral("03")).arg(10000000 + I);
     R.Adrs2 = Meets ? QStringLiteral("梅田１～３") : QStringLiteral("千代田");
     R.NameKanji = Meets ? QStringLiteral("名前42") : QStringLiteral("名前41");
+    if (Meets) {
+        R.NameKana = QStringLiteral("ﾔﾏﾀﾞｲ");
+        R.CorpKana = QStringLiteral("ﾒｲﾄ");
+        R.CorpKanji = QStringLiteral("名都商事");
+    }
     return R;
 }
 
 } // namespace
 
 // A condition met only by rows whose reading sorts last: paging through them in the reading order,
-// forwards and back, and searching anew with each kind of condition cost steps in proportion to
-// the rows. A step seeks on its anchor under the condition; it does not walk the readings before
-// the first row that meets it again, nor does switching the condition on.
+// forwards and back, jumping to the last page and searching anew with each kind of condition cost
+// steps in proportion to the rows. A step seeks on its anchor under the condition; it does not walk
+// the readings before the first row that meets it again, nor does switching the condition on.
 TEST_F(MeiboPagerTest, ConditionMetLateInTheReadingOrderCostsStepsInProportionToTheRows)
 {
-    TMeiboSearchCondition Kinds[3];
+    TMeiboSearchCondition Kinds[6];
     Kinds[0].NameKanji = QStringLiteral("名前42");
     Kinds[1].Adrs = QStringLiteral("梅田１〜３");
     Kinds[2].Tel = QStringLiteral("0499");
+    Kinds[3].NameKana = QStringLiteral("ﾔﾏﾀﾞｲ");
+    Kinds[4].CorpKana = QStringLiteral("ﾒｲ");
+    Kinds[5].CorpKanji = QStringLiteral("名都");
     long long Paging[2] = {};
     long long Searching[2] = {};
     int Added = 0;
@@ -310,6 +319,9 @@ TEST_F(MeiboPagerTest, ConditionMetLateInTheReadingOrderCostsStepsInProportionTo
                 ++Pages;
             while (Pager.Load(Table, TMeiboPager::Previous, 1) == TListLoadResult::Loaded)
                 --Pages;
+            const int Last = Pager.PageCount();
+            EXPECT_EQ(Pager.Load(Table, TMeiboPager::Reload, Last), TListLoadResult::Loaded);
+            EXPECT_EQ(Pager.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);
             Data.Module.CloseMeibo();
             Paging[Slot] += TableVmSteps() - Before;
             Data.Module.OpenMeibo();

@@ -122,6 +122,9 @@ TEST_F(TableQueryTest, EachConditionAndOrderAnswersItsRows)
         {"any of a group", {}, false, {{Is("Tel", TQueryOp::Begins, "04"), Is("Name", TQueryOp::Equal, "c")}}, {3, 5}},
         {"an empty group", {}, false, TQueryConditions{QList<TQueryCondition>()}, {}},
         {"a text in fields joined", {}, false, {{Is("Tel;Name", TQueryOp::Contains, "11Ab")}}, {0}},
+        {"a search keeps the case on a folded column", {}, false, {{Is("Name", TQueryOp::Begins, "b")}}, {3}},
+        {"a search of every beginning", {}, false, {{Is("Tel", TQueryOp::Begins, "0")}}, {0, 1, 2, 3, 4, 5}},
+        {"a search of a one-byte kana", {}, false, {{Is("Name", TQueryOp::Begins, "ｱ")}}, {4}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -133,6 +136,13 @@ TEST_F(TableQueryTest, EachConditionAndOrderAnswersItsRows)
         EXPECT_EQ(RecNos(SelectRows(Table, Query)), Case.Expected);
         EXPECT_EQ(CountRows(Table, Case.Where), Case.Expected.size());
         EXPECT_EQ(CursorRecNos(Case.Index, Case.Descending, Case.Where), Case.Expected) << "the cursor's filter";
+        Query.SortPassing = true;
+        Query.Skip = 1;
+        EXPECT_EQ(RecNos(SelectRows(Table, Query)), Case.Expected.mid(1)) << "sorted, the first passed over";
+        Query.SortPassing = false;
+        Query.Skip = 0;
+        Query.WalkOrder = true;
+        EXPECT_EQ(RecNos(SelectRows(Table, Query)), Case.Expected) << "the order walked";
     }
 }
 
