@@ -82,7 +82,7 @@ static void InstallHistoryListHooks()
 static void InstallMeiboListHook()
 {
     MainHooks().ShowMeiboList = [](QWidget* Owner) {
-        TMeiboList List(*DMVxRelvo16, ::Settings, Owner);
+        TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath, Owner);
         List.exec();
     };
 }

@@ -46,8 +46,8 @@ QPushButton* Button(QWidget* Parent, const QString& Caption, const char* Name)
 
 } // namespace
 
-TMeiboList::TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QWidget* Owner)
-    : QDialog(Owner), FData(Data), FSettings(Settings)
+TMeiboList::TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QString SettingsFolder, QWidget* Owner)
+    : QDialog(Owner), FData(Data), FSettings(Settings), FSettingsFolder(std::move(SettingsFolder))
 {
     setObjectName(QStringLiteral("MeiboList"));
     setWindowTitle(QStringLiteral("登録名簿一覧"));

@@ -25,7 +25,9 @@ class TMeiboList : public QDialog
 {
     Q_OBJECT
 public:
-    TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QWidget* Owner = nullptr);
+    // SettingsFolder: the settings file's folder, with its trailing "/", which the record window keeps
+    // its colours in.
+    TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QString SettingsFolder, QWidget* Owner = nullptr);
     ~TMeiboList() override;
 
     // Mode 0 reload (Page 0 keeps the page and the selection, n > 0 shows page n), 1 previous
@@ -112,6 +114,7 @@ private:
     TPagedListFrame Frame{this};
     TDMVxRelvo16& FData;
     const TSettings& FSettings;
+    QString FSettingsFolder;
     TMeiboPager Pager;
     QList<int> FRowRecNos;
     bool DialogOpen = false;

@@ -56,7 +56,7 @@ void TMeiboList::bbtnPageJumpClick()
 
 int TMeiboList::RunRecordWindow(const TCallerRecord* Record)
 {
-    TMeiboView View(FData, this);
+    TMeiboView View(FData, FSettings, FSettingsFolder, this);
     View.ShowRecord(Record);
     lbxAddMeibo->viewport()->update();
     return View.exec();

@@ -45,7 +45,7 @@ void TMeiboViewTools::NameDicConvertNeed(TMeiboView& View, TNMDEdit& Edit, int K
 
 void TMeiboViewTools::DialNumbers(TMeiboView& View, const QStringList& Numbers)
 {
-    RunCallsTelephone(::Settings, &View, Numbers);
+    RunCallsTelephone(View.Program(), &View, Numbers);
 }
 
 bool TMeiboViewTools::NameDicConvertKeyDown(TMeiboView& View, unsigned Key)
@@ -97,7 +97,8 @@ TSortListView* NewRowList(QWidget* Parent, const char* Name, const QStringList& 
 
 } // namespace
 
-TMeiboView::TMeiboView(TDMVxRelvo16& Data, QWidget* Owner) : QDialog(Owner), FData(Data), FSave(Data)
+TMeiboView::TMeiboView(TDMVxRelvo16& Data, const TSettings& Program, QString SettingsFolder, QWidget* Owner)
+    : QDialog(Owner), FData(Data), FProgram(Program), FSettingsFolder(std::move(SettingsFolder)), FSave(Data)
 {
     setObjectName(QStringLiteral("MeiboView"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -372,13 +373,13 @@ void TMeiboView::FormCreate()
     // An adapter kind the library does not list may dial.
     if (VxCommDLL) {
         for (const TAdapterKind& Kind : VxCommDLL->Kinds()) {
-            if (Kind.Kind == Settings.Adapter) {
+            if (Kind.Kind == FProgram.Adapter) {
                 FCanDial = Kind.DialPorts != 0;
                 break;
             }
         }
     }
-    bbtnMap->setToolTip(QStringLiteral("地図表示\n") + MapProgramNames.value(Settings.Map));
+    bbtnMap->setToolTip(QStringLiteral("地図表示\n") + MapProgramNames.value(FProgram.Map));
     chkMsg->setToolTip(QStringLiteral("現在照会しているデータに着信があった場合に\n"
                                       "着信照会画面の右上に個別のメッセージを表示するように設定します"));
     UpdateToolButtons();
@@ -407,7 +408,7 @@ QPoint TMeiboView::LoadSettings()
     const QRect Area = Screen ? Screen->availableGeometry() : QRect();
     int Left = ScaleByDpi(Area.x() + (Area.width() - ClientWidth) / 2, false);
     int Top = ScaleByDpi(Area.y() + (Area.height() - FTabsHeight - BottomHeight) / 2, false);
-    if (!SettingsPath.isEmpty()) {
+    if (SettingsFileKnown()) {
         const TMemIniFile Ini(SettingsFileName());
         Left = Ini.ReadInteger(Section, QStringLiteral("Left"), Left);
         Top = Ini.ReadInteger(Section, QStringLiteral("Top"), Top);
@@ -418,7 +419,7 @@ QPoint TMeiboView::LoadSettings()
 
 void TMeiboView::SaveSettings()
 {
-    if (SettingsPath.isEmpty())
+    if (!SettingsFileKnown())
         return;
     (void)SaveSettingsFile(TSettingsSave::Kept, [this](TMemIniFile& Ini) {
         Ini.WriteInteger(Section, QStringLiteral("Left"), ScaleByDpi(x(), false));
@@ -539,7 +540,7 @@ void TMeiboView::bbtnExchangeClick()
 void TMeiboView::bbtnEditListClick()
 {
     {
-        TInputList Editor(&FData, ::Settings, this);
+        TInputList Editor(&FData, FProgram, this);
         CenterForm(&Editor, this);
         Editor.Prepare(true);
         Editor.SelectList(0);

@@ -20,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TDMVxRelvo16;
+struct TSettings;
 class TMeiboView;
 class TNMDEdit;
 enum class TNameDicKind;
@@ -53,8 +54,10 @@ class TMeiboView : public QDialog
     Q_OBJECT
 public:
     // Data: the module of the directory the entry is written to, the call history the panel lists
-    // and the rank list.
-    explicit TMeiboView(TDMVxRelvo16& Data, QWidget* Owner = nullptr);
+    // and the rank list; Program: the settings (the adapter that dials, the map program);
+    // SettingsFolder: the settings file's folder, with its trailing "/", where the colours chosen
+    // are kept.
+    TMeiboView(TDMVxRelvo16& Data, const TSettings& Program, QString SettingsFolder, QWidget* Owner = nullptr);
     ~TMeiboView() override;
 
     // Null: a new entry; otherwise the entry as read from its row.
@@ -65,6 +68,7 @@ public:
 
     // The data module the window works on.
     [[nodiscard]] TDMVxRelvo16& Data() const { return FData; }
+    [[nodiscard]] const TSettings& Program() const { return FProgram; }
     [[nodiscard]] bool Inquiry() const { return FSave.Inquiry(); }
     [[nodiscard]] bool Saved() const { return FSave.Saved(); }
     [[nodiscard]] const TCallerRecord& ShownRecord() const { return FSave.ShownRecord(); }
@@ -217,6 +221,8 @@ private:
     int Message(const QString& Text, unsigned Flags);
 
     TDMVxRelvo16& FData;
+    const TSettings& FProgram;
+    QString FSettingsFolder;
     TMeiboSave FSave;
     TMeiboHistory FHistory;
     int FLatitude = 0;

@@ -138,7 +138,7 @@ void TMeiboView::bbtnAddExtFileClick()
     if (lvExtFile->topLevelItemCount() >= MaxExtFiles)
         return;
     const QString Path =
-        PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(SettingsPath)});
+        PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(FSettingsFolder)});
     if (Path.isEmpty())
         return;
     // File names differ by letter case here, so only the very same path is the same file.
@@ -176,13 +176,13 @@ void TMeiboView::bbtnOpenExtFileClick()
 
 void TMeiboView::bbtnBGColorClick()
 {
-    QList<QColor> Custom = LoadCustomColors(SettingsPath);
+    QList<QColor> Custom = LoadCustomColors(FSettingsFolder);
     const std::optional<QColor> Chosen = PromptColor(this, pnlBGColor->palette().color(QPalette::Window), Custom);
     if (!Chosen)
         return;
     SetPanelColors(*Chosen);
     FColorText = ColorToText(ValueOfColor(*Chosen));
-    (void)SaveCustomColors(SettingsPath, Custom);
+    (void)SaveCustomColors(FSettingsFolder, Custom);
 }
 
 bool TMeiboView::EnterKeyPress(QObject* Control)

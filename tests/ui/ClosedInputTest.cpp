@@ -58,7 +58,7 @@ TEST_F(ClosedInputTest, NumbersPostalCodesAndMailRefuseTheInputMethodInBothWindo
     TReceiveView Recv(ProgramWideReceiveTables());
     ExpectClosed(&Recv, {"edtTel1", "edtTel2", "edtFbTel", "edtPos", "edtEMail", "cbxRank"},
                  {"edtCorpKanji", "edtCorpKana", "nmedtNameKanji", "nmedtNameKana", "edtAdrs1", "edtMemo1"});
-    TMeiboView Record{*DMVxRelvo16};
+    TMeiboView Record{*DMVxRelvo16, ::Settings, SettingsPath};
     ExpectClosed(&Record, {"edtTel1", "edtTel2", "edtPos", "edtEMail"},
                  {"edtCorpKanji", "nmedtNameKanji", "nmedtNameKana", "edtTdfkn", "edtMemo3"});
 }

@@ -329,7 +329,7 @@ protected:
     {
         TCallerRecord Known;
         ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0312345678"), Known), IdentifyFound);
-        View = std::make_unique<TMeiboView>(*DMVxRelvo16);
+        View = std::make_unique<TMeiboView>(*DMVxRelvo16, ::Settings, SettingsPath);
         View->ShowRecord(&Known);
         View->show();
         (void)QTest::qWaitForWindowExposed(View.get());
@@ -429,7 +429,7 @@ TEST_F(MapButtonsMeiboViewTest, AWriteBackThatFailsIsToldAndThePlaceStaysInTheWi
 TEST_F(MapButtonsMeiboViewTest, ANewEntryIsToldAndOtherProgramsAskNothing)
 {
     PickWith(PickedLat, PickedLon);
-    View = std::make_unique<TMeiboView>(*DMVxRelvo16);
+    View = std::make_unique<TMeiboView>(*DMVxRelvo16, ::Settings, SettingsPath);
     View->ShowRecord(nullptr);
     View->show();
     QTest::mouseClick(View->bbtnMap, Qt::LeftButton);

@@ -87,7 +87,7 @@ bool PagingShown(const TMeiboList& List)
 
 TEST_F(MeiboListTest, NothingToShowReadsDashes)
 {
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     EXPECT_EQ(List.SortIndex(), 0);
     EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： ---"));
@@ -106,7 +106,7 @@ TEST_F(MeiboListTest, NothingToShowReadsDashes)
     // A list handed another office's tables counts those, not the ones the program-wide pointers lead to.
     TOwnTables Own;
     Own.AddEntry(0, QStringLiteral("03-1111-2222"), QStringLiteral("山田"));
-    TMeiboList Other(Own.Module, ::Settings);
+    TMeiboList Other(Own.Module, ::Settings, SettingsPath);
     Other.show();
     EXPECT_EQ(Other.StatusPanels[0]->text(), QStringLiteral("件数 ： 1"));
 }
@@ -115,7 +115,7 @@ TEST_F(MeiboListTest, PagesTheJumpAndTheReloadRule)
 {
     AppendMeiboRows(Table(), 200, GeneratedMeiboRow);
     {
-        TMeiboList List(*DMVxRelvo16, ::Settings);
+        TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
         List.show();
         // Exactly one page: nothing to page to.
         EXPECT_EQ(List.lbxAddMeibo->count(), 200);
@@ -123,7 +123,7 @@ TEST_F(MeiboListTest, PagesTheJumpAndTheReloadRule)
         EXPECT_FALSE(PagingShown(List));
     }
     AppendMeiboRows(Table(), 250, GeneratedMeiboRow);
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： 450"));
     EXPECT_TRUE(List.bbtnPageJump->isVisible());
@@ -170,7 +170,7 @@ TEST_F(MeiboListTest, PagesTheJumpAndTheReloadRule)
 TEST_F(MeiboListTest, ReloadInPlaceKeepsTheSelectedAndFocusedRows)
 {
     AppendMeiboRows(Table(), 40, GeneratedMeiboRow);
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     List.lbxAddMeibo->clearSelection();
     List.lbxAddMeibo->item(5)->setSelected(true);
@@ -200,7 +200,7 @@ TEST_F(MeiboListTest, SortOrdersAndTheirButtons)
         Row.NameKanji = QStringList{QStringLiteral("半角"), QStringLiteral("全角"), QStringLiteral("青井")}[I];
         return Row;
     });
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     EXPECT_TRUE(List.bbtnSortAdd->font().bold());
     List.bbtnSortName->click();
@@ -219,7 +219,7 @@ TEST_F(MeiboListTest, SortOrdersAndTheirButtons)
 TEST_F(MeiboListTest, InquiryNeedsOneRowAndMarksIt)
 {
     AppendMeiboRows(Table(), 5, GeneratedMeiboRow);
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     {
         TScriptedBoxes Boxes;
@@ -253,7 +253,7 @@ TEST_F(MeiboListTest, DeletingMatchingRowsAcrossPagesAndEverything)
 {
     AppendMeiboRows(Table(), 450, GeneratedMeiboRow);
     Settings.DeleteType = true;
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     Search(List, [](TMeiboSearch* Dialog) { Dialog->edtCorp->setText(QStringLiteral("ｻｸ")); });
     ASSERT_EQ(List.MatchCount(), 90);
@@ -284,7 +284,7 @@ TEST_F(MeiboListTest, DeletingMatchingRowsAcrossPagesAndEverything)
 TEST_F(MeiboListTest, DeletingSelectedRowsAfterTheQuestion)
 {
     AppendMeiboRows(Table(), 10, GeneratedMeiboRow);
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     List.lbxAddMeibo->clearSelection();
     List.lbxAddMeibo->item(2)->setSelected(true);
@@ -359,7 +359,7 @@ TEST_F(MeiboListTest, SearchDialogStoresLoadsAndWalks)
 
 TEST_F(MeiboListTest, WindowSizeAndColumnsAreKept)
 {
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     EXPECT_EQ(List.minimumSize(), QSize(480, 170));
     List.show();
     List.resize(700, 300);
@@ -378,7 +378,7 @@ TEST_F(MeiboListTest, WindowSizeAndColumnsAreKept)
 TEST_F(MeiboListTest, WindowsShowTheirTextsWhole)
 {
     AppendMeiboRows(Table(), 260, GeneratedMeiboRow);
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     List.lbxAddMeibo->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     QApplication::processEvents();
@@ -404,7 +404,7 @@ TEST_F(MeiboListTest, WindowsShowTheirTextsWhole)
 TEST_F(MeiboListTest, APageStepWithoutTheTableKeepsThePage)
 {
     AppendMeiboRows(Table(), 450, GeneratedMeiboRow);
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     ASSERT_EQ(List.lbxAddMeibo->count(), 200);
     const QString FirstLine = List.LineCells(0).join(u'|');
@@ -445,7 +445,7 @@ TEST_F(MeiboListTest, ASearchFindsTheAddressAnImportStored)
             Row.Adrs2 = QStringLiteral("梅田１～３");
         return Row;
     });
-    TMeiboList List(*DMVxRelvo16, ::Settings);
+    TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
     List.show();
     Search(List, [](TMeiboSearch* Dialog) { Dialog->edtAdrs->setText(QStringLiteral("梅田１〜３")); });
     ASSERT_EQ(List.lbxAddMeibo->count(), 1);

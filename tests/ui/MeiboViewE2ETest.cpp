@@ -30,7 +30,7 @@ TEST(MeiboViewE2ETest, AnEntryRegisteredInTheWindowNamesItsCaller)
         DMVxRelvo16->CreateRankHistory();
         DMVxRelvo16->LoadRankHistory();
         {
-            TMeiboView View(*DMVxRelvo16);
+            TMeiboView View(*DMVxRelvo16, ::Settings, SettingsPath);
             View.ShowRecord(nullptr);
             View.show();
             QTest::keyClicks(View.edtTel1, QStringLiteral("03-1234-5678"));
@@ -61,7 +61,7 @@ TEST(MeiboViewE2ETest, AnEntryRegisteredInTheWindowNamesItsCaller)
         DMVxRelvo16 = new TDMVxRelvo16(Program.DataFolder(), Program.DataFolder());
         DMVxRelvo16->CreateMeiboTable();
         {
-            TMeiboList List(*DMVxRelvo16, ::Settings);
+            TMeiboList List(*DMVxRelvo16, ::Settings, SettingsPath);
             List.show();
             ASSERT_EQ(List.RowRecNos().size(), 1);
             List.lbxAddMeibo->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

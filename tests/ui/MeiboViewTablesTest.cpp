@@ -36,9 +36,10 @@ protected:
         SettingsPath.clear();
         EXPECT_TRUE(Mine.OutOfGlobalReach() && Other.OutOfGlobalReach());
     }
+    TSettings Program;
     void Open(const TCallerRecord* Record)
     {
-        View = std::make_unique<TMeiboView>(Mine.Module);
+        View = std::make_unique<TMeiboView>(Mine.Module, Program, Mine.Folder);
         View->ShowRecord(Record);
         View->show();
         (void)QTest::qWaitForWindowExposed(View.get());

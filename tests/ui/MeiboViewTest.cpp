@@ -88,7 +88,7 @@ protected:
     }
     void Open(const TCallerRecord* Record)
     {
-        View = std::make_unique<TMeiboView>(*DMVxRelvo16);
+        View = std::make_unique<TMeiboView>(*DMVxRelvo16, ::Settings, SettingsPath);
         View->SetClock([] { return Moment; });
         View->ShowRecord(Record);
         View->show();

@@ -53,7 +53,7 @@ protected:
     }
     void Open(const TCallerRecord* Record)
     {
-        View = std::make_unique<TMeiboView>(*DMVxRelvo16);
+        View = std::make_unique<TMeiboView>(*DMVxRelvo16, ::Settings, SettingsPath);
         View->ShowRecord(Record);
         View->show();
         View->activateWindow();
@@ -361,7 +361,7 @@ TEST(MeiboViewHistoryE2ETest, TheCallsTheProgramTookAreListedForTheEntry)
         ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0312345678"), Entry), IdentifyFound);
     }
     {
-        TMeiboView View(*DMVxRelvo16);
+        TMeiboView View(*DMVxRelvo16, ::Settings, SettingsPath);
         View.ShowRecord(&Entry);
         View.show();
         QTest::qWait(10);

@@ -39,12 +39,6 @@ const QSet<QString> OwnSettings = {
     QStringLiteral("transfer/export/SfxLibrary.cpp"),
 };
 
-// Not handed their tables and settings yet. A file leaves this list once it is.
-const QSet<QString> NotYetHanded = {
-    QStringLiteral("directory/record/MeiboVw.cpp"),
-    QStringLiteral("directory/record/MeiboVwLookups.cpp"),
-};
-
 // The sources of the product that use a program-wide variable outside a comment.
 QSet<QString> FilesReachingGlobals()
 {
@@ -69,23 +63,22 @@ QSet<QString> FilesReachingGlobals()
 
 } // namespace
 
-TEST(GlobalReach, OnlyTheStartsAndTheFilesNotYetHandedReachTheTablesAndSettings)
+TEST(GlobalReach, OnlyTheStartsReachTheTablesAndSettings)
 {
     const QSet<QString> Found = FilesReachingGlobals();
     ASSERT_TRUE(Found.contains(QStringLiteral("main/start/MainFormHost.cpp"))) << "the sources were not found";
     QStringList Reaching;
     for (const QString& File : Found) {
         const auto Under = [&File](const QString& Start) { return File.startsWith(Start); };
-        if (std::none_of(Starts.begin(), Starts.end(), Under) && !NotYetHanded.contains(File) &&
-            !OwnSettings.contains(File))
+        if (std::none_of(Starts.begin(), Starts.end(), Under) && !OwnSettings.contains(File))
             Reaching << File;
     }
     Reaching.sort();
     EXPECT_EQ(Reaching, QStringList()) << "take the tables and settings from the constructor";
     QStringList Handed;
-    for (const QString& File : NotYetHanded + OwnSettings)
+    for (const QString& File : OwnSettings)
         if (!Found.contains(File))
             Handed << File;
     Handed.sort();
-    EXPECT_EQ(Handed, QStringList()) << "handed their tables now: take them off NotYetHanded";
+    EXPECT_EQ(Handed, QStringList()) << "no own \"Settings\" there now: take them off OwnSettings";
 }
