@@ -81,13 +81,20 @@ namespace {
 // sorted from up to SortedAtMost passing rows, a bounded cost whatever the order; a step from an
 // anchor walks where it reads a sixteenth of the table at most, or less than a scan, as a walk from
 // page to page reads the table once in all where a sort would read the passing rows at every page.
+// Whether a condition reads every row: no index serves what a text contains.
+bool ScansRows(const TQueryConditions& Where)
+{
+    for (const QList<TQueryCondition>& Group : Where)
+        for (const TQueryCondition& Condition : Group)
+            if (Condition.Op == TQueryOp::Contains)
+                return true;
+    return false;
+}
+
 void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
 {
     constexpr int SortedAtMost = 4096;
-    bool Scans = false;
-    for (const QList<TQueryCondition>& Group : Query.Where)
-        for (const TQueryCondition& Condition : Group)
-            Scans = Scans || Condition.Op == TQueryOp::Contains;
+    const bool Scans = ScansRows(Query.Where);
     const qint64 Wanted = static_cast<qint64>(Query.Skip) + Query.Limit;
     bool Walk = Query.Where.isEmpty() || (Scans && Passing >= Wanted);
     if (!Walk && ByNumber)
@@ -106,12 +113,31 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
     TTableQuery Query = Order;
     Query.Limit = Size;
     bool Reversed = false;
+    std::vector<TQueryRow> Rows;
+    bool Read = false;
+    bool Counted = false;
     if (Mode == Reload) {
         if (Page > 0)
             CurrentPage = Page;
         Lines.clear();
         LastMode = Reload;
-        TotalRows = CountRows(Table, Order.Where);
+        if (CurrentPage == 1 && ScansRows(Order.Where)) {
+            // The first page of a search that reads every row, and one row more, in one read: where
+            // fewer rows than a page pass, as a look for one customer's address finds, their number is
+            // the count, and the rows are not read a second time to count them.
+            TTableQuery Probe = Order;
+            Probe.Limit = Size + 1;
+            Probe.SortPassing = true;
+            Rows = SelectRows(Table, Probe);
+            Read = true;
+            Counted = static_cast<int>(Rows.size()) <= Size;
+            if (Counted)
+                TotalRows = static_cast<int>(Rows.size());
+            else
+                Rows.pop_back();
+        }
+        if (!Counted)
+            TotalRows = CountRows(Table, Order.Where);
         if (TotalRows == 0)
             return TListLoadResult::Empty;
         FitPageToRows();
@@ -133,9 +159,11 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
         Query.After = Found.front().Key;
         Reversed = Mode == Previous;
     }
-    Query.Descending = Order.Descending != Reversed;
-    ChooseWalk(Table, Query, TotalRows, Mode == Reload);
-    std::vector<TQueryRow> Rows = SelectRows(Table, Query);
+    if (!Read) {
+        Query.Descending = Order.Descending != Reversed;
+        ChooseWalk(Table, Query, TotalRows, Mode == Reload);
+        Rows = SelectRows(Table, Query);
+    }
     if (Rows.empty()) {
         if (Mode == Reload)
             return TListLoadResult::Empty;

@@ -1,7 +1,9 @@
 #include "directory/list/MeiboPager.h"
 
+#include "directory/search/MeiboSchCond.h"
 #include "main/common/CallerRec.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 #include "tests/unit/MeiboTableFixture.h"
 
 #include <QElapsedTimer>
@@ -332,6 +334,20 @@ TEST_F(MeiboPagerTest, ConditionMetLateInTheReadingOrderCostsStepsInProportionTo
     EXPECT_LE(Paging[1], 5 * Paging[0]) << Paging[0] << " steps for 1000 rows, " << Paging[1] << " for 4000";
     EXPECT_LE(Searching[1], 5 * Searching[0])
         << Searching[0] << " steps for 1000 rows, " << Searching[1] << " for 4000";
+
+    // What an address contains is no index's: where fewer rows than a page pass, the search reads
+    // the directory once, not once to count and again for the page.
+    TMeiboPager Pager;
+    Pager.ListMaxCount = 1000;
+    Pager.SortIndex = 5;
+    Pager.Condition = Kinds[1];
+    long long Before = TableVmSteps();
+    (void)CountRows(Table, MeiboQueryConditions(Kinds[1]));
+    const long long Counting = TableVmSteps() - Before;
+    Before = TableVmSteps();
+    ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);
+    EXPECT_EQ(Pager.Lines.size(), 200);
+    EXPECT_LT(TableVmSteps() - Before, Counting * 3 / 2) << Counting << " steps to count the rows alone";
 }
 
 // Deleting what a condition met late in the reading order meets costs steps in proportion to the
