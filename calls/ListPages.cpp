@@ -122,12 +122,13 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
         Lines.clear();
         LastMode = Reload;
         if (CurrentPage == 1 && ScansRows(Order.Where)) {
-            // The first page of a search that reads every row, and one row more, in one read: where
-            // fewer rows than a page pass, as a look for one customer's address finds, their number is
-            // the count, and the rows are not read a second time to count them.
+            // The first page of a search that reads every row, and one row more, along the order:
+            // where fewer rows than a page pass, as a look for one customer's address finds, their
+            // number is the count and the rows are read once; where more pass, the walk ends at the
+            // page's end and the count reads them.
             TTableQuery Probe = Order;
             Probe.Limit = Size + 1;
-            Probe.SortPassing = true;
+            Probe.WalkOrder = true;
             Rows = SelectRows(Table, Probe);
             Read = true;
             Counted = static_cast<int>(Rows.size()) <= Size;
