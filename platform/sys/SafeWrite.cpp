@@ -172,7 +172,7 @@ bool CopyFileOwnerOnly(const QString& Source, const QString& Dest, int* Error)
     return Failure == 0;
 }
 
-void RemoveSafeWriteTemporaries(const QString& FileName)
+void RemoveSafeWriteTemporaries(const QString& FileName, const QDateTime& Before)
 {
     const QFileInfo Target(FileName);
     const QString Prefix = Target.fileName() + QStringLiteral(".tmp-");
@@ -180,6 +180,7 @@ void RemoveSafeWriteTemporaries(const QString& FileName)
     const QStringList Names =
         Folder.entryList({Prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& Name : Names)
-        if (Name.size() == Prefix.size() + 6 && Name.startsWith(Prefix))
+        if (Name.size() == Prefix.size() + 6 && Name.startsWith(Prefix) &&
+            (!Before.isValid() || QFileInfo(Folder.filePath(Name)).lastModified() < Before))
             (void)Folder.remove(Name);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // Who may read a file once it is written. Everything the programs write holds customers' data or
@@ -59,5 +60,6 @@ private:
 
 // Removes the temporary files that writes of FileName left behind when their process was killed
 // before the rename: "<FileName>.tmp-" and six characters, as the writers above name them. Only the
-// program that owns FileName calls it, when it starts, before it writes the file itself.
-void RemoveSafeWriteTemporaries(const QString& FileName);
+// program that owns FileName calls it, when it starts, before it writes the file itself. With Before
+// given, only those last changed before it: another program of ours may be writing the file now.
+void RemoveSafeWriteTemporaries(const QString& FileName, const QDateTime& Before = {});

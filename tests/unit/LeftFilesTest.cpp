@@ -70,12 +70,16 @@ TEST(LeftFilesTest, OnlyOurTemporariesAndStagingFoldersOlderThanEveryRunningProg
     Age(Data + QStringLiteral("/backup.opt/.staging-Ij56Kl"), Old);
     Write(Data + QStringLiteral("/20261212 182409/.staging-Mn78Op/Meibo.DB"), Old);
     Age(Data + QStringLiteral("/20261212 182409/.staging-Mn78Op"), Old);
+    // A conversion's pick-list save cut short.
+    Write(Data + QStringLiteral("/SelItem1.mtd.tmp-iJ3itl"), Old);
+    Write(Data + QStringLiteral("/Rank.mtd.tmp-Qr5stU"), Old);
     QDir().mkpath(Data + QStringLiteral("/backup.opt"));
     QDir().mkpath(Data + QStringLiteral("/.backup.opt-Zz9Yy8"));
     Age(Data + QStringLiteral("/.backup.opt-Zz9Yy8"), Old);
     // What a program running now writes, the tables themselves, and what is not ours by its name or
     // its contents.
     Write(Data + QStringLiteral("/.RecvHis.DB.tmp-ffff"), 0);
+    Write(Data + QStringLiteral("/SelItem2.mtd.tmp-aB3dE5"), 0);
     Write(Data + QStringLiteral("/Meibo.DB"), Old);
     Write(Data + QStringLiteral("/Meibo.DB.tmp"), Old);
     Write(Root.filePath(QStringLiteral(".Data-Ab12Cd.keep")), Old);
@@ -94,6 +98,7 @@ TEST(LeftFilesTest, OnlyOurTemporariesAndStagingFoldersOlderThanEveryRunningProg
                            QStringLiteral("Data"), QStringLiteral("Data/.RecvHis.DB.tmp-ffff"),
                            QStringLiteral("Data/20261212 182409"),
                            QStringLiteral("Data/Meibo.DB"), QStringLiteral("Data/Meibo.DB.tmp"),
+                           QStringLiteral("Data/SelItem2.mtd.tmp-aB3dE5"),
                            QStringLiteral("Data/backup.opt"), QStringLiteral("Data/backup.rep")}));
 }
 

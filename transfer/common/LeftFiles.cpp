@@ -3,6 +3,7 @@
 #include "main/common/ProgramFiles.h"
 #include "platform/db/Table.h"
 #include "platform/sys/ProgramStarts.h"
+#include "platform/sys/SafeWrite.h"
 #include "transfer/common/TableCopy.h"
 
 #include <QDir>
@@ -40,4 +41,7 @@ void RemoveLeftTableFiles(const QString& DataFolder, const QDateTime& Before)
     // moment ago leaves one as dead as one of last year.
     for (const QString& Name : {RecvHisFileName, MeiboFileName})
         (void)RemoveDeadJournal(Data + u'/' + Name);
+    // The pick lists a conversion writes: a save cut short leaves its temporary file beside the list.
+    for (const QString& Name : QStringList{RankFileName} + SelItemFileNames)
+        RemoveSafeWriteTemporaries(Data + u'/' + Name, Before);
 }
