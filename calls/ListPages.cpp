@@ -49,38 +49,8 @@ void TListPages::FitPageToRows()
         CurrentPage = std::max(1, LastPageRoundsUp ? PageCount() : TotalRows / Size);
 }
 
-void TListPages::FillPage(TTable& Table, bool Down, int Step, const std::function<QStringList(TTable&, int)>& Cells)
-{
-    const int Size = PageSize();
-    // The rows of the page are read with one query rather than one a row.
-    const TTableReadAhead ReadAhead(Table, Size - 1);
-    for (;;) {
-        const int Made = static_cast<int>(Lines.size());
-        const int RecNo = RecNoOf(Table);
-        const int Number = Down ? (CurrentPage - 1) * Size + Made + 1 : CurrentPage * Size - Made;
-        TListLine Line{RecNo, Cells(Table, Number)};
-        if (Down)
-            Lines.append(std::move(Line));
-        else
-            Lines.prepend(std::move(Line));
-        if (Made == 0)
-            (Down ? FirstRecNo : LastRecNo) = RecNo;
-        // The far end anchors the following page; a short page ends at its last line.
-        (Down ? LastRecNo : FirstRecNo) = RecNo;
-        if (Lines.size() >= Size || Table.MoveBy(Down ? Step : -Step) == 0)
-            break;
-    }
-}
-
 namespace {
 
-// Whether a page query walks the order's index or finds the passing rows by the conditions and sorts
-// them. A walk reads about Wanted * Rows / Passing rows where the passing rows are spread over the
-// order, but all the rows before them where they gather at its end; the sort reads the passing rows
-// where an index serves the conditions, else every row (a text contained). So a page by number is
-// sorted from up to SortedAtMost passing rows, a bounded cost whatever the order; a step from an
-// anchor walks where it reads a sixteenth of the table at most, or less than a scan, as a walk from
-// page to page reads the table once in all where a sort would read the passing rows at every page.
 // Whether a condition reads every row: no index serves what a text contains.
 bool ScansRows(const TQueryConditions& Where)
 {
@@ -91,6 +61,13 @@ bool ScansRows(const TQueryConditions& Where)
     return false;
 }
 
+// Whether a page query walks the order's index or finds the passing rows by the conditions and sorts
+// them. A walk reads about Wanted * Rows / Passing rows where the passing rows are spread over the
+// order, but all the rows before them where they gather at its end; the sort reads the passing rows
+// where an index serves the conditions, else every row (a text contained). So a page by number is
+// sorted from up to SortedAtMost passing rows, a bounded cost whatever the order; a step from an
+// anchor walks where it reads a sixteenth of the table at most, or less than a scan, as a walk from
+// page to page reads the table once in all where a sort would read the passing rows at every page.
 void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
 {
     constexpr int SortedAtMost = 4096;
@@ -185,54 +162,6 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
     FirstRecNo = Lines.first().RecNo;
     LastRecNo = Lines.last().RecNo;
     return TListLoadResult::Loaded;
-}
-
-bool PositionAfterAnchor(TTable& Table, int Anchor, const QString& Index, int Step, TListLoadResult AtEnd,
-                         const std::function<bool(TTable&)>& Matches, TListLoadResult& Failure)
-{
-    Table.SetIndexName(QString());
-    if (Table.FindKey({Anchor})) {
-        Table.SetIndexName(Index);
-        if (Table.MoveBy(Step) == 0) {
-            Failure = AtEnd;
-            return false;
-        }
-        return true;
-    }
-    // The anchor is gone, or was edited so that it no longer passes the filter: look for it
-    // without the filter and walk on from it to the first row that passes.
-    if (!Table.Filtered()) {
-        Failure = TListLoadResult::Gone;
-        return false;
-    }
-    Table.SetFiltered(false);
-    int Found = -1;
-    const bool Exists = Table.FindKey({Anchor});
-    if (Exists) {
-        Table.SetIndexName(Index);
-        while (Table.MoveBy(Step) != 0) {
-            if (Matches(Table)) {
-                Found = RecNoOf(Table);
-                break;
-            }
-        }
-    }
-    Table.SetFiltered(true);
-    if (!Exists) {
-        Failure = TListLoadResult::Gone;
-        return false;
-    }
-    if (Found < 0) {
-        Failure = AtEnd;
-        return false;
-    }
-    Table.SetIndexName(QString());
-    if (!Table.FindKey({Found})) {
-        Failure = TListLoadResult::Gone;
-        return false;
-    }
-    Table.SetIndexName(Index);
-    return true;
 }
 
 int DeleteMatchingRows(TTable& Table, bool Forward, const std::function<bool(TTable&)>& Matches)

@@ -76,18 +76,7 @@ protected:
     // A page past the rows (after deletions, or a new filter) falls back to the page
     // LastPageRoundsUp names, and at least 1.
     void FitPageToRows();
-    // Fills the page from the current row on: downwards (reload and next) with Step rows at a time
-    // in the table's order, else upwards, built bottom up. Each line's first cell is its running
-    // number on the whole list. Sets both anchors.
-    void FillPage(TTable& Table, bool Down, int Step, const std::function<QStringList(TTable&, int)>& Cells);
 };
-
-// Puts the cursor on the row after Anchor in the walk of Step (+1 or -1) on Index. An anchor that
-// no longer passes the table's filter is looked for without it, and the walk goes on from there to
-// the first row that Matches. Failure: Gone when the anchor no longer exists, AtEnd when no row
-// follows it. Leaves the index set to Index.
-bool PositionAfterAnchor(TTable& Table, int Anchor, const QString& Index, int Step, TListLoadResult AtEnd,
-                         const std::function<bool(TTable&)>& Matches, TListLoadResult& Failure);
 
 // Deletes every row that Matches, walking the current index forwards from the first row
 // (Forward) or backwards from the last; a row that refuses is stepped over. One transaction.
