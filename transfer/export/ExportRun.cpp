@@ -84,10 +84,10 @@ constexpr int WalkBatch = 512;
 // Walks the matching records in list order (the history newest first, the directory forwards in
 // its order), a batch a query, behind the last row of the batch before, and hands the values of
 // each (every field, in the table's order) to Visit, which answers false to stop. The table's
-// cursor stays where it stood: the list window that started the export goes on from it. Between
-// batches no read is open, so a call written then is no row of the walk: it is newer than the first
-// row of the history, and the directory's entries of the list were counted before. False when the
-// source's Turn stopped the walk.
+// cursor stays where it stood: the list window that started the export goes on from it. Turn is
+// asked after each row, while no read is open, so a call written then is no row of the walk: it is
+// newer than the first row of the history, and the directory's entries of the list were counted
+// before. False when the source's Turn stopped the walk.
 template <typename TVisit> bool WalkListOrder(const TExportSource& Source, TVisit&& Visit)
 {
     TTableQuery Query;
@@ -104,13 +104,15 @@ template <typename TVisit> bool WalkListOrder(const TExportSource& Source, TVisi
     Query.Limit = WalkBatch;
     for (;;) {
         std::vector<TQueryRow> Rows = SelectRows(*Source.Table, Query);
-        for (TQueryRow& Row : Rows)
+        for (TQueryRow& Row : Rows) {
             if (!Visit(std::move(Row.Values)))
                 return true;
+            // The batch is read whole: no read of the table is open here.
+            if (Source.Turn && !Source.Turn())
+                return false;
+        }
         if (static_cast<int>(Rows.size()) < WalkBatch)
             return true;
-        if (Source.Turn && !Source.Turn())
-            return false;
         Query.After = std::move(Rows.back().Key);
     }
 }
@@ -266,9 +268,8 @@ TExportResult ExportSelected(TExportTextFile& File, const TExportSource& Source,
     TLineWriter Writer(File, Source);
     if (!Writer.Header())
         return Writer.Result;
-    int Found = 0;
     for (int RecNo : RecNos) {
-        if (++Found % WalkBatch == 0 && Source.Turn && !Source.Turn()) {
+        if (Source.Turn && !Source.Turn()) {
             Writer.Result.Stopped = true;
             return Writer.Result;
         }

@@ -60,7 +60,7 @@ struct TExportSource
     THistorySearchCondition HistoryCondition;
     TMeiboSearchCondition MeiboCondition;
     int SortIndex = 0; // the directory's order, 0 to 5
-    // Asked between batches of rows, where the run may give others their turn; false stops the run.
+    // Asked between rows, where the run may give others their turn; false stops the run.
     std::function<bool()> Turn;
 };
 
