@@ -1,9 +1,12 @@
 #include "transfer/import/ImportStore.h"
 
+#include "directory/dic/ConAdrsDicClass.h"
 #include "main/common/ProgramFiles.h"
+#include "platform/dynlib/DynLib.h"
 #include "tests/support/RecvData.h"
 #include "tests/unit/BoxRecorder.h"
 #include "transfer/common/TelRules.h"
+#include "transfer/import/AddressCompletions.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,32 @@ TEST_F(ImportStoreTest, DirectoryFieldsFromTheLine)
     MeiboTable->First();
     EXPECT_EQ(MeiboTable->FieldByName("AddDateTime").AsDateTime(), Moment.addMSecs(-123));
     EXPECT_EQ(MeiboTable->FieldByName("UpdDateTime").AsDateTime(), Moment);
+}
+
+TEST_F(ImportStoreTest, AnAddressIsAskedOnceARunAndEachOfItsLinesCompletedAlike)
+{
+    const QString Counting = QStringLiteral(VX_FIXTURE_DIR "/dic_counting");
+    TDynLib Geomark;
+    ASSERT_TRUE(Geomark.Load(Counting + "/Geomark.so"));
+    auto Lookups = Geomark.SymbolAs<int (*)()>("FixtureLookups");
+    TContinualAdrsSearch Search(Counting, {});
+    TAddressCompletions Completions(Search);
+    TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
+    TImportStore Store(*MeiboTable, TImportDest::Meibo, {RankHistory, SelItemHistory});
+    Store.Now = [] { return Moment; };
+    Store.AdrsSearch = &Completions;
+    Store.ReadTableState();
+    const int Before = Lookups();
+    // The library fails on an address beginning with "E": such a line is asked again, and left as it is.
+    for (const auto& [Tel, Pos, Adrs] : {std::tuple{"0311111111", "", "東京都江東区"},
+                                         {"0322222222", "", "東京都江東区"},
+                                         {"0333333333", "123-4567", "東京都江東区"},
+                                         {"0344444444", "", "E"},
+                                         {"0355555555", "", "E"}})
+        ASSERT_EQ(Store.StoreRecord(Values(27, {{1, Tel}, {3, Pos}, {4, Adrs}})), ImportStored);
+    EXPECT_EQ(Lookups() - Before, 1);
+    EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT Pos, JisCode, Latitude, Longitude FROM Meibo ORDER BY RecNo"),
+              QStringList({"1350099||1000|2000", "1350099||1000|2000", "1234567||1000|2000", "||0|0", "||0|0"}));
 }
 
 TEST_F(ImportStoreTest, ALatitudeThatIsNoWholeNumberFailsTheLine)

@@ -8,6 +8,7 @@
 #include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 #include "transfer/common/TableCopy.h"
+#include "transfer/import/AddressCompletions.h"
 #include "transfer/import/ImportStore.h"
 
 #include <QDebug>
@@ -168,6 +169,7 @@ void TImportRun::Close()
     FUse.reset();
     FReader.reset();
     FFile.reset();
+    FAddresses.reset();
     FAdrsSearch.reset();
 }
 
@@ -186,8 +188,10 @@ void TImportRun::Begin()
     FCounts = {};
     const bool Directory = Options.Dest == TImportDest::Meibo;
     // The history takes no address; the directory asks the address library only when told to.
-    if (Directory && !Options.NotAutoSupplement)
+    if (Directory && !Options.NotAutoSupplement) {
         FAdrsSearch = std::make_unique<TContinualAdrsSearch>(ProgramPath, ProgramPath + QStringLiteral("Dic/"));
+        FAddresses = std::make_unique<TAddressCompletions>(*FAdrsSearch);
+    }
 
     TUserFile Opened = OpenUserFile(FileName);
     if (!Opened.Ok()) {
@@ -212,7 +216,7 @@ void TImportRun::Begin()
         TImportPickLists{FData->Rank(), {FData->SelItem(0), FData->SelItem(1), FData->SelItem(2)}});
     FStore->SameReplace = Options.SameReplace;
     FStore->ExpectedRows = LineCount;
-    FStore->AdrsSearch = FAdrsSearch.get();
+    FStore->AdrsSearch = FAddresses.get();
     FStore->ReadTableState();
     FIndexesDeferred = false;
     if (DefersIndexes(LineCount, FStore->RecordCount, DeferIndexesFrom)) {

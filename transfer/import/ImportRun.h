@@ -13,6 +13,7 @@
 #include <optional>
 
 class QFile;
+class TAddressCompletions;
 class TContinualAdrsSearch;
 class TDMVxRelvo16;
 class TImportStore;
@@ -138,6 +139,7 @@ private:
     bool FIndexesDeferred = false;
     TImportCounts FCounts;
     std::unique_ptr<TContinualAdrsSearch> FAdrsSearch;
+    std::unique_ptr<TAddressCompletions> FAddresses;
     std::unique_ptr<QFile> FFile;
     std::unique_ptr<TImportLineReader> FReader;
     TDMVxRelvo16* FData; // a pointer, so that a run can be moved

@@ -1,7 +1,6 @@
 #include "transfer/import/ImportStore.h"
 
 #include "directory/Dashrule.h"
-#include "directory/dic/ConAdrsDicClass.h"
 #include "main/common/CommonText.h"
 #include "main/common/ProductInfo.h"
 #include "main/identify/AppSub.h"
@@ -11,6 +10,7 @@
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/LocalTime.h"
 #include "transfer/common/TelRules.h"
+#include "transfer/import/AddressCompletions.h"
 
 #include <cmath>
 
@@ -194,7 +194,7 @@ void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Re
         }
 }
 
-void SupplementAddress(TContinualAdrsSearch& Search, const QString& Address, QString& PostalCode, QString& JisCode,
+void SupplementAddress(TAddressCompletions& Search, const QString& Address, QString& PostalCode, QString& JisCode,
                        QString& KajoCode, qint32& Latitude, qint32& Longitude)
 {
     const QString Trimmed = TrimBlanks(Address);
@@ -206,9 +206,10 @@ void SupplementAddress(TContinualAdrsSearch& Search, const QString& Address, QSt
     if (!NeedPos && !NeedJis && !NeedCoordinates)
         return;
     try {
-        if (Search.Search(Trimmed) != 0)
+        const TContinualAdrsResult* Found = Search.Find(Trimmed);
+        if (!Found)
             return;
-        const TContinualAdrsResult& Result = Search.GetResult(true);
+        const TContinualAdrsResult& Result = *Found;
         if (NeedPos)
             PostalCode = DigitsOnly(Result.Pos.left(9));
         if (NeedJis) {
@@ -226,7 +227,7 @@ void SupplementAddress(TContinualAdrsSearch& Search, const QString& Address, QSt
     }
 }
 
-void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TContinualAdrsSearch* Search,
+void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TAddressCompletions* Search,
                          const QDateTime& Now)
 {
     for (int Slot = 0; Slot < 2; ++Slot) {

@@ -15,7 +15,7 @@
 
 class TTable;
 class TField;
-class TContinualAdrsSearch;
+class TAddressCompletions;
 class TPickListIndex;
 class THistoryData;
 
@@ -59,13 +59,13 @@ void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Re
 
 // Missing postal code, address code or coordinates of Address completed from the continual address
 // search; a failing search changes nothing.
-void SupplementAddress(TContinualAdrsSearch& Search, const QString& Address, QString& PostalCode, QString& JisCode,
+void SupplementAddress(TAddressCompletions& Search, const QString& Address, QString& PostalCode, QString& JisCode,
                        QString& KajoCode, qint32& Latitude, qint32& Longitude);
 
 // The directory fields of Record from the line's values (after FindSameNumbers). Search, when
 // given, completes the address. Throws on a value that fails the line (a coordinate that is no
 // whole number).
-void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TContinualAdrsSearch* Search,
+void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TAddressCompletions* Search,
                          const QDateTime& Now);
 
 // The pick lists a run adds the texts of its stored rows to; a list not given is left alone.
@@ -87,7 +87,7 @@ public:
     bool SameReplace = false;
     // The lines the run is to store, when known: the pick lists make room for their values at once.
     qint64 ExpectedRows = 0;
-    TContinualAdrsSearch* AdrsSearch = nullptr; // completion of addresses; none: off
+    TAddressCompletions* AdrsSearch = nullptr; // completion of addresses; none: off
     std::function<QDateTime()> Now = [] { return LocalNow(); };
 
     // The table's state at the start of the run: its rows, and the next record number (0 for an
