@@ -383,12 +383,15 @@ void TTable::TImpl::ForgetStatements()
     }
     FStatements.clear();
     FKept = {};
+    for (TKeyLookup& Lookup : FKeyLookups)
+        Lookup.Statement = nullptr;
 }
 
 void TTable::TImpl::Disconnect()
 {
     ForgetStatements();
     FLookupSql.clear();
+    FKeyLookups.clear();
     if (FDb)
         sqlite3_close_v2(FDb);
     FDb = nullptr;
@@ -654,6 +657,7 @@ void TTable::TImpl::ReadDefinition()
 void TTable::TImpl::BuildIndexes()
 {
     FIndexes.clear();
+    FKeyLookups.clear();
     FRowIdIsPrimary = false;
     FPrimaryField = -1;
     TIndexInfo PrimaryInfo;

@@ -460,23 +460,36 @@ QString TTable::TImpl::KeySearchSql(const TIndexInfo& Index, int KeyLength, cons
 QVariant TTable::TImpl::LookupKey(const QString& IndexName, const QVariantList& Values, const QString& ResultField)
 {
     CheckActive();
-    const TKeySearch Search = KeySearch(IndexName, Values, "LookupKey");
-    const int Result = FFieldIndex.value(ResultField.toLower(), -1);
-    if (Result < 0)
-        throw EDatabaseError(QStringLiteral("Field '%1' not found in table %2").arg(ResultField, FTableName));
-    // The text is made once per index, key length and field: bulk work asks the same look-up again
-    // and again.
-    const QString Key = Search.Index->Name + u'|' + QString::number(Values.size()) + u'|' + QString::number(Result);
-    auto Sql = FLookupSql.constFind(Key);
-    if (Sql == FLookupSql.constEnd())
-        Sql = FLookupSql.insert(
-            Key, KeySearchSql(*Search.Index, static_cast<int>(Values.size()), Quote(FDef.Fields[Result].Name)));
-    sqlite3_stmt* Statement = Prepare(*Sql);
-    Bind(Statement, Search.Binds);
+    TKeyLookup* Lookup = nullptr;
+    for (TKeyLookup& Each : FKeyLookups)
+        if (Each.Length == Values.size() && Each.IndexName == IndexName && Each.ResultField == ResultField)
+            Lookup = &Each;
+    if (!Lookup) {
+        const TKeySearch Search = KeySearch(IndexName, Values, "LookupKey");
+        const int Result = FFieldIndex.value(ResultField.toLower(), -1);
+        if (Result < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found in table %2").arg(ResultField, FTableName));
+        Lookup = &FKeyLookups.emplace_back(TKeyLookup{
+            IndexName, ResultField, Values.size(), static_cast<size_t>(Search.Index - FIndexes.data()), Result,
+            KeySearchSql(*Search.Index, static_cast<int>(Values.size()), Quote(FDef.Fields[Result].Name))});
+    }
+    sqlite3_stmt* Statement = Lookup->Statement;
+    if (Statement) {
+        CountSteps(Statement);
+        sqlite3_reset(Statement);
+    } else {
+        // Prepare may forget every kept statement to make room; this one is kept after it.
+        Statement = Prepare(Lookup->Sql);
+        Lookup->Statement = Statement;
+    }
+    const QList<int>& Fields = FIndexes[Lookup->Index].FieldIndexes;
+    for (int I = 0; I < Values.size(); ++I)
+        BindValue(Statement, I + 1,
+                  Fields.isEmpty() ? QVariant(Values[I].toLongLong()) : ToStorage(Fields[I], Values[I]));
     QVariant Value;
     const int Rc = TableInternal::Step(Statement);
     if (Rc == SQLITE_ROW)
-        Value = ColumnValue(Statement, 0, FDef.Fields[Result].Type);
+        Value = ColumnValue(Statement, 0, FDef.Fields[Lookup->Result].Type);
     sqlite3_reset(Statement);
     if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
         Fail(QStringLiteral("Cannot read"));

@@ -202,7 +202,21 @@ struct TTable::TImpl
     std::unique_ptr<TableInternal::TOpenLock> FOpenLock;
     sqlite3* FDb = nullptr;
     QHash<QString, sqlite3_stmt*> FStatements;
-    QHash<QString, QString> FLookupSql; // LookupKey's statements by index, key length and field
+    QHash<QString, QString> FLookupSql; // LookupRecords' statements by index and key length
+    // LookupKey's look-ups as asked, each resolved and its statement prepared once: bulk work asks
+    // the same one again and again, and making its text and finding it by that text each time cost
+    // twice what SQLite's search does. Statements of FStatements; ForgetStatements drops them.
+    struct TKeyLookup
+    {
+        QString IndexName;
+        QString ResultField;
+        qsizetype Length = 0;
+        size_t Index = 0; // in FIndexes
+        int Result = 0;   // the field answered
+        QString Sql;
+        sqlite3_stmt* Statement = nullptr;
+    };
+    std::vector<TKeyLookup> FKeyLookups;
 
     TTableDef FDef;
     bool FProtected = false;

@@ -591,10 +591,16 @@ TEST_F(TableEngineTest, LookupKeyAnswersWithoutMovingTheCursor)
     EXPECT_FALSE(Table.LookupKey("Tel", {"0399"}, "RecNo").isValid());
     EXPECT_EQ(Table.LookupKey("Name", {"A"}, "RecNo"), QVariant(qint64(1))) << "the index folds case";
     EXPECT_EQ(Table.LookupKey("", {2}, "Name"), QVariant(QStringLiteral("c")));
+    // The same look-up asked again answers for its new key alone.
+    EXPECT_EQ(Table.LookupKey("Tel", {"0322"}, "RecNo"), QVariant(qint64(2)));
+    EXPECT_FALSE(Table.LookupKey("Tel", {"0399"}, "RecNo").isValid());
     EXPECT_EQ(Table.FieldByName("RecNo").AsInteger(), 2);
     EXPECT_EQ(Table.IndexName(), QStringLiteral("Name"));
     EXPECT_EQ(Forward(), QList<int>({3, 2}));
     EXPECT_THROW((void)Table.LookupKey("Gone", {"x"}, "RecNo"), EDatabaseError);
+    Table.Close();
+    Table.Open();
+    EXPECT_EQ(Table.LookupKey("Tel", {"0311"}, "RecNo"), QVariant(qint64(1)));
 }
 
 // A table object that goes away in the middle of its work (a record being edited inside a bulk
