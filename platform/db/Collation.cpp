@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -280,12 +281,37 @@ int CollateCp932Ci(void*, int LengthA, const void* A, int LengthB, const void* B
 
 } // namespace
 
+namespace {
+
+// How many leading bytes A and B share, up to Length. An index's keys share long heads (a company's
+// name, a town's street): eight bytes are compared at a time, the first differing byte found in
+// the word that differs.
+int SameHead(const char* A, const char* B, int Length)
+{
+    int Same = 0;
+    for (; Same + 8 <= Length; Same += 8) {
+        std::uint64_t WordA = 0;
+        std::uint64_t WordB = 0;
+        std::memcpy(&WordA, A + Same, 8);
+        std::memcpy(&WordB, B + Same, 8);
+        if (const std::uint64_t Differ = WordA ^ WordB; Differ != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return Same + std::countr_zero(Differ) / 8;
+            break;
+        }
+    }
+    while (Same < Length && A[Same] == B[Same])
+        ++Same;
+    return Same;
+}
+
+} // namespace
+
 int CompareCp932(const char* A, int LengthA, const char* B, int LengthB, bool FoldAscii)
 {
     // Each character maps on its own, so an equal head of UTF-8 bytes is an equal head of CP932
     // bytes: start at the first character that differs.
-    const int Shorter = std::min(LengthA, LengthB);
-    int Same = static_cast<int>(std::mismatch(A, A + Shorter, B).first - A);
+    int Same = SameHead(A, B, std::min(LengthA, LengthB));
     if (Same == LengthA && Same == LengthB)
         return 0;
     // The common case: the first difference lies between two ASCII characters (or an end).

@@ -64,7 +64,8 @@ TEST(Cp932CollationTest, AgreesWithIconvOnRandomMixedTexts)
     };
     int Compared = 0;
     for (int I = 0; I < 3000; ++I) {
-        const QString Head = RandomText(3);
+        // Heads of up to a dozen characters: the shared head is compared eight bytes at a time.
+        const QString Head = RandomText(12);
         const QString A = Head + RandomText(4);
         const QString B = Random.bounded(4) == 0 ? A : Head + RandomText(4);
         for (const bool Fold : {false, true}) {
