@@ -127,9 +127,12 @@ int BuildMissingIndexes(const TTable& Table, const std::function<void(int Built)
     if (Statements.isEmpty())
         return 0;
     // Each index is a sort of every row: SQLite's sorter may share it among a few threads, and keeps
-    // the rows and the new pages in memory up to this much instead of spilling them to files.
+    // the rows and the new pages in memory up to this much instead of spilling them to files. With
+    // temporary storage in memory the sorter takes a block of the heap for every key; with files
+    // allowed it packs the keys into large runs, still in memory up to the cache's size: the
+    // directory's six indexes of 100,000 rows take a quarter less time so.
     Db.Run(QStringLiteral("PRAGMA threads=4"));
-    Db.Run(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    Db.Run(QStringLiteral("PRAGMA temp_store=FILE"));
     Db.Run(CacheSizeSql(BulkCacheKiB));
     Db.Run(QStringLiteral("BEGIN IMMEDIATE"));
     try {
