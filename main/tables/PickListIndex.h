@@ -37,10 +37,28 @@ private:
         // items as the list had them, then the added ones.
         qint64 Place = 0;
     };
+    // The saved form of an indexed entry, in FBytes.
+    struct TKey
+    {
+        quint32 Hash = 0;  // the low bits of the form's hash
+        qint32 Entry = -1; // -1: the slot is free
+        qint32 Offset = 0;
+        qint32 Length = 0;
+    };
+
+    // The slot of Bytes: the one holding its entry, or the free one where it would go.
+    [[nodiscard]] qsizetype SlotOf(QByteArrayView Bytes, size_t Hash) const;
+    // Indexes Entry under Bytes, whose slot SlotOf answered.
+    void Index(qsizetype Slot, QByteArrayView Bytes, size_t Hash, qsizetype Entry);
+    void Grow(qsizetype Keys);
 
     THistoryData& FList;
     QList<TEntry> FEntries;
-    QHash<QByteArray, qsizetype> FByBytes; // the first entry of each saved form
+    // An open table of the first entry of each saved form, the forms one after another in FBytes:
+    // a run of many values of their own makes no block of the heap for each of them, nor frees one.
+    QList<TKey> FSlots;
+    qsizetype FKeys = 0;
+    QByteArray FBytes;
     qint64 FFronts = 0;
     qint64 FNextEnd = 0;
     bool FChanged = false;
