@@ -105,7 +105,34 @@ void SplitQuoted(QStringList& Fields, const QString& Line, int Last, const QStri
     qsizetype PieceStart = 0;
     bool InQuote = false;
     int I = 0;
-    while (I < Last && !Separator.isEmpty()) {
+    const bool OneCharacter = Separator.size() == 1 && Separator.at(0) != u'"';
+    if (OneCharacter) {
+        // A one-character separator, as every text file's comma: one pass over the line counts the
+        // quotes of each piece as it finds its end, where a search for the separator and a count of
+        // the piece's quotes each called out for every field.
+        const QChar Sep = Separator.at(0);
+        bool OddQuotes = false;
+        for (qsizetype At = 0; At < Text.size() && I < Last; ++At) {
+            const QChar Char = Text[At];
+            if (Char == u'"') {
+                OddQuotes = !OddQuotes;
+                continue;
+            }
+            if (Char != Sep)
+                continue;
+            const bool Opens = InQuote != OddQuotes;
+            OddQuotes = false;
+            if (Opens) {
+                InQuote = true;
+                continue;
+            }
+            InQuote = false;
+            Fields[I] = Line.mid(FieldStart, At - FieldStart);
+            FieldStart = At + 1;
+            ++I;
+        }
+    }
+    while (!OneCharacter && I < Last && !Separator.isEmpty()) {
         const qsizetype At = Line.indexOf(Separator, PieceStart);
         if (At < 0)
             break;

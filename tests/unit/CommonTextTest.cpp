@@ -192,9 +192,12 @@ TEST(CommonText, SplitTextQuoted)
             {u"\"a,b\"", 0, SplitQuotedUnquote, 0, {u"a,b"}},
             {u"a,b,c", 0, SplitQuotedKeepQuotes, 0, {u"a,b,c"}},
             {u"a,b", -3, SplitQuotedUnquote, 0, {u"a,b"}},
+            // Quotes are counted piece by piece, wherever they stand in it.
+            {u"a\"b,c\",d\"\"e,f", 3, SplitQuotedKeepQuotes, 0, {u"a\"b,c\"", u"d\"\"e", u"f", u""}},
         },
         QStringLiteral(","));
     EXPECT_EQ(SplitText(S(u"a\t\"b\tc\"\td"), 2, SplitQuotedUnquote, QStringLiteral("\t")), L({u"a", u"b\tc", u"d"}));
+    EXPECT_EQ(SplitText(S(u"\"a::b\"::c::d"), 1, SplitQuotedUnquote, QStringLiteral("::")), L({u"a::b", u"c::d"}));
 }
 
 TEST(CommonText, SplitTextTakesItsLineFromTheFirstField)
