@@ -143,6 +143,10 @@ public:
     // Lookup it leaves the cursor, the current index, a range and a filter alone, so a look-up in
     // another index costs no repositioning (bulk work asks it once or twice a record).
     [[nodiscard]] QVariant LookupKey(const QString& IndexName, const QVariantList& Values, const QString& ResultField);
+    // LookupKey for each (index, value of its first field) of Keys, all in one statement: bulk work
+    // that asks a record's look-ups together pays for one statement instead of one each.
+    [[nodiscard]] std::vector<QVariant> LookupKeys(const QList<std::pair<QString, QVariant>>& Keys,
+                                                   const QString& ResultField);
     // For each of Keys, the field values (in field order, as the table keeps them: text, days,
     // integers) of the first record in the order of the index IndexName whose leading index fields
     // equal the key; an empty list where there is none. One read transaction for all of them, so a

@@ -457,6 +457,20 @@ QString TTable::TImpl::KeySearchSql(const TIndexInfo& Index, int KeyLength, cons
            Index.Columns.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT 1");
 }
 
+sqlite3_stmt* TTable::TImpl::KeyLookupStatement(TKeyLookup& Lookup)
+{
+    sqlite3_stmt* Statement = Lookup.Statement;
+    if (Statement) {
+        CountSteps(Statement);
+        sqlite3_reset(Statement);
+        return Statement;
+    }
+    // Prepare may forget every kept statement to make room; this one is kept after it.
+    Statement = Prepare(Lookup.Sql);
+    Lookup.Statement = Statement;
+    return Statement;
+}
+
 QVariant TTable::TImpl::LookupKey(const QString& IndexName, const QVariantList& Values, const QString& ResultField)
 {
     CheckActive();
@@ -469,20 +483,16 @@ QVariant TTable::TImpl::LookupKey(const QString& IndexName, const QVariantList& 
         const int Result = FFieldIndex.value(ResultField.toLower(), -1);
         if (Result < 0)
             throw EDatabaseError(QStringLiteral("Field '%1' not found in table %2").arg(ResultField, FTableName));
-        Lookup = &FKeyLookups.emplace_back(TKeyLookup{
-            IndexName, ResultField, Values.size(), static_cast<size_t>(Search.Index - FIndexes.data()), Result,
-            KeySearchSql(*Search.Index, static_cast<int>(Values.size()), Quote(FDef.Fields[Result].Name))});
+        Lookup = &FKeyLookups.emplace_back(
+            TKeyLookup{IndexName,
+                       ResultField,
+                       Values.size(),
+                       {static_cast<size_t>(Search.Index - FIndexes.data())},
+                       Result,
+                       KeySearchSql(*Search.Index, static_cast<int>(Values.size()), Quote(FDef.Fields[Result].Name))});
     }
-    sqlite3_stmt* Statement = Lookup->Statement;
-    if (Statement) {
-        CountSteps(Statement);
-        sqlite3_reset(Statement);
-    } else {
-        // Prepare may forget every kept statement to make room; this one is kept after it.
-        Statement = Prepare(Lookup->Sql);
-        Lookup->Statement = Statement;
-    }
-    const QList<int>& Fields = FIndexes[Lookup->Index].FieldIndexes;
+    sqlite3_stmt* Statement = KeyLookupStatement(*Lookup);
+    const QList<int>& Fields = FIndexes[Lookup->Indexes.front()].FieldIndexes;
     for (int I = 0; I < Values.size(); ++I)
         BindValue(Statement, I + 1,
                   Fields.isEmpty() ? QVariant(Values[I].toLongLong()) : ToStorage(Fields[I], Values[I]));
@@ -494,6 +504,55 @@ QVariant TTable::TImpl::LookupKey(const QString& IndexName, const QVariantList& 
     if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
         Fail(QStringLiteral("Cannot read"));
     return Value;
+}
+
+std::vector<QVariant> TTable::TImpl::LookupKeys(const QList<std::pair<QString, QVariant>>& Keys,
+                                                const QString& ResultField)
+{
+    CheckActive();
+    std::vector<QVariant> Found(static_cast<size_t>(Keys.size()));
+    if (Keys.isEmpty())
+        return Found;
+    QString Names;
+    for (const auto& Key : Keys)
+        Names += Key.first + u'\n';
+    TKeyLookup* Lookup = nullptr;
+    for (TKeyLookup& Each : FKeyLookups)
+        if (Each.Length < 0 && Each.IndexName == Names && Each.ResultField == ResultField)
+            Lookup = &Each;
+    if (!Lookup) {
+        const int Result = FFieldIndex.value(ResultField.toLower(), -1);
+        if (Result < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found in table %2").arg(ResultField, FTableName));
+        TKeyLookup Made{Names, ResultField, -1, {}, Result, {}};
+        QStringList Parts;
+        for (const auto& Key : Keys) {
+            const TKeySearch Search = KeySearch(Key.first, {Key.second}, "LookupKeys");
+            Made.Indexes.push_back(static_cast<size_t>(Search.Index - FIndexes.data()));
+            // Each look-up is LookupKey's own statement, tagged with its place among the keys.
+            Parts << QStringLiteral("SELECT %1, * FROM (%2)")
+                         .arg(Parts.size())
+                         .arg(KeySearchSql(*Search.Index, 1, Quote(FDef.Fields[Result].Name)));
+        }
+        Made.Sql = Parts.join(QStringLiteral(" UNION ALL "));
+        Lookup = &FKeyLookups.emplace_back(std::move(Made));
+    }
+    sqlite3_stmt* Statement = KeyLookupStatement(*Lookup);
+    for (int I = 0; I < Keys.size(); ++I) {
+        const QList<int>& Fields = FIndexes[Lookup->Indexes[static_cast<size_t>(I)]].FieldIndexes;
+        BindValue(Statement, I + 1,
+                  Fields.isEmpty() ? QVariant(Keys[I].second.toLongLong()) : ToStorage(Fields[0], Keys[I].second));
+    }
+    int Rc = SQLITE_ROW;
+    while ((Rc = TableInternal::Step(Statement)) == SQLITE_ROW) {
+        const int Tag = sqlite3_column_int(Statement, 0);
+        if (Tag >= 0 && Tag < Keys.size())
+            Found[static_cast<size_t>(Tag)] = ColumnValue(Statement, 1, FDef.Fields[Lookup->Result].Type);
+    }
+    sqlite3_reset(Statement);
+    if (Rc != SQLITE_DONE)
+        Fail(QStringLiteral("Cannot read"));
+    return Found;
 }
 
 void TTable::TImpl::SetRange(const QVariantList& Low, const QVariantList& High)

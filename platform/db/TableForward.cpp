@@ -177,6 +177,11 @@ QVariant TTable::LookupKey(const QString& IndexName, const QVariantList& Values,
     return FImpl->LookupKey(IndexName, Values, ResultField);
 }
 
+std::vector<QVariant> TTable::LookupKeys(const QList<std::pair<QString, QVariant>>& Keys, const QString& ResultField)
+{
+    return FImpl->LookupKeys(Keys, ResultField);
+}
+
 std::vector<QVariantList> TTable::LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys)
 {
     return FImpl->LookupRecords(IndexName, Keys);

@@ -51,6 +51,8 @@ struct TTable::TImpl
     void Refresh();
     [[nodiscard]] bool FindKey(const QVariantList& Values);
     [[nodiscard]] QVariant LookupKey(const QString& IndexName, const QVariantList& Values, const QString& ResultField);
+    [[nodiscard]] std::vector<QVariant> LookupKeys(const QList<std::pair<QString, QVariant>>& Keys,
+                                                   const QString& ResultField);
     [[nodiscard]] std::vector<QVariantList> LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys);
     void SetRange(const QVariantList& Low, const QVariantList& High);
     void CancelRange();
@@ -208,15 +210,17 @@ struct TTable::TImpl
     // twice what SQLite's search does. Statements of FStatements; ForgetStatements drops them.
     struct TKeyLookup
     {
-        QString IndexName;
+        QString IndexName; // LookupKeys': the names one a line
         QString ResultField;
-        qsizetype Length = 0;
-        size_t Index = 0; // in FIndexes
-        int Result = 0;   // the field answered
+        qsizetype Length = 0;        // LookupKeys': -1
+        std::vector<size_t> Indexes; // in FIndexes
+        int Result = 0;              // the field answered
         QString Sql;
         sqlite3_stmt* Statement = nullptr;
     };
     std::vector<TKeyLookup> FKeyLookups;
+    // The statement of Lookup, ready for its values.
+    sqlite3_stmt* KeyLookupStatement(TKeyLookup& Lookup);
 
     TTableDef FDef;
     bool FProtected = false;

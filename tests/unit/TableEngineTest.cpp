@@ -591,9 +591,13 @@ TEST_F(TableEngineTest, LookupKeyAnswersWithoutMovingTheCursor)
     EXPECT_FALSE(Table.LookupKey("Tel", {"0399"}, "RecNo").isValid());
     EXPECT_EQ(Table.LookupKey("Name", {"A"}, "RecNo"), QVariant(qint64(1))) << "the index folds case";
     EXPECT_EQ(Table.LookupKey("", {2}, "Name"), QVariant(QStringLiteral("c")));
-    // The same look-up asked again answers for its new key alone.
+    // The same look-up asked again answers for its new key alone; several asked in one statement
+    // answer as each alone.
     EXPECT_EQ(Table.LookupKey("Tel", {"0322"}, "RecNo"), QVariant(qint64(2)));
     EXPECT_FALSE(Table.LookupKey("Tel", {"0399"}, "RecNo").isValid());
+    for (const char* Second : {"C", "Z"})
+        EXPECT_EQ(Table.LookupKeys({{"Tel", "0311"}, {"Name", Second}, {"Tel", "0399"}}, "RecNo"),
+                  (std::vector<QVariant>{qint64(1), Second[0] == 'C' ? QVariant(qint64(2)) : QVariant(), QVariant()}));
     EXPECT_EQ(Table.FieldByName("RecNo").AsInteger(), 2);
     EXPECT_EQ(Table.IndexName(), QStringLiteral("Name"));
     EXPECT_EQ(Forward(), QList<int>({3, 2}));

@@ -12,6 +12,7 @@
 #include "transfer/common/TelRules.h"
 #include "transfer/import/AddressCompletions.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -86,14 +87,22 @@ qint32 ReadCoordinate(const QString& Value)
     return Number > 2147483647LL ? 0 : static_cast<qint32>(Number);
 }
 
-// Looks Number up in SchTel1, then in SchTel2; the RecNo of the entry found.
-std::optional<int> FindEntry(TTable& Table, const QString& Number)
+// Looks each of Numbers up in SchTel1, then in SchTel2, all in one statement: the RecNo of the entry
+// found for each.
+std::array<std::optional<int>, 2> FindEntries(TTable& Table, const QStringList& Numbers)
 {
-    for (const char* Index : {"SchTel1", "SchTel2"})
-        if (const QVariant RecNo = Table.LookupKey(QLatin1String(Index), {Number}, QStringLiteral("RecNo"));
-            RecNo.isValid())
-            return RecNo.toInt();
-    return std::nullopt;
+    const QString SchTel1 = QStringLiteral("SchTel1");
+    const QString SchTel2 = QStringLiteral("SchTel2");
+    QList<std::pair<QString, QVariant>> Keys;
+    for (const QString& Number : Numbers)
+        Keys << std::pair{SchTel1, QVariant(Number)} << std::pair{SchTel2, QVariant(Number)};
+    const std::vector<QVariant> RecNos = Table.LookupKeys(Keys, QStringLiteral("RecNo"));
+    std::array<std::optional<int>, 2> Found;
+    for (size_t I = 0; I < Found.size() && I * 2 < RecNos.size(); ++I)
+        for (const QVariant& RecNo : {RecNos[I * 2], RecNos[I * 2 + 1]})
+            if (!Found[I] && RecNo.isValid())
+                Found[I] = RecNo.toInt();
+    return Found;
 }
 
 } // namespace
@@ -183,15 +192,16 @@ void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Re
         Count = 2;
         return;
     }
-    if (const std::optional<int> Found = FindEntry(Table, Number1)) {
+    const auto [Found1, Found2] =
+        FindEntries(Table, Number2.isEmpty() ? QStringList{Number1} : QStringList{Number1, Number2});
+    if (Found1) {
         ++Count;
-        FoundRecNo = *Found;
+        FoundRecNo = *Found1;
     }
-    if (!Number2.isEmpty())
-        if (const std::optional<int> Found = FindEntry(Table, Number2); Found && (Count == 0 || *Found != FoundRecNo)) {
-            ++Count;
-            FoundRecNo = *Found;
-        }
+    if (Found2 && (Count == 0 || *Found2 != FoundRecNo)) {
+        ++Count;
+        FoundRecNo = *Found2;
+    }
 }
 
 void SupplementAddress(TAddressCompletions& Search, const QString& Address, QString& PostalCode, QString& JisCode,
