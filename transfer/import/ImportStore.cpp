@@ -357,7 +357,11 @@ int TImportStore::StoreHistoryRow(const QStringList& Values)
         if (const int Result = ConvertHistoryRow(Values, Record); Result != ImportStored)
             return Result;
         FTable.Append();
-        auto Set = [this](const char* Name, const QString& Value) { Field(Name).SetAsString(Value); };
+        // The new row's texts are empty already and stored as empty texts.
+        auto Set = [this](const char* Name, const QString& Value) {
+            if (!Value.isEmpty())
+                Field(Name).SetAsString(Value);
+        };
         Field("RecNo").SetAsInteger(NextRecNo);
         Field("AxsDateTime").SetAsDateTime(Now());
         Field("RecvDateTime").SetAsFloat(Record.RecvDateTime);
@@ -421,7 +425,11 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
         }
         const QDateTime Now = this->Now();
         ConvertDirectoryRow(Values, Record, AdrsSearch, Now);
-        auto Set = [this](const char* Name, const QString& Value) { Field(Name).SetAsString(Value); };
+        // A new entry's texts are empty already and stored as empty texts: most items of a line are.
+        auto Set = [this, NewEntry](const char* Name, const QString& Value) {
+            if (!NewEntry || !Value.isEmpty())
+                Field(Name).SetAsString(Value);
+        };
         auto SetInt = [this](const char* Name, int Value) { Field(Name).SetAsInteger(Value); };
         if (NewEntry)
             SetInt("RecNo", NextRecNo);
