@@ -176,40 +176,45 @@ TEST(ImportScaleTest, TheImportLeavesThePickListsAsMovesOneByOneWould)
 TEST(ImportScaleTest, TheIndexMatchesTheListOnRandomMovesAndAdditions)
 {
     TRecvData Data;
-    THistoryData& Moved = *SelItemHistory[1];
-    THistoryData Plain(Data.Folder + QStringLiteral("plain.mtd"), true, Moved.ItemBytes());
-    (void)Plain.Load();
-    QRandomGenerator Random(49);
-    for (int I = 0; I < 20; ++I) {
-        const QString Text = QStringLiteral("値%1").arg(Random.bounded(12));
-        Moved.Add(Text, I + 1);
-        Plain.Add(Text, I + 1);
-    }
-    TPickListIndex Index(Moved);
-    for (int Step = 0; Step < 300; ++Step) {
-        // Two spellings that are one text in the file count as one item.
-        const QString Text =
-            Random.bounded(5) == 0
-                ? (Random.bounded(2) == 0 ? QStringLiteral("〜%1") : QStringLiteral("～%1")).arg(Random.bounded(3))
-                : QStringLiteral("値%1").arg(Random.bounded(40));
-        const int At = Plain.IndexOf(Text);
-        EXPECT_EQ(Index.Contains(Text), At >= 0) << Step;
-        if (Random.bounded(2) == 0) {
-            if (At >= 0)
-                Plain.Delete(At);
-            Plain.Insert(0, Text, 0);
-            Index.MoveToFront(Text);
-        } else if (At < 0) {
-            Plain.Add(Text, 0);
-            Index.AddIfAbsent(Text);
-        } else {
-            Index.AddIfAbsent(Text);
+    // A few values named again and again, and hundreds that make the index grow several times.
+    for (const auto& [Kinds, Steps] : {std::pair{40, 300}, std::pair{300, 1500}}) {
+        THistoryData Moved(Data.Folder + QStringLiteral("moved%1.mtd").arg(Kinds), true,
+                           SelItemHistory[1]->ItemBytes());
+        THistoryData Plain(Data.Folder + QStringLiteral("plain%1.mtd").arg(Kinds), true, Moved.ItemBytes());
+        (void)Moved.Load();
+        (void)Plain.Load();
+        QRandomGenerator Random(49);
+        for (int I = 0; I < 20; ++I) {
+            const QString Text = QStringLiteral("値%1").arg(Random.bounded(12));
+            Moved.Add(Text, I + 1);
+            Plain.Add(Text, I + 1);
         }
-    }
-    Index.Apply();
-    ASSERT_EQ(Moved.Count(), Plain.Count());
-    for (int I = 0; I < Plain.Count(); ++I) {
-        EXPECT_EQ(Moved.StoredBytes(Moved.GetText(I)), Plain.StoredBytes(Plain.GetText(I))) << I;
+        TPickListIndex Index(Moved);
+        for (int Step = 0; Step < Steps; ++Step) {
+            // Two spellings that are one text in the file count as one item.
+            const QString Text =
+                Random.bounded(5) == 0
+                    ? (Random.bounded(2) == 0 ? QStringLiteral("〜%1") : QStringLiteral("～%1")).arg(Random.bounded(3))
+                    : QStringLiteral("値%1").arg(Random.bounded(Kinds));
+            const int At = Plain.IndexOf(Text);
+            EXPECT_EQ(Index.Contains(Text), At >= 0) << Step;
+            if (Random.bounded(2) == 0) {
+                if (At >= 0)
+                    Plain.Delete(At);
+                Plain.Insert(0, Text, 0);
+                Index.MoveToFront(Text);
+            } else if (At < 0) {
+                Plain.Add(Text, 0);
+                Index.AddIfAbsent(Text);
+            } else {
+                Index.AddIfAbsent(Text);
+            }
+        }
+        Index.Apply();
+        ASSERT_EQ(Moved.Count(), Plain.Count());
+        for (int I = 0; I < Plain.Count(); ++I) {
+            EXPECT_EQ(Moved.StoredBytes(Moved.GetText(I)), Plain.StoredBytes(Plain.GetText(I))) << I;
+        }
     }
 }
 

@@ -602,6 +602,19 @@ TEST_F(TableEngineTest, LookupKeyAnswersWithoutMovingTheCursor)
     EXPECT_EQ(Table.IndexName(), QStringLiteral("Name"));
     EXPECT_EQ(Forward(), QList<int>({3, 2}));
     EXPECT_THROW((void)Table.LookupKey("Gone", {"x"}, "RecNo"), EDatabaseError);
+    EXPECT_THROW((void)Table.LookupKeys({{"Tel", "0311"}, {"Gone", "x"}}, "RecNo"), EDatabaseError);
+    EXPECT_THROW((void)Table.LookupKeys({{"Tel", "0311"}}, "Gone"), EDatabaseError);
+    // Filters of many texts fill the table's statements until it forgets them all, the look-ups'
+    // kept ones with them; so does a table opened again.
+    Table.CancelRange();
+    for (int I = 0; I < 300; ++I) {
+        Table.SetFilter({}, QStringLiteral("RecNo <> %1").arg(I));
+        Table.SetFiltered(true);
+    }
+    Table.SetFiltered(false);
+    EXPECT_EQ(Table.LookupKey("Tel", {"0322"}, "RecNo"), QVariant(qint64(2)));
+    EXPECT_EQ(Table.LookupKeys({{"Tel", "0311"}, {"Name", "C"}, {"Tel", "0399"}}, "RecNo"),
+              (std::vector<QVariant>{qint64(1), qint64(2), QVariant()}));
     Table.Close();
     Table.Open();
     EXPECT_EQ(Table.LookupKey("Tel", {"0311"}, "RecNo"), QVariant(qint64(1)));
