@@ -146,18 +146,55 @@ const TFoldMap& FoldMap()
     return Fold;
 }
 
+// Per block of 64 BMP code points (the code point shifted right by 6): whether one of them folds
+// to another. Few blocks hold such a character, and a two- or three-byte UTF-8 character names its
+// block in its first two bytes, so most characters are passed over without being decoded.
+using TFoldBlocks = std::array<bool, 0x10000 / 64>;
+
+const TFoldBlocks& FoldBlocks()
+{
+    static TFoldBlocks Blocks{};
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        const TFoldMap& Fold = FoldMap();
+        for (char32_t Code = 0; Code < 0x10000; ++Code)
+            if (Fold[Code] != 0 && Fold[Code] != Code)
+                Blocks[Code >> 6] = true;
+    });
+    return Blocks;
+}
+
+bool IsContinuation(unsigned char Byte)
+{
+    return (Byte & 0xC0) == 0x80;
+}
+
 // Whether a UTF-8 text holds a character that folds to another. Searches fold every row of a
 // column, and nearly every text has nothing to fold: it then passes as it is, without a copy and
 // without leaving UTF-8.
 bool FoldsAny(const unsigned char* Text, int Length)
 {
     const TFoldMap& Fold = FoldMap();
-    for (const unsigned char* Pos = Text; Pos < Text + Length;) {
-        if (*Pos < 0xC2) {
+    const TFoldBlocks& Blocks = FoldBlocks();
+    const unsigned char* const End = Text + Length;
+    for (const unsigned char* Pos = Text; Pos < End;) {
+        const unsigned char Lead = *Pos;
+        if (Lead < 0xC2) {
             ++Pos;
             continue;
         }
-        const char32_t Code = DecodeUtf8(Pos, Text + Length);
+        // Only a well-formed character is passed over whole: a malformed one decodes as DecodeUtf8
+        // reads it, which stops at the first byte that does not continue it.
+        if (Lead < 0xE0 && End - Pos >= 2 && IsContinuation(Pos[1]) && !Blocks[Lead & 0x1F]) {
+            Pos += 2;
+            continue;
+        }
+        if (Lead >= 0xE0 && Lead < 0xF0 && End - Pos >= 3 && IsContinuation(Pos[1]) && IsContinuation(Pos[2]) &&
+            !Blocks[(Lead & 0x0F) << 6 | (Pos[1] & 0x3F)]) {
+            Pos += 3;
+            continue;
+        }
+        const char32_t Code = DecodeUtf8(Pos, End);
         if (Code < 0x10000 && Fold[Code] != 0 && Fold[Code] != Code)
             return true;
     }
@@ -258,14 +295,25 @@ void SqlSearchBegins(sqlite3_context* Context, int, sqlite3_value** Values)
 void SqlSearchContains(sqlite3_context* Context, int Count, sqlite3_value** Values)
 {
     const std::string_view Part = ValueText(Values[0]);
-    std::string Joined;
+    // A search calls this on every row of the table: the joined text reuses the thread's buffer
+    // rather than allocate one a row.
+    thread_local std::string Joined;
+    Joined.clear();
     QByteArray Folded;
     for (int I = 1; I < Count; ++I)
         Joined += SearchText(Values[I], Folded);
-    // As instr: a match starts at a character, never inside one.
+    // As instr: a match starts at a character, never inside one. memmem, unlike a search that
+    // stops at each copy of the part's first byte, does not stop at every kana and kanji.
     bool Found = Part.empty();
-    for (size_t Pos = Joined.find(Part); !Found && Pos != std::string::npos; Pos = Joined.find(Part, Pos + 1))
-        Found = (static_cast<unsigned char>(Joined[Pos]) & 0xC0) != 0x80;
+    const char* const End = Joined.data() + Joined.size();
+    for (const char* From = Joined.data(); !Found && From < End;) {
+        const auto* Match =
+            static_cast<const char*>(memmem(From, static_cast<size_t>(End - From), Part.data(), Part.size()));
+        if (!Match)
+            break;
+        Found = !IsContinuation(static_cast<unsigned char>(*Match));
+        From = Match + 1;
+    }
     sqlite3_result_int(Context, Found ? 1 : 0);
 }
 
@@ -373,6 +421,7 @@ void RegisterCp932Collations(sqlite3* Db)
 {
     Cp932Map();
     FoldMap();
+    FoldBlocks();
     sqlite3_create_function_v2(Db, Cp932FoldFunctionName, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, SqlCp932Fold, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, Cp932SearchBeginsFunctionName, 2,

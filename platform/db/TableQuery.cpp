@@ -101,11 +101,10 @@ struct TCompiled
 };
 
 // The code points that CP932 writes alike are one class under the search's fold. Per BMP code
-// point: the least of its class, and whether the class has others.
+// point: the least of its class.
 struct TFoldClasses
 {
     std::vector<char16_t> Least;
-    std::vector<bool> Shared;
 };
 
 const TFoldClasses& FoldClasses()
@@ -126,12 +125,8 @@ const TFoldClasses& FoldClasses()
             if (From != To)
                 Result.Least[To] = std::min(Result.Least[To], From);
         }
-        Result.Shared.assign(0x10000, false);
-        for (qsizetype I = 0; I < All.size(); ++I) {
+        for (qsizetype I = 0; I < All.size(); ++I)
             Result.Least[All[I].unicode()] = Result.Least[Folded[I].unicode()];
-            if (All[I] != Folded[I])
-                Result.Shared[All[I].unicode()] = Result.Shared[Folded[I].unicode()] = true;
-        }
         return Result;
     }();
     return Classes;
@@ -252,28 +247,13 @@ QString BeginsSql(const TImpl& Table, const TFieldDef& Field, const QString& Par
     return QStringLiteral("(%1 AND %3) OR (%2 > '' AND %2 < '!' AND %3)").arg(Range, Column, Test);
 }
 
-// Contains as a byte scan first: wherever the part occurs in the fields as a search reads them, its
-// characters occur in that order in the stored fields joined (trimming and cutting only take
-// characters away, and only one of a class CP932 writes alike stands for another, so any character
-// matches there). SQLite's GLOB rules nearly every other row out without a call of the search's test,
-// which decides on the rest.
+// Contains as one call of the search's own test a row, on the fields as SQLite reads them: a
+// pre-screen in SQL (the fields joined, then GLOB) cost more per row than the test itself, which
+// reads the stored UTF-8 in place and copies only where a character folds.
 QString ContainsSql(const QStringList& Columns, const QString& Part, QVariantList& Binds)
 {
-    const TFoldClasses& Classes = FoldClasses();
-    QString Pattern = QStringLiteral("*");
-    for (const uint Code : Part.toUcs4()) {
-        if (Code < 0x10000 && Classes.Shared[Code])
-            Pattern += u'?';
-        else if (Code == '*' || Code == '?' || Code == '[')
-            Pattern += u'[' + TextOf(Code) + u']';
-        else
-            Pattern += TextOf(Code);
-        Pattern += u'*';
-    }
-    Binds << Pattern << Part;
-    // GLOB reads a text up to a NUL, where the search reads on in the next field.
-    return QStringLiteral("(%1 GLOB ? OR instr(%1, char(0)) > 0) AND %2(?, %3)")
-        .arg(Columns.join(QStringLiteral(" || ")), QLatin1String(Cp932SearchContainsFunctionName), Columns.join(u", "));
+    Binds << Part;
+    return QStringLiteral("%1(?, %2)").arg(QLatin1String(Cp932SearchContainsFunctionName), Columns.join(u", "));
 }
 
 QString ConditionSql(const TImpl& Table, const TQueryCondition& Condition, bool Seek, QVariantList& Binds)

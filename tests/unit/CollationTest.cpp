@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <array>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -101,6 +102,45 @@ TEST(Cp932CollationTest, BytesThatAreNoUtf8StillOrderConsistently)
             }
         }
     }
+}
+
+// The search's contains test on stored bytes as SQLite hands them over, the part as a search gives it
+// (folded): a character to fold is found wherever it stands, after a character cut short too, and
+// the part runs from one field into the next, up to a field's NUL.
+TEST(Cp932CollationTest, ContainsFindsThePartInTheFieldsAsASearchReadsThem)
+{
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &Db), SQLITE_OK);
+    RegisterCp932Collations(Db);
+    sqlite3_stmt* Statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Db, "SELECT cp932_contains(?, ?, ?, ?, ?)", -1, &Statement, nullptr), SQLITE_OK);
+    const struct
+    {
+        const char* What;
+        QByteArray Part;
+        std::array<QByteArray, 4> Fields;
+        int Expected;
+    } Cases[] = {
+        {"in one field", "ビル5432", {"東京都", "千代田区", "丸の内1丁目", "1番1号　商事ビル5432"}, 1},
+        {"a part no field has", "ビル5433", {"東京都", "千代田区", "丸の内1丁目", "1番1号　商事ビル5432"}, 0},
+        {"across trimmed fields", "都千代田", {"東京都 ", "\t千代田区", "", ""}, 1},
+        {"a wave dash at a field's end", "～3", {"梅田１〜", "3", "", ""}, 1},
+        {"a wave dash after a lead byte cut short", "～3", {"\xE3〜3", "", "", ""}, 1},
+        {"a cent sign after a lead byte cut short", "￠", {"\xC3¢", "", "", ""}, 1},
+        {"up to a NUL", "ビル", {QByteArray("ビ\0ル", 7), "", "", ""}, 0},
+        {"past a NUL into the next field", "ビル", {QByteArray("ビ\0x", 5), "ル", "", ""}, 1},
+    };
+    for (const auto& Case : Cases) {
+        sqlite3_bind_text(Statement, 1, Case.Part.constData(), int(Case.Part.size()), SQLITE_TRANSIENT);
+        for (int I = 0; I < 4; ++I)
+            sqlite3_bind_text(Statement, I + 2, Case.Fields[I].constData(), int(Case.Fields[I].size()),
+                              SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(Statement), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(Statement, 0), Case.Expected) << Case.What;
+        sqlite3_reset(Statement);
+    }
+    sqlite3_finalize(Statement);
+    sqlite3_close(Db);
 }
 
 } // namespace

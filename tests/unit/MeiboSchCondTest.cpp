@@ -126,8 +126,10 @@ TEST(MeiboSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
                            QChar(0) + QStringLiteral("ｱｵｷ"),
                            QStringLiteral("ｱ") + QChar(0) + QStringLiteral("ｵｷ")};
     const QStringList Kanji{"青木", "青井商事", "河井", "", "　青", "AOI", "𠀋木", "青−木", "青－木"};
-    const QStringList Towns{"東京都", " 東京都",    "",           "大阪府",    "千代田区",
-                            "千代田", "港区芝公園", "梅田１～３", "梅田１〜３"};
+    // Characters that fold, of two bytes and of three, where a field begins, so that a part runs
+    // into them from the field before.
+    const QStringList Towns{"東京都",     " 東京都",    "",           "大阪府", "千代田区", "千代田",
+                            "港区芝公園", "梅田１～３", "梅田１〜３", "¢店",    "—号"};
     AppendMeiboRows(Table, 500, [&](int) {
         TMeiboFixtureRow Row;
         Row.Tel1 = Tels[Random.bounded(Tels.size())];
@@ -156,7 +158,7 @@ TEST(MeiboSchCondTest, SqlFilterSelectsWhatTheRowTestPasses)
         const QStringList Tel{"", "03", "0312", "09", "abc", "1"};
         const QStringList KanaCond{"", "ｱｵ", "ｶ", "a", "A", "ア"};
         const QStringList KanjiCond{"", "青", "河井", "　", "𠀋", "青－", "青−"};
-        const QStringList AdrsCond{"", "千代田", "京都", "都千", "区芝", " ", "田１〜", "１～３"};
+        const QStringList AdrsCond{"", "千代田", "京都", "都千", "区芝", " ", "田１〜", "１～３", "田￠", "区―"};
         TMeiboSearchCondition C;
         C.HasConditions = Random.bounded(6) != 0;
         C.OrMode = Random.bounded(2) == 1;
