@@ -182,6 +182,12 @@ std::vector<QVariantList> TTable::LookupRecords(const QString& IndexName, const 
     return FImpl->LookupRecords(IndexName, Keys);
 }
 
+void TTable::LookupRows(const QString& IndexName, const std::vector<std::string_view>& Keys,
+                        const std::function<void(std::size_t, const TRowView&)>& Found)
+{
+    FImpl->LookupRows(IndexName, Keys, Found);
+}
+
 void TTable::SetRange(const QVariantList& Low, const QVariantList& High)
 {
     FImpl->SetRange(Low, High);

@@ -52,6 +52,8 @@ struct TTable::TImpl
     [[nodiscard]] bool FindKey(const QVariantList& Values);
     [[nodiscard]] QVariant LookupKey(const QString& IndexName, const QVariantList& Values, const QString& ResultField);
     [[nodiscard]] std::vector<QVariantList> LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys);
+    void LookupRows(const QString& IndexName, const std::vector<std::string_view>& Keys,
+                    const std::function<void(std::size_t, const TRowView&)>& Found);
     void SetRange(const QVariantList& Low, const QVariantList& High);
     void CancelRange();
     [[nodiscard]] bool RangeActive() const { return FRangeActive; }
@@ -173,6 +175,7 @@ struct TTable::TImpl
     // The look-up of up to LookupChunk one-value keys of a field index in one statement: each row
     // of the answer is a key's first record in the index's order, led by the key's place (1-based).
     [[nodiscard]] QString ChunkSearchSql(const TIndexInfo& Index) const;
+    [[nodiscard]] sqlite3_stmt* ChunkSearch(const TIndexInfo& Index);
     static constexpr int LookupChunk = 64;
 
     class TReadTransaction;

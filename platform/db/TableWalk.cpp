@@ -2,6 +2,7 @@
 // that a walk over a large table costs one query and one lock per batch rather than per row.
 #include "platform/db/Table.h"
 #include "platform/db/TableImpl.h"
+#include "platform/db/TableQuery.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -103,11 +104,7 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
     for (size_t K = 0; K < Searches.size();) {
         const TKeySearch& Search = Searches[K];
         if (Chunked(Search)) {
-            const QString Name = Search.Index->Name + QStringLiteral("|chunk");
-            auto Sql = FLookupSql.constFind(Name);
-            if (Sql == FLookupSql.constEnd())
-                Sql = FLookupSql.insert(Name, ChunkSearchSql(*Search.Index));
-            sqlite3_stmt* Statement = Prepare(*Sql);
+            sqlite3_stmt* Statement = ChunkSearch(*Search.Index);
             QVariantList Binds;
             const size_t First = K;
             for (; K < Searches.size() && K - First < LookupChunk && Chunked(Searches[K]); ++K)
@@ -138,4 +135,59 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
         ++K;
     }
     return Records;
+}
+
+sqlite3_stmt* TTable::TImpl::ChunkSearch(const TIndexInfo& Index)
+{
+    const QString Name = Index.Name + QStringLiteral("|chunk");
+    auto Sql = FLookupSql.constFind(Name);
+    if (Sql == FLookupSql.constEnd())
+        Sql = FLookupSql.insert(Name, ChunkSearchSql(Index));
+    return Prepare(*Sql);
+}
+
+void TTable::TImpl::LookupRows(const QString& IndexName, const std::vector<std::string_view>& Keys,
+                               const std::function<void(std::size_t, const TRowView&)>& Found)
+{
+    CheckActive();
+    const TIndexInfo* Index = KeySearch(IndexName, {QString()}, "LookupRows").Index;
+    const int FieldIndex = Index->FieldIndexes.isEmpty() ? -1 : Index->FieldIndexes[0];
+    if (FieldIndex < 0 || !IsText(FDef.Fields[FieldIndex].Type))
+        throw EDatabaseError(QStringLiteral("LookupRows needs an index led by a text field (index %1)").arg(IndexName));
+    const TFieldDef& Field = FDef.Fields[FieldIndex];
+    // A key of ASCII no longer than the field is stored as it is; any other goes the way of a
+    // stored value (cut to the width, bytes that are no UTF-8 replaced), as LookupRecords binds it.
+    const auto AsIs = [&Field](std::string_view Key) {
+        if (Field.Type == TFieldType::String && Key.size() > static_cast<std::size_t>(std::max(Field.Size, 0)))
+            return false;
+        return std::all_of(Key.begin(), Key.end(), [](char Byte) { return static_cast<unsigned char>(Byte) < 0x80; });
+    };
+    TReadTransaction Transaction(*this);
+    for (std::size_t First = 0; First < Keys.size(); First += LookupChunk) {
+        sqlite3_stmt* Statement = ChunkSearch(*Index);
+        for (int I = 0; I < LookupChunk; ++I) {
+            const std::size_t K = First + static_cast<std::size_t>(I);
+            if (K >= Keys.size()) {
+                sqlite3_bind_null(Statement, I + 1);
+            } else if (AsIs(Keys[K])) {
+                sqlite3_bind_text64(Statement, I + 1, Keys[K].empty() ? "" : Keys[K].data(), Keys[K].size(),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+            } else {
+                const QByteArray Stored =
+                    ToStorage(FieldIndex, QString::fromUtf8(Keys[K].data(), static_cast<qsizetype>(Keys[K].size())))
+                        .toString()
+                        .toUtf8();
+                sqlite3_bind_text64(Statement, I + 1, Stored.constData(), static_cast<sqlite3_uint64>(Stored.size()),
+                                    SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+        int Rc = SQLITE_ROW;
+        while ((Rc = TableInternal::Step(Statement)) == SQLITE_ROW)
+            Found(First + static_cast<std::size_t>(sqlite3_column_int(Statement, 0)) - 1, TRowView(Statement, 2));
+        sqlite3_reset(Statement);
+        // The keys bound as they are belong to the caller.
+        sqlite3_clear_bindings(Statement);
+        if (Rc != SQLITE_DONE)
+            Fail(QStringLiteral("Cannot read"));
+    }
 }
