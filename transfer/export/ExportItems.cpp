@@ -6,6 +6,8 @@
 #include "main/common/CallerRec.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
+#include "transfer/export/ExportRowBatch.h"
 #include "transfer/print/ListItemText.h"
 
 #include <QHash>
@@ -241,25 +243,13 @@ QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues
             return WithoutTrailingBlanks(Row.Text(FieldName(Settings.EditTelHyphen ? "Tel" : "SchTel")));
         return Tel;
     }
-    case 3:
-        return Trimmed(Row, "CorpKana");
-    case 4:
-        return Trimmed(Row, "CorpKanji");
-    case 5:
-        return Trimmed(Row, "NameKana");
-    case 6:
-        return Trimmed(Row, "NameKanji");
     case 7: {
         const QString Division = Trimmed(Row, "Division");
         return Division == u"0" ? QStringLiteral("新規") : Division == u"1" ? QStringLiteral("既存") : QString();
     }
-    case 8:
-        return Trimmed(Row, "Rank");
-    case 9:
-    case 10:
-    case 11:
-        return Trimmed(Row, Index == 9 ? "SelItem1" : Index == 10 ? "SelItem2" : "SelItem3");
     default:
+        if (const char* Field = TrimmedItemField(ExportSourceHistory, Index))
+            return Trimmed(Row, Field);
         break;
     }
     if (!ReadsCallerEntry(Index) || !Entry)
@@ -275,6 +265,19 @@ QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues
         // Items 13 to 25 are the directory's 3 to 11 and 13 to 16.
         return EntryField(Index <= 21 ? Index - 10 : Index - 9, *Entry);
     }
+}
+
+const char* TrimmedItemField(int Source, int Index)
+{
+    if (Source == ExportSourceMeibo) {
+        for (const auto& [No, Field] : EntryFields)
+            if (No == Index)
+                return Field;
+        return nullptr;
+    }
+    static const char* const HistoryFields[] = {"CorpKana", "CorpKanji", "NameKana", "NameKanji", nullptr,
+                                                "Rank",     "SelItem1",  "SelItem2", "SelItem3"};
+    return Index >= 3 && Index <= 11 ? HistoryFields[Index - 3] : nullptr;
 }
 
 QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportSettings& Settings)
@@ -350,59 +353,64 @@ double TRecordCopy::DateTime(const QString& Field) const
                                                                   : FValues.at(I).toDouble();
 }
 
-TCallerEntryLookup::TCallerEntryLookup(TTable& Meibo) : FMeibo(Meibo), FShape(TRecordCopy::TShape::Of(Meibo)) {}
+TCallerEntryLookup::TCallerEntryLookup(TTable& Meibo) : FMeibo(Meibo), FEntries(std::make_unique<TRowBatch>(Meibo)) {}
 
-void TCallerEntryLookup::Prefetch(const QStringList& SchTels)
+TCallerEntryLookup::~TCallerEntryLookup() = default;
+
+void TCallerEntryLookup::Prefetch(const std::vector<std::string_view>& SchTels)
 {
     FKnown.clear();
-    QStringList Keys;
-    for (const QString& SchTel : SchTels) {
-        const QString Key = TrimBlanks(SchTel);
-        if (!Key.isEmpty() && !FKnown.contains(Key)) {
-            FKnown.insert(Key, std::nullopt);
-            Keys << Key;
-        }
+    FEntries->Clear();
+    FRecords.clear();
+    std::vector<std::string_view> Keys;
+    Keys.reserve(SchTels.size());
+    for (const std::string_view SchTel : SchTels) {
+        const std::string_view Key = TrimmedBytes(SchTel);
+        if (!Key.empty() && FKnown.try_emplace(std::string(Key), -1).second)
+            Keys.push_back(Key);
     }
     LookUp(Keys);
 }
 
-void TCallerEntryLookup::LookUp(const QStringList& Keys)
+void TCallerEntryLookup::LookUp(const std::vector<std::string_view>& Keys)
 {
-    QStringList Left = Keys;
+    std::vector<std::string_view> Left = Keys;
     for (const QString& Index : {QStringLiteral("SchTel1"), QStringLiteral("SchTel2")}) {
-        if (Left.isEmpty())
+        if (Left.empty())
             break;
-        QList<QVariantList> Values;
-        for (const QString& Key : Left)
-            Values.append(QVariantList{Key});
-        std::vector<QVariantList> Records = FMeibo.LookupRecords(Index, Values);
-        QStringList Missing;
-        for (qsizetype K = 0; K < Left.size(); ++K) {
-            QVariantList& Record = Records[static_cast<size_t>(K)];
-            if (Record.isEmpty())
-                Missing << Left[K];
-            else
-                FKnown.insert(Left[K], TRecordCopy(FShape, std::move(Record)));
-        }
-        Left = Missing;
+        std::vector<bool> Held(Left.size(), false);
+        FMeibo.LookupRows(Index, Left, [&](std::size_t K, const TRowView& Row) {
+            Held[K] = true;
+            FKnown[std::string(Left[K])] = static_cast<int>(FRecords.size());
+            FEntries->Add(Row);
+            FRecords.push_back(std::make_unique<TBatchRecord>(*FEntries, FEntries->Size() - 1));
+        });
+        std::vector<std::string_view> Missing;
+        for (std::size_t K = 0; K < Left.size(); ++K)
+            if (!Held[K])
+                Missing.push_back(Left[K]);
+        Left = std::move(Missing);
     }
 }
 
-const TFieldValues* TCallerEntryLookup::Find(const QString& SchTel)
+const TFieldValues* TCallerEntryLookup::Find(std::string_view SchTel)
 {
-    const QString Key = TrimBlanks(SchTel);
-    if (Key.isEmpty())
+    const std::string Key(TrimmedBytes(SchTel));
+    if (Key.empty())
         return nullptr;
-    auto Known = FKnown.constFind(Key);
-    if (Known == FKnown.constEnd()) {
+    auto Known = FKnown.find(Key);
+    if (Known == FKnown.end()) {
         // Not looked up beforehand: alone, and kept with the rest, up to a bound.
-        if (FKnown.size() >= 4096)
+        if (FKnown.size() >= 4096) {
             FKnown.clear();
-        FKnown.insert(Key, std::nullopt);
+            FEntries->Clear();
+            FRecords.clear();
+        }
+        FKnown.emplace(Key, -1);
         LookUp({Key});
-        Known = FKnown.constFind(Key);
+        Known = FKnown.find(Key);
     }
-    return *Known ? &**Known : nullptr;
+    return Known->second >= 0 ? FRecords[static_cast<std::size_t>(Known->second)].get() : nullptr;
 }
 
 QString RecordLine(int Source, const TFieldValues& Row, TCallerEntryLookup* Lookup, const TExportLayout& Layout,

@@ -9,8 +9,14 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
+class TRowBatch;
 class TTable;
 enum class TFieldType;
 
@@ -63,6 +69,9 @@ TExportSettings& ExportSettings();
 // when there is none (items 12 to 27 are then empty).
 [[nodiscard]] QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues* Entry,
                                         const TExportSettings& Settings);
+// The field whose text, blanks trimmed at both ends, is the whole of an item of the source; null for
+// an item made otherwise.
+[[nodiscard]] const char* TrimmedItemField(int Source, int Index);
 // The value of one item of the current directory row.
 [[nodiscard]] QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportSettings& Settings);
 [[nodiscard]] inline bool ReadsCallerEntry(int Index)
@@ -101,22 +110,28 @@ private:
 
 // The caller's directory record of a history row: the entry whose SchTel1 equals the row's trimmed
 // SchTel, else the one whose SchTel2 does. Meibo is an open directory table; its cursor stays
-// where it is. A batch of rows is looked up together, in one read of the table per index.
+// where it is. A batch of rows is looked up together, in one read of the table per index; the
+// numbers and the entries found stay the bytes the tables hold.
 class TCallerEntryLookup
 {
 public:
     explicit TCallerEntryLookup(TTable& Meibo);
-    // Looks the numbers up together; Find then answers them without asking the table. What an
-    // earlier call looked up is forgotten.
-    void Prefetch(const QStringList& SchTels);
+    ~TCallerEntryLookup();
+    TCallerEntryLookup(const TCallerEntryLookup&) = delete;
+    TCallerEntryLookup& operator=(const TCallerEntryLookup&) = delete;
+    // Looks the numbers (UTF-8, as the history keeps them) up together; Find then answers them
+    // without asking the table. What an earlier call looked up is forgotten.
+    void Prefetch(const std::vector<std::string_view>& SchTels);
     // Null when the key is empty or no entry holds it; valid until the next Prefetch or Find.
-    [[nodiscard]] const TFieldValues* Find(const QString& SchTel);
+    [[nodiscard]] const TFieldValues* Find(std::string_view SchTel);
+    [[nodiscard]] const TFieldValues* Find(const QString& SchTel) { return Find(SchTel.toUtf8().toStdString()); }
 
 private:
-    void LookUp(const QStringList& Keys);
+    void LookUp(const std::vector<std::string_view>& Keys);
     TTable& FMeibo;
-    TRecordCopy::TShape FShape;
-    QHash<QString, std::optional<TRecordCopy>> FKnown;
+    std::unique_ptr<TRowBatch> FEntries;
+    std::vector<std::unique_ptr<TFieldValues>> FRecords; // of FEntries' rows
+    std::unordered_map<std::string, int> FKnown;         // a key's place in FRecords, -1 for none
 };
 
 // The line of a row (of RecvHis or Meibo, by Source). Lookup serves the history's directory items
