@@ -66,7 +66,7 @@ int TTable::TImpl::StepReadAhead(bool Forward)
     return 0;
 }
 
-QString TTable::TImpl::ChunkSearchSql(const TIndexInfo& Index) const
+QString TTable::TImpl::ChunkSearchSql(const QList<const TIndexInfo*>& Indexes) const
 {
     QStringList Rows;
     for (int I = 1; I <= LookupChunk; ++I)
@@ -75,11 +75,16 @@ QString TTable::TImpl::ChunkSearchSql(const TIndexInfo& Index) const
     for (const TFieldDef& Field : FDef.Fields)
         Select << QStringLiteral("T.") + Quote(Field.Name);
     const QString Table = Quote(SqlTableName());
+    // coalesce asks an index only where those before it held nothing.
+    QStringList Searches;
+    for (const TIndexInfo* Index : Indexes)
+        Searches << QStringLiteral("(SELECT rowid FROM ") + Table + QStringLiteral(" WHERE ") + Index->Columns[0] +
+                        QStringLiteral(" = K.column2 ORDER BY ") + Index->Columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" LIMIT 1)");
     // Places left without a key are bound NULL, which equals nothing: one text serves every chunk.
     return QStringLiteral("SELECT ") + Select.join(u", ") + QStringLiteral(" FROM (VALUES ") + Rows.join(u", ") +
-           QStringLiteral(") AS K JOIN ") + Table + QStringLiteral(" AS T ON T.rowid = (SELECT rowid FROM ") + Table +
-           QStringLiteral(" WHERE ") + Index.Columns[0] + QStringLiteral(" = K.column2 ORDER BY ") +
-           Index.Columns.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT 1)");
+           QStringLiteral(") AS K JOIN ") + Table + QStringLiteral(" AS T ON T.rowid = ") +
+           (Searches.size() == 1 ? Searches[0] : QStringLiteral("coalesce(") + Searches.join(u", ") + u')');
 }
 
 std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys)
@@ -104,7 +109,7 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
     for (size_t K = 0; K < Searches.size();) {
         const TKeySearch& Search = Searches[K];
         if (Chunked(Search)) {
-            sqlite3_stmt* Statement = ChunkSearch(*Search.Index);
+            sqlite3_stmt* Statement = ChunkSearch({Search.Index});
             QVariantList Binds;
             const size_t First = K;
             for (; K < Searches.size() && K - First < LookupChunk && Chunked(Searches[K]); ++K)
@@ -137,34 +142,49 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
     return Records;
 }
 
-sqlite3_stmt* TTable::TImpl::ChunkSearch(const TIndexInfo& Index)
+sqlite3_stmt* TTable::TImpl::ChunkSearch(const QList<const TIndexInfo*>& Indexes)
 {
-    const QString Name = Index.Name + QStringLiteral("|chunk");
+    QString Name;
+    for (const TIndexInfo* Index : Indexes)
+        Name += Index->Name + u'|';
+    Name += QStringLiteral("chunk");
     auto Sql = FLookupSql.constFind(Name);
     if (Sql == FLookupSql.constEnd())
-        Sql = FLookupSql.insert(Name, ChunkSearchSql(Index));
+        Sql = FLookupSql.insert(Name, ChunkSearchSql(Indexes));
     return Prepare(*Sql);
 }
 
-void TTable::TImpl::LookupRows(const QString& IndexName, const std::vector<std::string_view>& Keys,
+void TTable::TImpl::LookupRows(const QStringList& IndexNames, const std::vector<std::string_view>& Keys,
                                const std::function<void(std::size_t, const TRowView&)>& Found)
 {
     CheckActive();
-    const TIndexInfo* Index = KeySearch(IndexName, {QString()}, "LookupRows").Index;
-    const int FieldIndex = Index->FieldIndexes.isEmpty() ? -1 : Index->FieldIndexes[0];
-    if (FieldIndex < 0 || !IsText(FDef.Fields[FieldIndex].Type))
-        throw EDatabaseError(QStringLiteral("LookupRows needs an index led by a text field (index %1)").arg(IndexName));
-    const TFieldDef& Field = FDef.Fields[FieldIndex];
+    // Found and refused as LookupRecords finds and refuses an index.
+    QList<const TIndexInfo*> Indexes;
+    for (const QString& Name : IndexNames)
+        Indexes << KeySearch(Name, {QString()}, "LookupRows").Index;
+    const auto Leading = [this](const TIndexInfo* Index) {
+        return Index->FieldIndexes.isEmpty() ? nullptr : &FDef.Fields[Index->FieldIndexes[0]];
+    };
+    const TFieldDef* Field = Indexes.isEmpty() ? nullptr : Leading(Indexes[0]);
+    // A key is bound once for every index: their fields must store it alike.
+    const bool Alike = std::all_of(Indexes.cbegin(), Indexes.cend(), [&](const TIndexInfo* Index) {
+        const TFieldDef* Other = Leading(Index);
+        return Other && Other->Type == Field->Type && Other->Size == Field->Size;
+    });
+    if (!Field || !IsText(Field->Type) || !Alike)
+        throw EDatabaseError(QStringLiteral("LookupRows needs indexes led by text fields of one width (%1)")
+                                 .arg(IndexNames.join(u", ")));
+    const int FieldIndex = Indexes[0]->FieldIndexes[0];
     // A key of ASCII no longer than the field is stored as it is; any other goes the way of a
     // stored value (cut to the width, bytes that are no UTF-8 replaced), as LookupRecords binds it.
-    const auto AsIs = [&Field](std::string_view Key) {
-        if (Field.Type == TFieldType::String && Key.size() > static_cast<std::size_t>(std::max(Field.Size, 0)))
+    const auto AsIs = [Field](std::string_view Key) {
+        if (Field->Type == TFieldType::String && Key.size() > static_cast<std::size_t>(std::max(Field->Size, 0)))
             return false;
         return std::all_of(Key.begin(), Key.end(), [](char Byte) { return static_cast<unsigned char>(Byte) < 0x80; });
     };
     TReadTransaction Transaction(*this);
     for (std::size_t First = 0; First < Keys.size(); First += LookupChunk) {
-        sqlite3_stmt* Statement = ChunkSearch(*Index);
+        sqlite3_stmt* Statement = ChunkSearch(Indexes);
         for (int I = 0; I < LookupChunk; ++I) {
             const std::size_t K = First + static_cast<std::size_t>(I);
             if (K >= Keys.size()) {
