@@ -6,12 +6,16 @@
 
 bool TCp932Characters::Append(QStringView Line, QByteArray& Out, bool& Substituted)
 {
+    // Two bytes at most a unit: the room is made once and the bytes put in place, not appended one
+    // call a byte.
     const qsizetype Start = Out.size();
+    Out.resize(Start + 2 * Line.size());
+    char* To = Out.data() + Start;
     Substituted = false;
     for (const QChar C : Line) {
         const char16_t Code = C.unicode();
         if (Code < 0x80) {
-            Out += static_cast<char>(Code);
+            *To++ = static_cast<char>(Code);
             continue;
         }
         if (C.isSurrogate()) {
@@ -24,14 +28,18 @@ bool TCp932Characters::Append(QStringView Line, QByteArray& Out, bool& Substitut
             return false;
         }
         Substituted = Substituted || (Entry & Lacking);
-        Put(Entry, Out);
+        To = Put(Entry, To);
     }
+    Out.truncate(To - Out.constData());
     return true;
 }
 
 bool TCp932Characters::AppendUtf8(std::string_view Text, QByteArray& Out)
 {
+    // No character takes more bytes in CP932 than in UTF-8.
     const qsizetype Start = Out.size();
+    Out.resize(Start + static_cast<qsizetype>(Text.size()));
+    char* To = Out.data() + Start;
     const auto Refuse = [&] {
         Out.truncate(Start);
         return false;
@@ -41,7 +49,7 @@ bool TCp932Characters::AppendUtf8(std::string_view Text, QByteArray& Out)
     for (size_t I = 0; I < Size;) {
         const unsigned char Lead = Bytes[I];
         if (Lead < 0x80) {
-            Out += static_cast<char>(Lead);
+            *To++ = static_cast<char>(Lead);
             ++I;
             continue;
         }
@@ -64,8 +72,9 @@ bool TCp932Characters::AppendUtf8(std::string_view Text, QByteArray& Out)
         const std::uint32_t Entry = Known(static_cast<char16_t>(Code));
         if (Entry & (Unfit | Lacking))
             return Refuse();
-        Put(Entry, Out);
+        To = Put(Entry, To);
     }
+    Out.truncate(To - Out.constData());
     return true;
 }
 

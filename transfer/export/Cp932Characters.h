@@ -37,13 +37,14 @@ private:
             Entry = Learn(Code);
         return Entry;
     }
-    static void Put(std::uint32_t Entry, QByteArray& Out)
+    static char* Put(std::uint32_t Entry, char* To)
     {
         const int Length = static_cast<int>(Entry & 3U);
         if (Length > 0)
-            Out += static_cast<char>(Entry >> 8 & 0xFF);
+            *To++ = static_cast<char>(Entry >> 8 & 0xFF);
         if (Length > 1)
-            Out += static_cast<char>(Entry >> 16 & 0xFF);
+            *To++ = static_cast<char>(Entry >> 16 & 0xFF);
+        return To;
     }
 
     std::vector<std::uint32_t> FCodes = std::vector<std::uint32_t>(0x10000, 0);

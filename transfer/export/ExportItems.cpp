@@ -11,6 +11,7 @@
 #include "transfer/print/ListItemText.h"
 
 #include <QHash>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -98,10 +99,14 @@ QString WithoutTrailingBlanks(QString Text)
 // The words that stand for a caller-number code in a file.
 bool IsReasonWord(const QString& Text)
 {
-    for (const char Code : {'P', 'O', 'C', 'S', '$'})
-        if (CallerNumberCodeText(QString(QLatin1Char(Code))) == Text)
-            return true;
-    return false;
+    // The words are the same for the program's life: made once, not five texts a line.
+    static const QStringList Words = [] {
+        QStringList Made;
+        for (const char Code : {'P', 'O', 'C', 'S', '$'})
+            Made << CallerNumberCodeText(QString(QLatin1Char(Code)));
+        return Made;
+    }();
+    return Words.contains(Text);
 }
 
 // Lists of lines (notes, attached files) go out as one line, their breaks as TABs.
@@ -359,56 +364,54 @@ TCallerEntryLookup::~TCallerEntryLookup() = default;
 
 void TCallerEntryLookup::Prefetch(const std::vector<std::string_view>& SchTels)
 {
-    FKnown.clear();
-    FEntries->Clear();
-    FRecords.clear();
+    Forget();
     std::vector<std::string_view> Keys;
     Keys.reserve(SchTels.size());
-    for (const std::string_view SchTel : SchTels) {
-        const std::string_view Key = TrimmedBytes(SchTel);
-        if (!Key.empty() && FKnown.try_emplace(std::string(Key), -1).second)
+    for (const std::string_view SchTel : SchTels)
+        if (const std::string_view Key = TrimmedBytes(SchTel); !Key.empty())
             Keys.push_back(Key);
-    }
-    LookUp(Keys);
+    std::sort(Keys.begin(), Keys.end());
+    Keys.erase(std::unique(Keys.begin(), Keys.end()), Keys.end());
+    LookUp(std::move(Keys));
 }
 
-void TCallerEntryLookup::LookUp(const std::vector<std::string_view>& Keys)
+void TCallerEntryLookup::Forget()
 {
-    std::vector<std::string_view> Left = Keys;
-    for (const QString& Index : {QStringLiteral("SchTel1"), QStringLiteral("SchTel2")}) {
-        if (Left.empty())
-            break;
-        std::vector<bool> Held(Left.size(), false);
-        FMeibo.LookupRows(Index, Left, [&](std::size_t K, const TRowView& Row) {
-            Held[K] = true;
-            FKnown[std::string(Left[K])] = static_cast<int>(FRecords.size());
-            FEntries->Add(Row);
-            FRecords.push_back(std::make_unique<TBatchRecord>(*FEntries, FEntries->Size() - 1));
-        });
-        std::vector<std::string_view> Missing;
-        for (std::size_t K = 0; K < Left.size(); ++K)
-            if (!Held[K])
-                Missing.push_back(Left[K]);
-        Left = std::move(Missing);
-    }
+    FKnown.clear();
+    FOwnKeys.clear();
+    FEntries->Clear();
+    FRecords.clear();
+}
+
+void TCallerEntryLookup::LookUp(std::vector<std::string_view> Keys)
+{
+    std::vector<int> Found(Keys.size(), -1);
+    FMeibo.LookupRows({QStringLiteral("SchTel1"), QStringLiteral("SchTel2")}, Keys,
+                      [&](std::size_t K, const TRowView& Row) {
+                          Found[K] = static_cast<int>(FRecords.size());
+                          FEntries->Add(Row);
+                          FRecords.push_back(std::make_unique<TBatchRecord>(*FEntries, FEntries->Size() - 1));
+                      });
+    for (std::size_t K = 0; K < Keys.size(); ++K)
+        FKnown.emplace_back(Keys[K], Found[K]);
+    std::sort(FKnown.begin(), FKnown.end());
 }
 
 const TFieldValues* TCallerEntryLookup::Find(std::string_view SchTel)
 {
-    const std::string Key(TrimmedBytes(SchTel));
+    const std::string_view Key = TrimmedBytes(SchTel);
     if (Key.empty())
         return nullptr;
-    auto Known = FKnown.find(Key);
-    if (Known == FKnown.end()) {
+    const auto Before = [](const std::pair<std::string_view, int>& Known, std::string_view Wanted) {
+        return Known.first < Wanted;
+    };
+    auto Known = std::lower_bound(FKnown.begin(), FKnown.end(), Key, Before);
+    if (Known == FKnown.end() || Known->first != Key) {
         // Not looked up beforehand: alone, and kept with the rest, up to a bound.
-        if (FKnown.size() >= 4096) {
-            FKnown.clear();
-            FEntries->Clear();
-            FRecords.clear();
-        }
-        FKnown.emplace(Key, -1);
-        LookUp({Key});
-        Known = FKnown.find(Key);
+        if (FKnown.size() >= 4096)
+            Forget();
+        LookUp({FOwnKeys.emplace_back(Key)});
+        Known = std::lower_bound(FKnown.begin(), FKnown.end(), Key, Before);
     }
     return Known->second >= 0 ? FRecords[static_cast<std::size_t>(Known->second)].get() : nullptr;
 }

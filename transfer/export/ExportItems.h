@@ -8,12 +8,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TRowBatch;
@@ -127,11 +127,16 @@ public:
     [[nodiscard]] const TFieldValues* Find(const QString& SchTel) { return Find(SchTel.toUtf8().toStdString()); }
 
 private:
-    void LookUp(const std::vector<std::string_view>& Keys);
+    // Looks up Keys, none of them known yet, and keeps what they answer.
+    void LookUp(std::vector<std::string_view> Keys);
+    void Forget();
     TTable& FMeibo;
     std::unique_ptr<TRowBatch> FEntries;
     std::vector<std::unique_ptr<TFieldValues>> FRecords; // of FEntries' rows
-    std::unordered_map<std::string, int> FKnown;         // a key's place in FRecords, -1 for none
+    // The keys looked up, in byte order, each with its place in FRecords (-1 for none): a batch's
+    // keys are views of the batch's own bytes, so that a look-up makes no block of its own per key.
+    std::vector<std::pair<std::string_view, int>> FKnown;
+    std::deque<std::string> FOwnKeys; // those of the keys that Find was handed alone
 };
 
 // The line of a row (of RecvHis or Meibo, by Source). Lookup serves the history's directory items
