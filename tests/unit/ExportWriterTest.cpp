@@ -2,6 +2,7 @@
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "platform/text/Cp932.h"
+#include "transfer/export/Cp932Characters.h"
 #include "transfer/export/ExportRun.h"
 #include "transfer/print/ListItemText.h"
 
@@ -319,6 +320,25 @@ TEST_F(ExportTablesTest, TheFileWritesEachLineAsTheConverterDoes)
     EXPECT_EQ(ReadAll(Out), Expected);
     EXPECT_EQ(File.Substituted(), Lacking);
     EXPECT_GE(Lacking, 8);
+
+    // From a table's UTF-8 the same bytes, or nothing where the converter must see the text: a
+    // character CP932 lacks, and bytes no UTF-8 text holds (overlong, a half of a pair, beyond the
+    // plane, cut short, a lone continuation).
+    TCp932Characters Characters;
+    for (const QString& Line : Lines) {
+        QByteArray Bytes("kept");
+        // As a table keeps the line and hands it back as text (a lone half stored as "?").
+        const QByteArray Utf8 = Line.toUtf8();
+        const TCp932Encoded Whole = Cp932EncodeChecked(QString::fromUtf8(Utf8));
+        const bool Taken = Characters.AppendUtf8(std::string_view(Utf8.constData(), Utf8.size()), Bytes);
+        EXPECT_EQ(Taken, Whole.Substituted == 0) << Line.toStdString();
+        EXPECT_EQ(Bytes, Taken ? "kept" + Whole.Bytes : QByteArray("kept")) << Line.toStdString();
+    }
+    for (const char* Refused : {"a\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xE3\x81", "\x80"}) {
+        QByteArray Bytes;
+        EXPECT_FALSE(Characters.AppendUtf8(Refused, Bytes)) << Refused;
+        EXPECT_TRUE(Bytes.isEmpty());
+    }
 }
 
 TEST_F(ExportTablesTest, TheSubstituteCountIsOfValuesNotOfLines)
