@@ -313,9 +313,9 @@ QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportS
     }
 }
 
-TRecordCopy::TShape TRecordCopy::TShape::Of(TTable& Table)
+TFieldShape TFieldShape::Of(TTable& Table)
 {
-    TShape Shape;
+    TFieldShape Shape;
     for (int I = 0; I < Table.FieldCount(); ++I) {
         Shape.Index.insert(Table.Fields(I).FieldName(), I);
         Shape.Types << Table.Fields(I).DataType();
@@ -323,7 +323,7 @@ TRecordCopy::TShape TRecordCopy::TShape::Of(TTable& Table)
     return Shape;
 }
 
-int TRecordCopy::TShape::IndexOf(const QString& Field) const
+int TFieldShape::IndexOf(const QString& Field) const
 {
     if (const auto Seen = FSeen.constFind(Field.constData());
         Seen != FSeen.constEnd() && Seen->first.size() == Field.size())
@@ -338,24 +338,6 @@ int TRecordCopy::TShape::IndexOf(const QString& Field) const
         FSeen.clear();
     FSeen.insert(Field.constData(), {Field, I});
     return I;
-}
-
-QString TRecordCopy::Text(const QString& Field) const
-{
-    const int I = FShape->IndexOf(Field);
-    if (I < 0)
-        return {};
-    return StoredValueText(FShape->Types.at(I), FValues.at(I));
-}
-
-double TRecordCopy::DateTime(const QString& Field) const
-{
-    const int I = FShape->IndexOf(Field);
-    if (I < 0)
-        return 0;
-    const TFieldType Type = FShape->Types.at(I);
-    return Type == TFieldType::String || Type == TFieldType::Memo ? FValues.at(I).toString().toDouble()
-                                                                  : FValues.at(I).toDouble();
 }
 
 TCallerEntryLookup::TCallerEntryLookup(TTable& Meibo) : FMeibo(Meibo), FEntries(std::make_unique<TRowBatch>(Meibo)) {}

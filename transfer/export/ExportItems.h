@@ -79,33 +79,19 @@ TExportSettings& ExportSettings();
     return Index >= 12 && Index < ExportItemCount;
 }
 
-// The field values of one record copied out of a table, for a line made after the walk has moved
-// on: fields read as the table's fields read them.
-class TRecordCopy final : public TFieldValues
+// The fields of a table by name, shared by the rows a walk copies out of it.
+struct TFieldShape
 {
-public:
-    // The fields of a table by name, shared by the copies of its records.
-    struct TShape
-    {
-        QHash<QString, int> Index;
-        QList<TFieldType> Types;
-        [[nodiscard]] static TShape Of(TTable& Table);
-        // The field's place, -1 for none. A line asks for the same few names, each the same string,
-        // once per value: a name's text is hashed once, then found by where its characters lie. The
-        // name is kept with its place, so those characters stay the name's while the shape lives.
-        [[nodiscard]] int IndexOf(const QString& Field) const;
-
-    private:
-        mutable QHash<const QChar*, std::pair<QString, int>> FSeen;
-    };
-    // Values in field order, as TTable::LookupRecords and SelectRows with no fields named answer them.
-    TRecordCopy(const TShape& Shape, QVariantList Values) : FShape(&Shape), FValues(std::move(Values)) {}
-    [[nodiscard]] QString Text(const QString& Field) const override;
-    [[nodiscard]] double DateTime(const QString& Field) const override;
+    QHash<QString, int> Index;
+    QList<TFieldType> Types;
+    [[nodiscard]] static TFieldShape Of(TTable& Table);
+    // The field's place, -1 for none. A line asks for the same few names, each the same string,
+    // once per value: a name's text is hashed once, then found by where its characters lie. The
+    // name is kept with its place, so those characters stay the name's while the shape lives.
+    [[nodiscard]] int IndexOf(const QString& Field) const;
 
 private:
-    const TShape* FShape;
-    QVariantList FValues;
+    mutable QHash<const QChar*, std::pair<QString, int>> FSeen;
 };
 
 // The caller's directory record of a history row: the entry whose SchTel1 equals the row's trimmed

@@ -2,7 +2,7 @@
 
 #include "transfer/export/ExportRowBatch.h"
 
-TExportLineEncoder::TExportLineEncoder(int Source, const TRecordCopy::TShape& Shape, const TExportLayout& Layout,
+TExportLineEncoder::TExportLineEncoder(int Source, const TFieldShape& Shape, const TExportLayout& Layout,
                                        const TExportSettings& Settings)
     : FSource(Source), FSettings(Settings)
 {

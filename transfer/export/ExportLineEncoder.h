@@ -15,7 +15,7 @@ class TExportLineEncoder
 {
 public:
     // Shape is that of the source's rows (RecvHis or Meibo, by Source).
-    TExportLineEncoder(int Source, const TRecordCopy::TShape& Shape, const TExportLayout& Layout,
+    TExportLineEncoder(int Source, const TFieldShape& Shape, const TExportLayout& Layout,
                        const TExportSettings& Settings);
     // Appends Row's line to Out; Entry is the history row's caller record, null for none. False, with
     // nothing appended, when a value holds a character CP932 lacks or the converter must see whole:

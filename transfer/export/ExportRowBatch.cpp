@@ -17,7 +17,7 @@ QString FromUtf8(std::string_view Bytes)
 
 } // namespace
 
-TRowBatch::TRowBatch(TTable& Table) : FShape(TRecordCopy::TShape::Of(Table)), FFields(Table.FieldCount()) {}
+TRowBatch::TRowBatch(TTable& Table) : FShape(TFieldShape::Of(Table)), FFields(Table.FieldCount()) {}
 
 void TRowBatch::Clear()
 {

@@ -39,7 +39,7 @@ public:
     // A number field as the table keeps it: days for a date-time, else an integer.
     [[nodiscard]] double Number(int Row, int Field) const { return At(Row, Field).Number; }
     [[nodiscard]] qint64 Integer(int Row, int Field) const { return At(Row, Field).Integer; }
-    [[nodiscard]] const TRecordCopy::TShape& Shape() const { return FShape; }
+    [[nodiscard]] const TFieldShape& Shape() const { return FShape; }
 
 private:
     struct TCell
@@ -54,7 +54,7 @@ private:
         return FCells[static_cast<std::size_t>(Row) * static_cast<std::size_t>(FFields) +
                       static_cast<std::size_t>(Field)];
     }
-    TRecordCopy::TShape FShape;
+    TFieldShape FShape;
     int FFields = 0;
     std::string FBytes;
     std::vector<TCell> FCells;
