@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // The table engine: one SQLite file per table, walked by a cursor the way the windows expect of a
@@ -28,6 +29,7 @@ enum class TDataSetState
 };
 
 class TTable;
+class TRowView;
 
 // A field of the current record. Text is cut to the field's CP932 width when set.
 class TField
@@ -153,6 +155,13 @@ public:
     // walk that looks up a batch of rows takes the file's lock once. As LookupKey it leaves the
     // cursor, the current index, a range and a filter alone.
     [[nodiscard]] std::vector<QVariantList> LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys);
+    // LookupRecords for keys of indexes whose first fields hold text of one width, each key that
+    // field's value in UTF-8 (cut to the width as a stored value is): Found(K, Row) is handed, for
+    // each of Keys that a record holds, the record the first of the indexes that holds it finds, its
+    // fields in field order, while SQLite is on it. No value is made of a key or a record that is
+    // not asked for.
+    void LookupRows(const QStringList& IndexNames, const std::vector<std::string_view>& Keys,
+                    const std::function<void(std::size_t, const TRowView&)>& Found);
     // Limits the cursor to the records whose leading index fields lie between Low and High
     // (inclusive) and goes to the first of them.
     void SetRange(const QVariantList& Low, const QVariantList& High);

@@ -187,6 +187,12 @@ std::vector<QVariantList> TTable::LookupRecords(const QString& IndexName, const 
     return FImpl->LookupRecords(IndexName, Keys);
 }
 
+void TTable::LookupRows(const QStringList& IndexNames, const std::vector<std::string_view>& Keys,
+                        const std::function<void(std::size_t, const TRowView&)>& Found)
+{
+    FImpl->LookupRows(IndexNames, Keys, Found);
+}
+
 void TTable::SetRange(const QVariantList& Low, const QVariantList& High)
 {
     FImpl->SetRange(Low, High);

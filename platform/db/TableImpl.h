@@ -54,6 +54,8 @@ struct TTable::TImpl
     [[nodiscard]] std::vector<QVariant> LookupKeys(const QList<std::pair<QString, QVariant>>& Keys,
                                                    const QString& ResultField);
     [[nodiscard]] std::vector<QVariantList> LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys);
+    void LookupRows(const QStringList& IndexNames, const std::vector<std::string_view>& Keys,
+                    const std::function<void(std::size_t, const TRowView&)>& Found);
     void SetRange(const QVariantList& Low, const QVariantList& High);
     void CancelRange();
     [[nodiscard]] bool RangeActive() const { return FRangeActive; }
@@ -174,7 +176,8 @@ struct TTable::TImpl
     [[nodiscard]] QString KeySearchSql(const TIndexInfo& Index, int KeyLength, const QString& Select) const;
     // The look-up of up to LookupChunk one-value keys of a field index in one statement: each row
     // of the answer is a key's first record in the index's order, led by the key's place (1-based).
-    [[nodiscard]] QString ChunkSearchSql(const TIndexInfo& Index) const;
+    [[nodiscard]] QString ChunkSearchSql(const QList<const TIndexInfo*>& Indexes) const;
+    [[nodiscard]] sqlite3_stmt* ChunkSearch(const QList<const TIndexInfo*>& Indexes);
     static constexpr int LookupChunk = 64;
 
     class TReadTransaction;

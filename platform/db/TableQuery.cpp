@@ -360,7 +360,11 @@ const TImpl::TIndexInfo& IndexOf(const TImpl& Table, const QString& Name)
 
 } // namespace
 
-std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
+namespace {
+
+// Runs Query, handing each row to OnRow(Statement, Impl, KeySize, Fields) while SQLite is on it:
+// the key's columns come first, then the fields. OnRow answers false to stop. Answers the rows met.
+template <typename TOnRow> qint64 RunQuery(TTable& Table, const TTableQuery& Query, TOnRow&& OnRow)
 {
     TImpl& Impl = TTableImplAccess::Of(Table);
     Impl.CheckActive();
@@ -402,16 +406,15 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
     const QString Tail = QStringLiteral(" ORDER BY ") + Order.join(u", ") + QStringLiteral(" LIMIT ?") +
                          (Query.Skip > 0 ? QStringLiteral(" OFFSET ?") : QString());
 
-    std::vector<TQueryRow> Rows;
-    const auto Wanted = [&Query, &Rows] {
-        return Query.Limit > 0 ? static_cast<qint64>(Query.Limit) - static_cast<qint64>(Rows.size()) : qint64(-1);
-    };
+    qint64 Met = 0;
+    bool Stopped = false;
+    const auto Wanted = [&Query, &Met] { return Query.Limit > 0 ? Query.Limit - Met : qint64(-1); };
     TImpl::TReadTransaction Transaction(Impl);
     // Behind a key, one query per level of it, so that SQLite seeks each time (as the cursor's walk
     // does): first the rows that share every leading value with the key and follow it in the last,
     // then those sharing one value fewer, down to those that follow it in the first.
     const QVariantList& Key = Query.After;
-    for (int Level = Key.isEmpty() ? 0 : KeySize - 1; Level >= 0 && Wanted() != 0; --Level) {
+    for (int Level = Key.isEmpty() ? 0 : KeySize - 1; Level >= 0 && Wanted() != 0 && !Stopped; --Level) {
         QStringList Conditions;
         QVariantList Binds;
         if (!Where.Sql.isEmpty()) {
@@ -433,19 +436,79 @@ std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
             Impl,
             Head + (Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(u" AND ")) + Tail);
         Impl.Bind(*Statement, Binds);
-        while (Statement.NextRow()) {
-            TQueryRow Row;
-            Row.Key.reserve(KeySize);
-            for (int I = 0; I < KeySize - 1; ++I)
-                Row.Key << ColumnValue(*Statement, I, Impl.FDef.Fields[Index.FieldIndexes[I]].Type);
-            Row.Key << qint64(sqlite3_column_int64(*Statement, KeySize - 1));
-            Row.Values.reserve(Fields.size());
-            for (int I = 0; I < Fields.size(); ++I)
-                Row.Values << ColumnValue(*Statement, KeySize + I, Impl.FDef.Fields[Fields[I]].Type);
-            Rows.push_back(std::move(Row));
+        while (!Stopped && Statement.NextRow()) {
+            ++Met;
+            Stopped = !OnRow(*Statement, Impl, Index, Fields);
         }
     }
+    return Met;
+}
+
+// The key of the row Statement is on, where the query's fields follow it.
+TQueryKey RowKey(sqlite3_stmt* Statement, const TImpl& Impl, const TImpl::TIndexInfo& Index)
+{
+    const int KeySize = static_cast<int>(Index.Columns.size());
+    TQueryKey Key;
+    Key.reserve(KeySize);
+    for (int I = 0; I < KeySize - 1; ++I)
+        Key << ColumnValue(Statement, I, Impl.FDef.Fields[Index.FieldIndexes[I]].Type);
+    Key << qint64(sqlite3_column_int64(Statement, KeySize - 1));
+    return Key;
+}
+
+} // namespace
+
+std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query)
+{
+    std::vector<TQueryRow> Rows;
+    (void)RunQuery(
+        Table, Query,
+        [&Rows](sqlite3_stmt* Statement, const TImpl& Impl, const TImpl::TIndexInfo& Index, const QList<int>& Fields) {
+            const int KeySize = static_cast<int>(Index.Columns.size());
+            TQueryRow Row;
+            Row.Key = RowKey(Statement, Impl, Index);
+            Row.Values.reserve(Fields.size());
+            for (int I = 0; I < Fields.size(); ++I)
+                Row.Values << ColumnValue(Statement, KeySize + I, Impl.FDef.Fields[Fields[I]].Type);
+            Rows.push_back(std::move(Row));
+            return true;
+        });
     return Rows;
+}
+
+std::string_view TRowView::Text(int Field) const
+{
+    const auto* Bytes = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, FFirst + Field));
+    return Bytes ? std::string_view(Bytes, static_cast<size_t>(sqlite3_column_bytes(FStatement, FFirst + Field)))
+                 : std::string_view();
+}
+
+double TRowView::Number(int Field) const
+{
+    return sqlite3_column_double(FStatement, FFirst + Field);
+}
+
+qint64 TRowView::Integer(int Field) const
+{
+    return sqlite3_column_int64(FStatement, FFirst + Field);
+}
+
+TVisitEnd VisitRows(TTable& Table, const TTableQuery& Query, const std::function<bool(const TRowView&)>& Visit)
+{
+    TVisitEnd End;
+    qint64 Seen = 0;
+    End.Rows =
+        RunQuery(Table, Query,
+                 [&](sqlite3_stmt* Statement, const TImpl& Impl, const TImpl::TIndexInfo& Index, const QList<int>&) {
+                     const TRowView Row(Statement, static_cast<int>(Index.Columns.size()));
+                     const bool More = Visit(Row);
+                     // Only a walk that goes on behind the last row needs its key: made once
+                     // a query, not once a row.
+                     if (++Seen == Query.Limit)
+                         End.Last = RowKey(Statement, Impl, Index);
+                     return More;
+                 });
+    return End;
 }
 
 int CountRows(TTable& Table, const TQueryConditions& Where)

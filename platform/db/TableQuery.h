@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 class TTable;
+struct sqlite3_stmt;
 
 // A read-only ordered query of an open table: named fields, in the order of one of its indexes,
 // under typed conditions, on statements of its own in one read transaction. It leaves the table's
@@ -47,6 +50,35 @@ struct TQueryRow
 // The rows that pass, in order. Throws EDatabaseError when the table is not open, a field or index
 // is not the table's, a value does not fit its field, or SQLite fails.
 [[nodiscard]] std::vector<TQueryRow> SelectRows(TTable& Table, const TTableQuery& Query);
+// One row of VisitRows, read where SQLite keeps it while the statement is on the row: nothing is
+// made of it unless asked. Field is the place among the query's fields; what it answers holds until
+// the visit of the row ends.
+class TRowView
+{
+public:
+    TRowView(sqlite3_stmt* Statement, int First) : FStatement(Statement), FFirst(First) {}
+    // The field's text as its UTF-8 bytes; a number as SQLite writes it.
+    [[nodiscard]] std::string_view Text(int Field) const;
+    [[nodiscard]] double Number(int Field) const;
+    [[nodiscard]] qint64 Integer(int Field) const;
+
+private:
+    sqlite3_stmt* FStatement;
+    int FFirst;
+};
+
+struct TVisitEnd
+{
+    qint64 Rows = 0; // visited
+    TQueryKey Last;  // the After that goes on behind the Limit-th row; empty when fewer rows passed
+};
+
+// The rows of SelectRows handed to Visit one at a time as SQLite reads them, with no value of each
+// field made: for a walk over many rows whose fields are copied or written at once. The query's
+// read stays open through Visit, which must not write to the table's file. Visit answers false to
+// stop. Throws as SelectRows does.
+[[nodiscard]] TVisitEnd VisitRows(TTable& Table, const TTableQuery& Query,
+                                  const std::function<bool(const TRowView&)>& Visit);
 // The rows that pass Where.
 [[nodiscard]] int CountRows(TTable& Table, const TQueryConditions& Where);
 // Where as the cursor's filter (TTable::SetFilter with no predicate), for a walk of the cursor that

@@ -2,6 +2,7 @@
 // that a walk over a large table costs one query and one lock per batch rather than per row.
 #include "platform/db/Table.h"
 #include "platform/db/TableImpl.h"
+#include "platform/db/TableQuery.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -65,7 +66,7 @@ int TTable::TImpl::StepReadAhead(bool Forward)
     return 0;
 }
 
-QString TTable::TImpl::ChunkSearchSql(const TIndexInfo& Index) const
+QString TTable::TImpl::ChunkSearchSql(const QList<const TIndexInfo*>& Indexes) const
 {
     QStringList Rows;
     for (int I = 1; I <= LookupChunk; ++I)
@@ -74,11 +75,16 @@ QString TTable::TImpl::ChunkSearchSql(const TIndexInfo& Index) const
     for (const TFieldDef& Field : FDef.Fields)
         Select << QStringLiteral("T.") + Quote(Field.Name);
     const QString Table = Quote(SqlTableName());
+    // coalesce asks an index only where those before it held nothing.
+    QStringList Searches;
+    for (const TIndexInfo* Index : Indexes)
+        Searches << QStringLiteral("(SELECT rowid FROM ") + Table + QStringLiteral(" WHERE ") + Index->Columns[0] +
+                        QStringLiteral(" = K.column2 ORDER BY ") + Index->Columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" LIMIT 1)");
     // Places left without a key are bound NULL, which equals nothing: one text serves every chunk.
     return QStringLiteral("SELECT ") + Select.join(u", ") + QStringLiteral(" FROM (VALUES ") + Rows.join(u", ") +
-           QStringLiteral(") AS K JOIN ") + Table + QStringLiteral(" AS T ON T.rowid = (SELECT rowid FROM ") + Table +
-           QStringLiteral(" WHERE ") + Index.Columns[0] + QStringLiteral(" = K.column2 ORDER BY ") +
-           Index.Columns.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT 1)");
+           QStringLiteral(") AS K JOIN ") + Table + QStringLiteral(" AS T ON T.rowid = ") +
+           (Searches.size() == 1 ? Searches[0] : QStringLiteral("coalesce(") + Searches.join(u", ") + u')');
 }
 
 std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName, const QList<QVariantList>& Keys)
@@ -103,11 +109,7 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
     for (size_t K = 0; K < Searches.size();) {
         const TKeySearch& Search = Searches[K];
         if (Chunked(Search)) {
-            const QString Name = Search.Index->Name + QStringLiteral("|chunk");
-            auto Sql = FLookupSql.constFind(Name);
-            if (Sql == FLookupSql.constEnd())
-                Sql = FLookupSql.insert(Name, ChunkSearchSql(*Search.Index));
-            sqlite3_stmt* Statement = Prepare(*Sql);
+            sqlite3_stmt* Statement = ChunkSearch({Search.Index});
             QVariantList Binds;
             const size_t First = K;
             for (; K < Searches.size() && K - First < LookupChunk && Chunked(Searches[K]); ++K)
@@ -138,4 +140,74 @@ std::vector<QVariantList> TTable::TImpl::LookupRecords(const QString& IndexName,
         ++K;
     }
     return Records;
+}
+
+sqlite3_stmt* TTable::TImpl::ChunkSearch(const QList<const TIndexInfo*>& Indexes)
+{
+    QString Name;
+    for (const TIndexInfo* Index : Indexes)
+        Name += Index->Name + u'|';
+    Name += QStringLiteral("chunk");
+    auto Sql = FLookupSql.constFind(Name);
+    if (Sql == FLookupSql.constEnd())
+        Sql = FLookupSql.insert(Name, ChunkSearchSql(Indexes));
+    return Prepare(*Sql);
+}
+
+void TTable::TImpl::LookupRows(const QStringList& IndexNames, const std::vector<std::string_view>& Keys,
+                               const std::function<void(std::size_t, const TRowView&)>& Found)
+{
+    CheckActive();
+    // Found and refused as LookupRecords finds and refuses an index.
+    QList<const TIndexInfo*> Indexes;
+    for (const QString& Name : IndexNames)
+        Indexes << KeySearch(Name, {QString()}, "LookupRows").Index;
+    const auto Leading = [this](const TIndexInfo* Index) {
+        return Index->FieldIndexes.isEmpty() ? nullptr : &FDef.Fields[Index->FieldIndexes[0]];
+    };
+    const TFieldDef* Field = Indexes.isEmpty() ? nullptr : Leading(Indexes[0]);
+    // A key is bound once for every index: their fields must store it alike.
+    const bool Alike = std::all_of(Indexes.cbegin(), Indexes.cend(), [&](const TIndexInfo* Index) {
+        const TFieldDef* Other = Leading(Index);
+        return Other && Other->Type == Field->Type && Other->Size == Field->Size;
+    });
+    if (!Field || !IsText(Field->Type) || !Alike)
+        throw EDatabaseError(QStringLiteral("LookupRows needs indexes led by text fields of one width (%1)")
+                                 .arg(IndexNames.join(u", ")));
+    const int FieldIndex = Indexes[0]->FieldIndexes[0];
+    // A key of ASCII no longer than the field is stored as it is; any other goes the way of a
+    // stored value (cut to the width, bytes that are no UTF-8 replaced), as LookupRecords binds it.
+    const auto AsIs = [Field](std::string_view Key) {
+        if (Field->Type == TFieldType::String && Key.size() > static_cast<std::size_t>(std::max(Field->Size, 0)))
+            return false;
+        return std::all_of(Key.begin(), Key.end(), [](char Byte) { return static_cast<unsigned char>(Byte) < 0x80; });
+    };
+    TReadTransaction Transaction(*this);
+    for (std::size_t First = 0; First < Keys.size(); First += LookupChunk) {
+        sqlite3_stmt* Statement = ChunkSearch(Indexes);
+        for (int I = 0; I < LookupChunk; ++I) {
+            const std::size_t K = First + static_cast<std::size_t>(I);
+            if (K >= Keys.size()) {
+                sqlite3_bind_null(Statement, I + 1);
+            } else if (AsIs(Keys[K])) {
+                sqlite3_bind_text64(Statement, I + 1, Keys[K].empty() ? "" : Keys[K].data(), Keys[K].size(),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+            } else {
+                const QByteArray Stored =
+                    ToStorage(FieldIndex, QString::fromUtf8(Keys[K].data(), static_cast<qsizetype>(Keys[K].size())))
+                        .toString()
+                        .toUtf8();
+                sqlite3_bind_text64(Statement, I + 1, Stored.constData(), static_cast<sqlite3_uint64>(Stored.size()),
+                                    SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+        }
+        int Rc = SQLITE_ROW;
+        while ((Rc = TableInternal::Step(Statement)) == SQLITE_ROW)
+            Found(First + static_cast<std::size_t>(sqlite3_column_int(Statement, 0)) - 1, TRowView(Statement, 2));
+        sqlite3_reset(Statement);
+        // The keys bound as they are belong to the caller.
+        sqlite3_clear_bindings(Statement);
+        if (Rc != SQLITE_DONE)
+            Fail(QStringLiteral("Cannot read"));
+    }
 }

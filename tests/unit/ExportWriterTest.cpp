@@ -2,6 +2,7 @@
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "platform/text/Cp932.h"
+#include "transfer/export/Cp932Characters.h"
 #include "transfer/export/ExportRun.h"
 #include "transfer/print/ListItemText.h"
 
@@ -319,6 +320,25 @@ TEST_F(ExportTablesTest, TheFileWritesEachLineAsTheConverterDoes)
     EXPECT_EQ(ReadAll(Out), Expected);
     EXPECT_EQ(File.Substituted(), Lacking);
     EXPECT_GE(Lacking, 8);
+
+    // From a table's UTF-8 the same bytes, or nothing where the converter must see the text: a
+    // character CP932 lacks, and bytes no UTF-8 text holds (overlong, a half of a pair, beyond the
+    // plane, cut short, a lone continuation).
+    TCp932Characters Characters;
+    for (const QString& Line : Lines) {
+        QByteArray Bytes("kept");
+        // As a table keeps the line and hands it back as text (a lone half stored as "?").
+        const QByteArray Utf8 = Line.toUtf8();
+        const TCp932Encoded Whole = Cp932EncodeChecked(QString::fromUtf8(Utf8));
+        const bool Taken = Characters.AppendUtf8(std::string_view(Utf8.constData(), Utf8.size()), Bytes);
+        EXPECT_EQ(Taken, Whole.Substituted == 0) << Line.toStdString();
+        EXPECT_EQ(Bytes, Taken ? "kept" + Whole.Bytes : QByteArray("kept")) << Line.toStdString();
+    }
+    for (const char* Refused : {"a\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xE3\x81", "\x80"}) {
+        QByteArray Bytes;
+        EXPECT_FALSE(Characters.AppendUtf8(Refused, Bytes)) << Refused;
+        EXPECT_TRUE(Bytes.isEmpty());
+    }
 }
 
 TEST_F(ExportTablesTest, TheSubstituteCountIsOfValuesNotOfLines)
@@ -430,4 +450,85 @@ TEST_F(ExportTablesTest, CallersOfALongHistoryAcrossLookupWindows)
         EXPECT_EQ(Result.Written, 299);
     }
     EXPECT_EQ(ReadAll(Out), Cp932Encode(Range + All.left(All.indexOf(Line(300)))));
+}
+
+// Every item of either source, quoted or not, its numbers, dates and times edited or not, comes out
+// of the walk as the bytes of the text the record's own line makes: blanks and controls trimmed,
+// quotes doubled, names to look up, numbers read as reasons, characters CP932 lacks counted by value.
+TEST_F(ExportTablesTest, EveryItemIsWrittenAsTheTextOfItsRecord)
+{
+    const QString Values[] = {QStringLiteral(" \t株式会社　商事\x01 "),
+                              QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ"),
+                              QStringLiteral("say \"hi\", \"x\""),
+                              QString(),
+                              QStringLiteral("1"),
+                              QStringLiteral(" 0312345678 "),
+                              QStringLiteral("P"),
+                              QStringLiteral("0"),
+                              QStringLiteral("一行目\r\n二行目"),
+                              QStringLiteral("～①∥－￢"),
+                              QStringLiteral("한글𠮷")};
+    const auto Fill = [&](TTable& Table, int RecNo) {
+        Table.Append();
+        for (int F = 0; F < Table.FieldCount(); ++F) {
+            TField& Field = Table.Fields(F);
+            if (Field.DataType() == TFieldType::String || Field.DataType() == TFieldType::Memo)
+                Field.SetAsString(Values[(RecNo * 7 + F) % std::size(Values)]);
+        }
+        Table.FieldByName("RecNo").SetAsInteger(RecNo);
+        Table.FieldByName(&Table == &His ? "RecvDateTime" : "AddDateTime").SetAsFloat(RecNo % 4 ? April1 + RecNo : 0);
+        Table.Post();
+    };
+    constexpr int Rows = 40;
+    for (int RecNo = 0; RecNo < Rows; ++RecNo) {
+        Fill(His, RecNo);
+        Fill(Meibo, RecNo);
+    }
+    AddEntry(Rows, QStringLiteral("0312345678"), QString(), QStringLiteral("番号一"), QString());
+    AddEntry(Rows + 1, QString(), QStringLiteral("P"), QStringLiteral("番号二"), QString());
+    TExportLayout Layout;
+    for (int Item = 0; Item < ExportItemCount; ++Item)
+        Layout << TExportLayoutEntry{Item % 3 == 2 ? 0 : Item + 1, Item};
+    for (const int From : {ExportSourceHistory, ExportSourceMeibo})
+        for (const bool Edited : {false, true})
+            for (const bool Quoted : {false, true}) {
+                SCOPED_TRACE(std::to_string(From) + (Edited ? " edited" : "") + (Quoted ? " quoted" : ""));
+                TExportSource S = Source(Layout);
+                S.Source = From;
+                S.Table = From == ExportSourceHistory ? &His : &Meibo;
+                S.Settings.OutHeader = false;
+                S.Settings.BindDblQuote = Quoted;
+                S.Settings.EditTelHyphen = S.Settings.EditPosHyphen = S.Settings.EditDate = S.Settings.EditTime =
+                    Edited;
+                QByteArray Expected;
+                int Lacking = 0;
+                TCallerEntryLookup Lookup(Meibo);
+                // The history newest first, the calls without a stamp last; the directory by RecNo,
+                // the two entries of the callers besides.
+                QList<int> Order;
+                for (const bool Stamped : {true, false})
+                    for (int RecNo = Rows - 1; From == ExportSourceHistory && RecNo >= 0; --RecNo)
+                        if ((RecNo % 4 != 0) == Stamped)
+                            Order << RecNo;
+                for (int RecNo = 0; From == ExportSourceMeibo && RecNo < Rows + 2; ++RecNo)
+                    Order << RecNo;
+                const int Count = static_cast<int>(Order.size());
+                for (const int RecNo : Order) {
+                    ASSERT_TRUE(S.Table->FindKey({RecNo}));
+                    QStringList Columns;
+                    const TCp932Encoded Line = Cp932EncodeChecked(
+                        RecordLine(From, TTableFieldValues(*S.Table), &Lookup, Layout, S.Settings, &Columns));
+                    Expected += Line.Bytes + "\r\n";
+                    for (const QString& Column : Columns)
+                        Lacking += Cp932EncodeChecked(Column).Substituted > 0;
+                }
+                const QString Out = Dir.filePath(QStringLiteral("items.txt"));
+                TExportTextFile File;
+                ASSERT_TRUE(File.Open(Out, false));
+                EXPECT_EQ(ExportAll(File, S).Written, Count);
+                ASSERT_TRUE(File.Commit());
+                EXPECT_EQ(ReadAll(Out), Expected);
+                EXPECT_EQ(File.Substituted(), Lacking);
+                EXPECT_GT(Lacking, 0);
+            }
 }

@@ -171,6 +171,19 @@ TEST_F(TableQueryTest, AContinuationBehindTheLastKeyMeetsEveryRowOnce)
                     Query.After = Rows.back().Key;
                 }
                 EXPECT_EQ(Met, Expected);
+                // The visitor's walk goes on behind the key it hands back, with the same rows.
+                Query.After.clear();
+                QList<int> Visited;
+                for (;;) {
+                    const TVisitEnd End = VisitRows(Table, Query, [&Visited](const TRowView& Row) {
+                        Visited << static_cast<int>(Row.Integer(0));
+                        return true;
+                    });
+                    if (End.Rows < Batch)
+                        break;
+                    Query.After = End.Last;
+                }
+                EXPECT_EQ(Visited, Expected);
             }
         }
     }

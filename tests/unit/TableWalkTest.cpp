@@ -1,10 +1,13 @@
 // The read-ahead walk and the batched look-ups of the table engine.
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -225,6 +228,26 @@ TEST_F(TableWalkTest, LookupRecordsAnswersEachKeyAndLeavesTheCursor)
     EXPECT_FALSE(Table.InTransaction());
     EXPECT_THROW((void)Table.LookupRecords("Gone", {{"x"}}), EDatabaseError);
     EXPECT_THROW((void)Table.LookupRecords("Tel", {{}}), EDatabaseError);
+
+    // The same keys as bytes, with one past the field's width, one not ASCII and one that is no
+    // UTF-8, each bound as the text key is: the same records.
+    std::vector<std::string> Bytes;
+    for (const QVariantList& Key : Many)
+        Bytes.push_back(Key.front().toString().toStdString());
+    Bytes.insert(Bytes.end(), {"3333333333333", "３",
+                               "\xff"
+                               "3",
+                               ""});
+    const std::vector<std::string_view> Views(Bytes.begin(), Bytes.end());
+    std::vector<QVariant> Met(Views.size());
+    Table.LookupRows({"Tel"}, Views, [&Met](std::size_t K, const TRowView& Row) { Met[K] = Row.Integer(0); });
+    for (std::size_t K = 0; K < Views.size(); ++K) {
+        const QString Key = QString::fromUtf8(Views[K].data(), static_cast<qsizetype>(Views[K].size()));
+        EXPECT_EQ(Met[K], Table.LookupRecords("Tel", {{Key}}).front().value(0)) << K;
+    }
+    EXPECT_EQ(RecNo(), 6);
+    EXPECT_THROW(Table.LookupRows({"Tel", "Name"}, Views, [](std::size_t, const TRowView&) {}), EDatabaseError)
+        << "the keys of fields of two widths";
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "main/common/CallerRec.h"
 #include "main/common/CommonText.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
+#include "transfer/export/ExportRowBatch.h"
 #include "transfer/print/ListItemText.h"
 
 #include <QHash>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -96,10 +99,14 @@ QString WithoutTrailingBlanks(QString Text)
 // The words that stand for a caller-number code in a file.
 bool IsReasonWord(const QString& Text)
 {
-    for (const char Code : {'P', 'O', 'C', 'S', '$'})
-        if (CallerNumberCodeText(QString(QLatin1Char(Code))) == Text)
-            return true;
-    return false;
+    // The words are the same for the program's life: made once, not five texts a line.
+    static const QStringList Words = [] {
+        QStringList Made;
+        for (const char Code : {'P', 'O', 'C', 'S', '$'})
+            Made << CallerNumberCodeText(QString(QLatin1Char(Code)));
+        return Made;
+    }();
+    return Words.contains(Text);
 }
 
 // Lists of lines (notes, attached files) go out as one line, their breaks as TABs.
@@ -241,25 +248,13 @@ QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues
             return WithoutTrailingBlanks(Row.Text(FieldName(Settings.EditTelHyphen ? "Tel" : "SchTel")));
         return Tel;
     }
-    case 3:
-        return Trimmed(Row, "CorpKana");
-    case 4:
-        return Trimmed(Row, "CorpKanji");
-    case 5:
-        return Trimmed(Row, "NameKana");
-    case 6:
-        return Trimmed(Row, "NameKanji");
     case 7: {
         const QString Division = Trimmed(Row, "Division");
         return Division == u"0" ? QStringLiteral("新規") : Division == u"1" ? QStringLiteral("既存") : QString();
     }
-    case 8:
-        return Trimmed(Row, "Rank");
-    case 9:
-    case 10:
-    case 11:
-        return Trimmed(Row, Index == 9 ? "SelItem1" : Index == 10 ? "SelItem2" : "SelItem3");
     default:
+        if (const char* Field = TrimmedItemField(ExportSourceHistory, Index))
+            return Trimmed(Row, Field);
         break;
     }
     if (!ReadsCallerEntry(Index) || !Entry)
@@ -275,6 +270,19 @@ QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues
         // Items 13 to 25 are the directory's 3 to 11 and 13 to 16.
         return EntryField(Index <= 21 ? Index - 10 : Index - 9, *Entry);
     }
+}
+
+const char* TrimmedItemField(int Source, int Index)
+{
+    if (Source == ExportSourceMeibo) {
+        for (const auto& [No, Field] : EntryFields)
+            if (No == Index)
+                return Field;
+        return nullptr;
+    }
+    static const char* const HistoryFields[] = {"CorpKana", "CorpKanji", "NameKana", "NameKanji", nullptr,
+                                                "Rank",     "SelItem1",  "SelItem2", "SelItem3"};
+    return Index >= 3 && Index <= 11 ? HistoryFields[Index - 3] : nullptr;
 }
 
 QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportSettings& Settings)
@@ -305,9 +313,9 @@ QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportS
     }
 }
 
-TRecordCopy::TShape TRecordCopy::TShape::Of(TTable& Table)
+TFieldShape TFieldShape::Of(TTable& Table)
 {
-    TShape Shape;
+    TFieldShape Shape;
     for (int I = 0; I < Table.FieldCount(); ++I) {
         Shape.Index.insert(Table.Fields(I).FieldName(), I);
         Shape.Types << Table.Fields(I).DataType();
@@ -315,7 +323,7 @@ TRecordCopy::TShape TRecordCopy::TShape::Of(TTable& Table)
     return Shape;
 }
 
-int TRecordCopy::TShape::IndexOf(const QString& Field) const
+int TFieldShape::IndexOf(const QString& Field) const
 {
     if (const auto Seen = FSeen.constFind(Field.constData());
         Seen != FSeen.constEnd() && Seen->first.size() == Field.size())
@@ -332,77 +340,62 @@ int TRecordCopy::TShape::IndexOf(const QString& Field) const
     return I;
 }
 
-QString TRecordCopy::Text(const QString& Field) const
+TCallerEntryLookup::TCallerEntryLookup(TTable& Meibo) : FMeibo(Meibo), FEntries(std::make_unique<TRowBatch>(Meibo)) {}
+
+TCallerEntryLookup::~TCallerEntryLookup() = default;
+
+void TCallerEntryLookup::Prefetch(const std::vector<std::string_view>& SchTels)
 {
-    const int I = FShape->IndexOf(Field);
-    if (I < 0)
-        return {};
-    return StoredValueText(FShape->Types.at(I), FValues.at(I));
+    Forget();
+    std::vector<std::string_view> Keys;
+    Keys.reserve(SchTels.size());
+    for (const std::string_view SchTel : SchTels)
+        if (const std::string_view Key = TrimmedBytes(SchTel); !Key.empty())
+            Keys.push_back(Key);
+    std::sort(Keys.begin(), Keys.end());
+    Keys.erase(std::unique(Keys.begin(), Keys.end()), Keys.end());
+    LookUp(std::move(Keys));
 }
 
-double TRecordCopy::DateTime(const QString& Field) const
-{
-    const int I = FShape->IndexOf(Field);
-    if (I < 0)
-        return 0;
-    const TFieldType Type = FShape->Types.at(I);
-    return Type == TFieldType::String || Type == TFieldType::Memo ? FValues.at(I).toString().toDouble()
-                                                                  : FValues.at(I).toDouble();
-}
-
-TCallerEntryLookup::TCallerEntryLookup(TTable& Meibo) : FMeibo(Meibo), FShape(TRecordCopy::TShape::Of(Meibo)) {}
-
-void TCallerEntryLookup::Prefetch(const QStringList& SchTels)
+void TCallerEntryLookup::Forget()
 {
     FKnown.clear();
-    QStringList Keys;
-    for (const QString& SchTel : SchTels) {
-        const QString Key = TrimBlanks(SchTel);
-        if (!Key.isEmpty() && !FKnown.contains(Key)) {
-            FKnown.insert(Key, std::nullopt);
-            Keys << Key;
-        }
-    }
-    LookUp(Keys);
+    FOwnKeys.clear();
+    FEntries->Clear();
+    FRecords.clear();
 }
 
-void TCallerEntryLookup::LookUp(const QStringList& Keys)
+void TCallerEntryLookup::LookUp(std::vector<std::string_view> Keys)
 {
-    QStringList Left = Keys;
-    for (const QString& Index : {QStringLiteral("SchTel1"), QStringLiteral("SchTel2")}) {
-        if (Left.isEmpty())
-            break;
-        QList<QVariantList> Values;
-        for (const QString& Key : Left)
-            Values.append(QVariantList{Key});
-        std::vector<QVariantList> Records = FMeibo.LookupRecords(Index, Values);
-        QStringList Missing;
-        for (qsizetype K = 0; K < Left.size(); ++K) {
-            QVariantList& Record = Records[static_cast<size_t>(K)];
-            if (Record.isEmpty())
-                Missing << Left[K];
-            else
-                FKnown.insert(Left[K], TRecordCopy(FShape, std::move(Record)));
-        }
-        Left = Missing;
-    }
+    std::vector<int> Found(Keys.size(), -1);
+    FMeibo.LookupRows({QStringLiteral("SchTel1"), QStringLiteral("SchTel2")}, Keys,
+                      [&](std::size_t K, const TRowView& Row) {
+                          Found[K] = static_cast<int>(FRecords.size());
+                          FEntries->Add(Row);
+                          FRecords.push_back(std::make_unique<TBatchRecord>(*FEntries, FEntries->Size() - 1));
+                      });
+    for (std::size_t K = 0; K < Keys.size(); ++K)
+        FKnown.emplace_back(Keys[K], Found[K]);
+    std::sort(FKnown.begin(), FKnown.end());
 }
 
-const TFieldValues* TCallerEntryLookup::Find(const QString& SchTel)
+const TFieldValues* TCallerEntryLookup::Find(std::string_view SchTel)
 {
-    const QString Key = TrimBlanks(SchTel);
-    if (Key.isEmpty())
+    const std::string_view Key = TrimmedBytes(SchTel);
+    if (Key.empty())
         return nullptr;
-    auto Known = FKnown.constFind(Key);
-    if (Known == FKnown.constEnd()) {
+    const auto Before = [](const std::pair<std::string_view, int>& Known, std::string_view Wanted) {
+        return Known.first < Wanted;
+    };
+    auto Known = std::lower_bound(FKnown.begin(), FKnown.end(), Key, Before);
+    if (Known == FKnown.end() || Known->first != Key) {
         // Not looked up beforehand: alone, and kept with the rest, up to a bound.
         if (FKnown.size() >= 4096)
-            FKnown.clear();
-        FKnown.insert(Key, std::nullopt);
-        LookUp({Key});
-        Known = FKnown.constFind(Key);
+            Forget();
+        LookUp({FOwnKeys.emplace_back(Key)});
+        Known = std::lower_bound(FKnown.begin(), FKnown.end(), Key, Before);
     }
-    return *Known ? &**Known : nullptr;
+    return Known->second >= 0 ? FRecords[static_cast<std::size_t>(Known->second)].get() : nullptr;
 }
 
 QString RecordLine(int Source, const TFieldValues& Row, TCallerEntryLookup* Lookup, const TExportLayout& Layout,

@@ -8,9 +8,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+class TRowBatch;
 class TTable;
 enum class TFieldType;
 
@@ -63,6 +69,9 @@ TExportSettings& ExportSettings();
 // when there is none (items 12 to 27 are then empty).
 [[nodiscard]] QString FormatHistoryItem(int Index, const TFieldValues& Row, const TFieldValues* Entry,
                                         const TExportSettings& Settings);
+// The field whose text, blanks trimmed at both ends, is the whole of an item of the source; null for
+// an item made otherwise.
+[[nodiscard]] const char* TrimmedItemField(int Source, int Index);
 // The value of one item of the current directory row.
 [[nodiscard]] QString FormatDirectoryItem(int Index, const TFieldValues& Entry, const TExportSettings& Settings);
 [[nodiscard]] inline bool ReadsCallerEntry(int Index)
@@ -70,53 +79,50 @@ TExportSettings& ExportSettings();
     return Index >= 12 && Index < ExportItemCount;
 }
 
-// The field values of one record copied out of a table, for a line made after the walk has moved
-// on: fields read as the table's fields read them.
-class TRecordCopy final : public TFieldValues
+// The fields of a table by name, shared by the rows a walk copies out of it.
+struct TFieldShape
 {
-public:
-    // The fields of a table by name, shared by the copies of its records.
-    struct TShape
-    {
-        QHash<QString, int> Index;
-        QList<TFieldType> Types;
-        [[nodiscard]] static TShape Of(TTable& Table);
-        // The field's place, -1 for none. A line asks for the same few names, each the same string,
-        // once per value: a name's text is hashed once, then found by where its characters lie. The
-        // name is kept with its place, so those characters stay the name's while the shape lives.
-        [[nodiscard]] int IndexOf(const QString& Field) const;
-
-    private:
-        mutable QHash<const QChar*, std::pair<QString, int>> FSeen;
-    };
-    // Values in field order, as TTable::LookupRecords and SelectRows with no fields named answer them.
-    TRecordCopy(const TShape& Shape, QVariantList Values) : FShape(&Shape), FValues(std::move(Values)) {}
-    [[nodiscard]] QString Text(const QString& Field) const override;
-    [[nodiscard]] double DateTime(const QString& Field) const override;
+    QHash<QString, int> Index;
+    QList<TFieldType> Types;
+    [[nodiscard]] static TFieldShape Of(TTable& Table);
+    // The field's place, -1 for none. A line asks for the same few names, each the same string,
+    // once per value: a name's text is hashed once, then found by where its characters lie. The
+    // name is kept with its place, so those characters stay the name's while the shape lives.
+    [[nodiscard]] int IndexOf(const QString& Field) const;
 
 private:
-    const TShape* FShape;
-    QVariantList FValues;
+    mutable QHash<const QChar*, std::pair<QString, int>> FSeen;
 };
 
 // The caller's directory record of a history row: the entry whose SchTel1 equals the row's trimmed
 // SchTel, else the one whose SchTel2 does. Meibo is an open directory table; its cursor stays
-// where it is. A batch of rows is looked up together, in one read of the table per index.
+// where it is. A batch of rows is looked up together, in one read of the table per index; the
+// numbers and the entries found stay the bytes the tables hold.
 class TCallerEntryLookup
 {
 public:
     explicit TCallerEntryLookup(TTable& Meibo);
-    // Looks the numbers up together; Find then answers them without asking the table. What an
-    // earlier call looked up is forgotten.
-    void Prefetch(const QStringList& SchTels);
+    ~TCallerEntryLookup();
+    TCallerEntryLookup(const TCallerEntryLookup&) = delete;
+    TCallerEntryLookup& operator=(const TCallerEntryLookup&) = delete;
+    // Looks the numbers (UTF-8, as the history keeps them) up together; Find then answers them
+    // without asking the table. What an earlier call looked up is forgotten.
+    void Prefetch(const std::vector<std::string_view>& SchTels);
     // Null when the key is empty or no entry holds it; valid until the next Prefetch or Find.
-    [[nodiscard]] const TFieldValues* Find(const QString& SchTel);
+    [[nodiscard]] const TFieldValues* Find(std::string_view SchTel);
+    [[nodiscard]] const TFieldValues* Find(const QString& SchTel) { return Find(SchTel.toUtf8().toStdString()); }
 
 private:
-    void LookUp(const QStringList& Keys);
+    // Looks up Keys, none of them known yet, and keeps what they answer.
+    void LookUp(std::vector<std::string_view> Keys);
+    void Forget();
     TTable& FMeibo;
-    TRecordCopy::TShape FShape;
-    QHash<QString, std::optional<TRecordCopy>> FKnown;
+    std::unique_ptr<TRowBatch> FEntries;
+    std::vector<std::unique_ptr<TFieldValues>> FRecords; // of FEntries' rows
+    // The keys looked up, in byte order, each with its place in FRecords (-1 for none): a batch's
+    // keys are views of the batch's own bytes, so that a look-up makes no block of its own per key.
+    std::vector<std::pair<std::string_view, int>> FKnown;
+    std::deque<std::string> FOwnKeys; // those of the keys that Find was handed alone
 };
 
 // The line of a row (of RecvHis or Meibo, by Source). Lookup serves the history's directory items

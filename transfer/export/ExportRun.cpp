@@ -3,74 +3,14 @@
 #include "directory/list/MeiboPager.h"
 #include "platform/db/TableQuery.h"
 #include "platform/text/Cp932.h"
+#include "transfer/export/Cp932Characters.h"
+#include "transfer/export/ExportLineEncoder.h"
+#include "transfer/export/ExportRowBatch.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-// CP932 bytes of the characters of the Basic Multilingual Plane, each asked of the converter once
-// and kept: an export's lines are mostly the same few hundred characters, and the converter costs
-// a round through UTF-8 per line. The converter is stateless, so a character's bytes are the same
-// alone as within a line; a line with surrogates (characters beyond the plane, lone halves, tags)
-// goes to the converter whole, as the substitutes of those depend on their neighbours.
-class TCp932Characters
-{
-public:
-    // Appends Line's bytes to Out; false when Line holds a surrogate and nothing was appended.
-    // Substituted is set when a character CP932 lacks was written as the substitute.
-    bool Append(const QString& Line, QByteArray& Out, bool& Substituted)
-    {
-        const qsizetype Start = Out.size();
-        Substituted = false;
-        for (const QChar C : Line) {
-            const char16_t Code = C.unicode();
-            if (Code < 0x80) {
-                Out += static_cast<char>(Code);
-                continue;
-            }
-            if (C.isSurrogate()) {
-                Out.truncate(Start);
-                return false;
-            }
-            std::uint32_t& Known = FCodes[Code];
-            if (Known == 0)
-                Known = Learn(C);
-            if (Known & Unfit) {
-                Out.truncate(Start);
-                return false;
-            }
-            Substituted = Substituted || (Known & Lacking);
-            const int Length = static_cast<int>(Known & 3U);
-            if (Length > 0)
-                Out += static_cast<char>(Known >> 8 & 0xFF);
-            if (Length > 1)
-                Out += static_cast<char>(Known >> 16 & 0xFF);
-        }
-        return true;
-    }
-
-private:
-    // An entry: the byte count in the low two bits, the bytes above them, and these marks; 0 is
-    // a character not yet asked.
-    static constexpr std::uint32_t Asked = 1U << 2;
-    static constexpr std::uint32_t Lacking = 1U << 3;
-    static constexpr std::uint32_t Unfit = 1U << 4; // more than two bytes: left to the converter
-
-    static std::uint32_t Learn(QChar C)
-    {
-        const TCp932Encoded Encoded = Cp932EncodeChecked(QString(C));
-        std::uint32_t Entry = Asked | (Encoded.Substituted > 0 ? Lacking : 0U);
-        if (Encoded.Bytes.size() > 2)
-            return Entry | Unfit;
-        Entry |= static_cast<std::uint32_t>(Encoded.Bytes.size());
-        for (qsizetype I = 0; I < Encoded.Bytes.size(); ++I)
-            Entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(Encoded.Bytes[I])) << (8 * (I + 1));
-        return Entry;
-    }
-
-    std::vector<std::uint32_t> FCodes = std::vector<std::uint32_t>(0x10000, 0);
-};
 
 namespace {
 
@@ -81,14 +21,27 @@ constexpr qsizetype FlushBytes = 64 * 1024;
 // reading a few hundred rows.
 constexpr int WalkBatch = 512;
 
+// The selected rows, found one a query, are written a batch at a time, their callers looked up
+// together.
+constexpr int SelectedBatch = 256;
+
+// What the walk does with the row at a position of the list order.
+enum class TTake
+{
+    Pass, // not written
+    Copy,
+    Last, // written, and the walk ends with it
+};
+
 // Walks the matching records in list order (the history newest first, the directory forwards in
-// its order), a batch a query, behind the last row of the batch before, and hands the values of
-// each (every field, in the table's order) to Visit, which answers false to stop. The table's
-// cursor stays where it stood: the list window that started the export goes on from it. Turn is
-// asked after each row, while no read is open, so a call written then is no row of the walk: it is
-// newer than the first row of the history, and the directory's entries of the list were counted
-// before. False when the source's Turn stopped the walk.
-template <typename TVisit> bool WalkListOrder(const TExportSource& Source, TVisit&& Visit)
+// its order), a batch a query, behind the last row of the batch before. Take(Position) tells of each
+// row as it is read (1 the first of the walk) whether it goes into Batch; once the query's read is
+// closed, Write(Batch) writes them and answers false to stop. The table's cursor stays where it
+// stood: the list window that started the export goes on from it. No read is open while Write
+// gives others their turn, so a call written then is no row of the walk: it is newer than the
+// first row of the history, and the directory's entries of the list were counted before.
+template <typename TTakeRow, typename TWrite>
+void WalkListOrder(const TExportSource& Source, TRowBatch& Batch, TTakeRow&& Take, TWrite&& Write)
 {
     TTableQuery Query;
     if (Source.Source == ExportSourceMeibo) {
@@ -102,35 +55,40 @@ template <typename TVisit> bool WalkListOrder(const TExportSource& Source, TVisi
         Query.Where = HistoryQueryConditions(Source.HistoryCondition, Weekdays);
     }
     Query.Limit = WalkBatch;
+    int Position = 0;
     for (;;) {
-        std::vector<TQueryRow> Rows = SelectRows(*Source.Table, Query);
-        for (TQueryRow& Row : Rows) {
-            if (!Visit(std::move(Row.Values)))
-                return true;
-            // The batch is read whole: no read of the table is open here.
-            if (Source.Turn && !Source.Turn())
-                return false;
-        }
-        if (static_cast<int>(Rows.size()) < WalkBatch)
-            return true;
-        Query.After = std::move(Rows.back().Key);
+        Batch.Clear();
+        bool Ended = false;
+        const TVisitEnd Read = VisitRows(*Source.Table, Query, [&](const TRowView& Row) {
+            const TTake What = Take(++Position);
+            if (What != TTake::Pass)
+                Batch.Add(Row);
+            Ended = What == TTake::Last;
+            return !Ended;
+        });
+        if (!Write(Batch) || Ended || Read.Rows < WalkBatch)
+            return;
+        Query.After = Read.Last;
     }
 }
 
-// Writes the header and the record lines. The history's lines that read the caller's directory
-// record are made a window of rows at a time, the window's callers looked up together: the rows
-// are copied as they are walked and written when the window is full or the walk ends (Finish).
+// Writes the header and the record lines, a batch of rows at a time; the history's callers of a
+// batch are looked up together when the layout reads their directory records. A line is made as
+// bytes straight from the rows; one whose values hold characters CP932 lacks is made again as
+// text, its fields kept apart, to count them.
 class TLineWriter
 {
 public:
     TLineWriter(TExportTextFile& File, const TExportSource& Source)
-        : FFile(File), FSource(Source), FShape(TRecordCopy::TShape::Of(*Source.Table))
+        : FFile(File), FSource(Source), FBatch(*Source.Table),
+          FEncoder(Source.Source, FBatch.Shape(), Source.Layout, Source.Settings)
     {
         if (Source.Source != ExportSourceHistory || !Source.Meibo)
             return;
         FLookup.emplace(*Source.Meibo);
         for (const TExportLayoutEntry& Entry : Source.Layout)
-            FWindowed = FWindowed || ReadsCallerEntry(Entry.ItemIndex);
+            FReadsCallers = FReadsCallers || ReadsCallerEntry(Entry.ItemIndex);
+        FSchTel = FBatch.Shape().Index.value(QStringLiteral("SchTel"), -1);
     }
 
     bool Header()
@@ -145,50 +103,63 @@ public:
         });
     }
 
-    // A row's values, every field in the table's order.
-    bool Record(QVariantList Values)
-    {
-        TRecordCopy Row(FShape, std::move(Values));
-        if (!FWindowed)
-            return Write(Row);
-        FWindow.push_back(std::move(Row));
-        return FWindow.size() < CallerWindow || Finish();
-    }
+    [[nodiscard]] TRowBatch& Batch() { return FBatch; }
 
-    // Writes the rows still held; false when a line could not be written.
-    bool Finish()
+    // Writes the batch's rows, the run's turn after each (once for a batch without rows); false when
+    // a line could not be written or the turn stopped the run.
+    bool Write(const TRowBatch& Batch)
     {
-        QStringList Numbers;
-        for (const TRecordCopy& Row : FWindow)
-            Numbers << Row.Text(QStringLiteral("SchTel"));
-        if (!FWindow.empty())
-            FLookup->Prefetch(Numbers);
-        bool Written = true;
-        for (const TRecordCopy& Row : FWindow)
-            if (!(Written = Write(Row)))
-                break;
-        FWindow.clear();
-        return Written;
+        if (FReadsCallers && Batch.Size() > 0) {
+            FNumbers.clear();
+            for (int Row = 0; Row < Batch.Size(); ++Row)
+                FNumbers.push_back(Number(Batch, Row));
+            FLookup->Prefetch(FNumbers);
+        }
+        for (int Row = 0; Row < Batch.Size(); ++Row)
+            if (!WriteRow(Batch, Row) || !Turn())
+                return false;
+        return Batch.Size() > 0 || Turn();
     }
 
     TExportResult Result;
 
 private:
-    static constexpr size_t CallerWindow = 256;
-
-    bool Write(const TFieldValues& Row)
+    bool Turn()
     {
+        if (!FSource.Turn || FSource.Turn())
+            return true;
+        Result.Stopped = true;
+        return false;
+    }
+
+    // The caller's number of a history row; empty without the field.
+    [[nodiscard]] std::string_view Number(const TRowBatch& Batch, int Row) const
+    {
+        return FSchTel >= 0 ? Batch.Bytes(Row, FSchTel) : std::string_view();
+    }
+
+    bool WriteRow(const TRowBatch& Batch, int Row)
+    {
+        const TBatchRecord Record(Batch, Row);
         TCallerEntryLookup* Lookup = FLookup ? &*FLookup : nullptr;
-        // Only a line with characters CP932 lacks is built again, its fields kept apart, to count them.
-        const auto Values = [&] {
-            QStringList Columns;
-            (void)RecordLine(FSource.Source, Row, Lookup, FSource.Layout, FSource.Settings, &Columns);
-            return static_cast<int>(std::count_if(Columns.cbegin(), Columns.cend(), [](const QString& Column) {
-                return Cp932EncodeChecked(Column).Substituted > 0;
-            }));
-        };
-        if (!Line(RecordLine(FSource.Source, Row, Lookup, FSource.Layout, FSource.Settings), Values))
-            return false;
+        const TFieldValues* Entry = FReadsCallers ? Lookup->Find(Number(Batch, Row)) : nullptr;
+        FLine.resize(0);
+        if (FEncoder.Append(Batch, Row, Entry, FLine)) {
+            if (!FFile.WriteEncodedLine(FLine)) {
+                Result.Failed = true;
+                return false;
+            }
+        } else {
+            const auto Values = [&] {
+                QStringList Columns;
+                (void)RecordLine(FSource.Source, Record, Lookup, FSource.Layout, FSource.Settings, &Columns);
+                return static_cast<int>(std::count_if(Columns.cbegin(), Columns.cend(), [](const QString& Column) {
+                    return Cp932EncodeChecked(Column).Substituted > 0;
+                }));
+            };
+            if (!Line(RecordLine(FSource.Source, Record, Lookup, FSource.Layout, FSource.Settings), Values))
+                return false;
+        }
         ++Result.Written;
         return true;
     }
@@ -201,10 +172,13 @@ private:
     }
     TExportTextFile& FFile;
     const TExportSource& FSource;
-    TRecordCopy::TShape FShape;
+    TRowBatch FBatch;
+    TExportLineEncoder FEncoder;
     std::optional<TCallerEntryLookup> FLookup;
-    bool FWindowed = false;
-    std::vector<TRecordCopy> FWindow;
+    bool FReadsCallers = false;
+    int FSchTel = -1;
+    std::vector<std::string_view> FNumbers; // of a batch's rows, for the callers' look-up
+    QByteArray FLine;
 };
 
 } // namespace
@@ -230,12 +204,8 @@ bool TExportTextFile::Open(const QString& FileName, bool Append)
 
 bool TExportTextFile::WriteLine(const QString& Line, const std::function<int()>& Values)
 {
-    if (FailAfterLines >= 0 && FLines >= FailAfterLines) {
-        // The disk fills here: what came before reached the file.
-        (void)Flush();
-        FSeamError = ENOSPC;
+    if (FailsHere())
         return false;
-    }
     bool Substituted = false;
     if (!FCharacters->Append(Line, FPending, Substituted)) {
         const TCp932Encoded Encoded = Cp932EncodeChecked(Line);
@@ -244,6 +214,29 @@ bool TExportTextFile::WriteLine(const QString& Line, const std::function<int()>&
     }
     if (Substituted)
         FSubstituted += Values ? std::max(Values(), 1) : 1;
+    return EndLine();
+}
+
+bool TExportTextFile::WriteEncodedLine(QByteArrayView Bytes)
+{
+    if (FailsHere())
+        return false;
+    FPending += Bytes;
+    return EndLine();
+}
+
+bool TExportTextFile::FailsHere()
+{
+    if (FailAfterLines < 0 || FLines < FailAfterLines)
+        return false;
+    // The disk fills here: what came before reached the file.
+    (void)Flush();
+    FSeamError = ENOSPC;
+    return true;
+}
+
+bool TExportTextFile::EndLine()
+{
     FPending += "\r\n";
     if (FPending.size() >= FlushBytes && !Flush())
         return false;
@@ -268,6 +261,8 @@ TExportResult ExportSelected(TExportTextFile& File, const TExportSource& Source,
     TLineWriter Writer(File, Source);
     if (!Writer.Header())
         return Writer.Result;
+    TRowBatch& Batch = Writer.Batch();
+    Batch.Clear();
     for (int RecNo : RecNos) {
         if (Source.Turn && !Source.Turn()) {
             Writer.Result.Stopped = true;
@@ -276,11 +271,18 @@ TExportResult ExportSelected(TExportTextFile& File, const TExportSource& Source,
         TTableQuery Query;
         Query.Where = {{{QStringLiteral("RecNo"), TQueryOp::Equal, RecNo}}};
         Query.Limit = 1;
-        std::vector<TQueryRow> Rows = SelectRows(*Source.Table, Query);
-        if (!Rows.empty() && !Writer.Record(std::move(Rows.front().Values)))
-            return Writer.Result;
+        (void)VisitRows(*Source.Table, Query, [&Batch](const TRowView& Row) {
+            Batch.Add(Row);
+            return true;
+        });
+        if (Batch.Size() >= SelectedBatch) {
+            if (!Writer.Write(Batch))
+                return Writer.Result;
+            Batch.Clear();
+        }
     }
-    (void)Writer.Finish();
+    if (Batch.Size() > 0)
+        (void)Writer.Write(Batch);
     return Writer.Result;
 }
 
@@ -289,27 +291,22 @@ TExportResult ExportRange(TExportTextFile& File, const TExportSource& Source, in
     TLineWriter Writer(File, Source);
     if (!Writer.Header())
         return Writer.Result;
-    int Position = 0;
-    Writer.Result.Stopped = !WalkListOrder(Source, [&](QVariantList Values) {
-        ++Position;
-        if (Position < Start)
-            return true;
-        return Writer.Record(std::move(Values)) && Position < End;
-    });
-    if (!Writer.Result.Failed && !Writer.Result.Stopped)
-        (void)Writer.Finish();
+    WalkListOrder(
+        Source, Writer.Batch(),
+        [Start, End](int Position) {
+            return Position < Start ? TTake::Pass : Position < End ? TTake::Copy : TTake::Last;
+        },
+        [&Writer](const TRowBatch& Batch) { return Writer.Write(Batch); });
     return Writer.Result;
 }
 
 TExportResult ExportAll(TExportTextFile& File, const TExportSource& Source)
 {
     TLineWriter Writer(File, Source);
-    if (Writer.Header()) {
-        Writer.Result.Stopped =
-            !WalkListOrder(Source, [&](QVariantList Values) { return Writer.Record(std::move(Values)); });
-        if (!Writer.Result.Failed && !Writer.Result.Stopped)
-            (void)Writer.Finish();
-    }
+    if (Writer.Header())
+        WalkListOrder(
+            Source, Writer.Batch(), [](int) { return TTake::Copy; },
+            [&Writer](const TRowBatch& Batch) { return Writer.Write(Batch); });
     return Writer.Result;
 }
 

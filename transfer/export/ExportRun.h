@@ -29,6 +29,8 @@ public:
     // Values, asked only of a line that holds characters CP932 lacks, tells how many of its values do
     // (without it, the line counts as one).
     [[nodiscard]] bool WriteLine(const QString& Line, const std::function<int()>& Values = {});
+    // A line already in CP932 that holds no substitute.
+    [[nodiscard]] bool WriteEncodedLine(QByteArrayView Bytes);
     [[nodiscard]] bool Commit();
     // Values (header names included) that held characters CP932 lacks, written with the visible substitute.
     [[nodiscard]] int Substituted() const { return FSubstituted; }
@@ -40,6 +42,9 @@ public:
 
 private:
     [[nodiscard]] bool Flush();
+    // Whether the test seam fails this line.
+    [[nodiscard]] bool FailsHere();
+    [[nodiscard]] bool EndLine();
     TSafeFileWriter FWriter;
     std::unique_ptr<TCp932Characters> FCharacters; // the bytes of the characters met so far
     QByteArray FPending;                           // lines not yet handed to the file: one write a few thousand lines
@@ -88,8 +93,8 @@ private:
 
 struct TExportResult
 {
-    int Written = 0;     // record lines written
-    bool Failed = false; // the file could not be written; what was written stays
+    int Written = 0;      // record lines written
+    bool Failed = false;  // the file could not be written; what was written stays
     bool Stopped = false; // Turn stopped the run before its last row
 };
 
