@@ -189,7 +189,7 @@ int RemoveLeftStaging(const QString& DestFolder, const QDateTime& Before)
 {
     const QString Dest = QDir::cleanPath(QFileInfo(DestFolder).absoluteFilePath());
     QFileInfoList Found;
-    for (const QFileInfo Pattern : {QFileInfo(StagingPattern(Dest)), QFileInfo(OldStagingPattern(Dest))})
+    for (const QFileInfo& Pattern : {QFileInfo(StagingPattern(Dest)), QFileInfo(OldStagingPattern(Dest))})
         Found << QDir(Pattern.absolutePath())
                      .entryInfoList({Pattern.fileName()}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     int Removed = 0;
