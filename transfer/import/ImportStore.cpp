@@ -506,14 +506,13 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
             AddRankHistory(T(Values, MeiboItem::Rank));
         }
     } catch (const EImportDiskError&) {
-        ClearCallerRecord(&Record);
         throw;
     } catch (const std::exception&) {
         if (FTable.State() == TDataSetState::Edit || FTable.State() == TDataSetState::Insert)
             FTable.Cancel();
         Result = ReasonOther;
     }
-    ClearCallerRecord(&Record);
+    // The record's texts go with it here; clearing it into a fresh one first made a second record a line.
     return Result;
 }
 
