@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -467,22 +468,20 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
         Set(SF::Adrs3, Record.Adrs3);
         Set(SF::JisCode, Record.JisCode);
         Set(SF::KajoCode, Record.KajoCode);
-        Set(SF::CorpKana, T(Values, MeiboItem::CorpKana));
-        Set(SF::CorpKanji, T(Values, MeiboItem::CorpKanji));
-        Set(SF::NameKana, T(Values, MeiboItem::NameKana));
-        Set(SF::NameKanji, T(Values, MeiboItem::NameKanji));
+        // The items stored as the line gives them, trimmed.
+        static const std::pair<int, int> AsGiven[] = {
+            {SF::CorpKana, MeiboItem::CorpKana}, {SF::CorpKanji, MeiboItem::CorpKanji},
+            {SF::NameKana, MeiboItem::NameKana}, {SF::NameKanji, MeiboItem::NameKanji},
+            {SF::Memo1, MeiboItem::Memo1},       {SF::Memo2, MeiboItem::Memo1 + 1},
+            {SF::Memo3, MeiboItem::Memo1 + 2},   {SF::EMail, MeiboItem::EMail},
+            {SF::Rank, MeiboItem::Rank},         {SF::Msg1, MeiboItem::Msg1},
+            {SF::Msg2, MeiboItem::Msg2},         {SF::BGColor, MeiboItem::BGColor}};
+        for (const auto& [Which, Item] : AsGiven)
+            Set(Which, T(Values, Item));
         Set(SF::PrivCorp, QString::number(Record.PrivCorp));
-        static const int Memos[] = {SF::Memo1, SF::Memo2, SF::Memo3};
-        for (int I = 0; I < 3; ++I)
-            Set(Memos[I], T(Values, MeiboItem::Memo1 + I));
-        Set(SF::EMail, T(Values, MeiboItem::EMail));
-        Set(SF::Rank, T(Values, MeiboItem::Rank));
         SetInt(SF::Latitude, Record.Latitude);
         SetInt(SF::Longitude, Record.Longitude);
         SetInt(SF::Msg, Record.Msg);
-        Set(SF::Msg1, T(Values, MeiboItem::Msg1));
-        Set(SF::Msg2, T(Values, MeiboItem::Msg2));
-        Set(SF::BGColor, T(Values, MeiboItem::BGColor));
         Set(SF::ExtFile, JoinLines(Record.ExtFile));
         Set(SF::Note, JoinLines(Record.Note));
         Field(SF::AddDateTime).SetAsFloat(Record.AddDateTime);
