@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -26,24 +27,13 @@ TBinding& Binding()
     return Instance;
 }
 
-TSystemTime UtcNow()
-{
-    const QDateTime Now = QDateTime::currentDateTimeUtc();
-    const QDate Date = Now.date();
-    const QTime Time = Now.time();
-    return {static_cast<std::uint16_t>(Date.year()),          static_cast<std::uint16_t>(Date.month()),
-            static_cast<std::uint16_t>(Date.dayOfWeek() % 7), static_cast<std::uint16_t>(Date.day()),
-            static_cast<std::uint16_t>(Time.hour()),          static_cast<std::uint16_t>(Time.minute()),
-            static_cast<std::uint16_t>(Time.second()),        static_cast<std::uint16_t>(Time.msec())};
-}
-
 // Calls the library on a text; the date is taken anew for every call.
 int CallGetHyphen(const QString& Number, const QString& DicFolder, QString& Result)
 {
     TBinding& B = Binding();
     char Buffer[HyphenBufferSize];
     std::memset(Buffer, 0, sizeof(Buffer));
-    const TSystemTime Now = UtcNow();
+    const TSystemTime Now = UtcSystemTime(QDateTime::currentMSecsSinceEpoch());
     const QByteArray Folder = DicFolder.isEmpty() ? B.DicFolderBytes : PathBytes(DicFolder);
     const int Rc = B.GetHyphen(Cp932Encode(Number).constData(), Buffer, Folder.constData(), &Now);
     if (Rc == 0)
@@ -52,6 +42,20 @@ int CallGetHyphen(const QString& Number, const QString& DicFolder, QString& Resu
 }
 
 } // namespace
+
+TSystemTime UtcSystemTime(qint64 MsecsSinceEpoch)
+{
+    // The C library's broken-down time rather than QDate's parts: each of those works the date out
+    // of the day number again, and bulk work hands the library the time with every number.
+    const qint64 Msecs = ((MsecsSinceEpoch % 1000) + 1000) % 1000;
+    const std::time_t Seconds = static_cast<std::time_t>((MsecsSinceEpoch - Msecs) / 1000);
+    std::tm Parts{};
+    (void)gmtime_r(&Seconds, &Parts);
+    return {static_cast<std::uint16_t>(Parts.tm_year + 1900), static_cast<std::uint16_t>(Parts.tm_mon + 1),
+            static_cast<std::uint16_t>(Parts.tm_wday),        static_cast<std::uint16_t>(Parts.tm_mday),
+            static_cast<std::uint16_t>(Parts.tm_hour),        static_cast<std::uint16_t>(Parts.tm_min),
+            static_cast<std::uint16_t>(Parts.tm_sec),         static_cast<std::uint16_t>(Msecs)};
+}
 
 int LoadHyphenLibrary(const QString& LibraryFolder, const QString& DicFolder)
 {

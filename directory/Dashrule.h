@@ -22,6 +22,9 @@ struct TSystemTime
 };
 static_assert(sizeof(TSystemTime) == 16);
 
+// The UTC date and time of a moment (milliseconds since 1970), as the library takes it.
+[[nodiscard]] TSystemTime UtcSystemTime(qint64 MsecsSinceEpoch);
+
 inline constexpr int HyphenBufferSize = 14;
 
 // GetHyphen(number, out buffer of 14 bytes zeroed by the caller, dictionary folder, UTC now) -> rc;

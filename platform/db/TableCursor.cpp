@@ -506,6 +506,24 @@ QVariant TTable::TImpl::LookupKey(const QString& IndexName, const QVariantList& 
     return Value;
 }
 
+namespace {
+
+// Whether Joined, a look-up's index names one a line, names those of Keys in their order: a look-up
+// asked for every line of bulk work is found without making that text again.
+bool NamesKeys(QStringView Joined, const QList<std::pair<QString, QVariant>>& Keys)
+{
+    qsizetype At = 0;
+    for (const auto& Key : Keys) {
+        const qsizetype End = At + Key.first.size();
+        if (End >= Joined.size() || Joined[End] != u'\n' || Joined.sliced(At, Key.first.size()) != Key.first)
+            return false;
+        At = End + 1;
+    }
+    return At == Joined.size();
+}
+
+} // namespace
+
 std::vector<QVariant> TTable::TImpl::LookupKeys(const QList<std::pair<QString, QVariant>>& Keys,
                                                 const QString& ResultField)
 {
@@ -513,14 +531,14 @@ std::vector<QVariant> TTable::TImpl::LookupKeys(const QList<std::pair<QString, Q
     std::vector<QVariant> Found(static_cast<size_t>(Keys.size()));
     if (Keys.isEmpty())
         return Found;
-    QString Names;
-    for (const auto& Key : Keys)
-        Names += Key.first + u'\n';
     TKeyLookup* Lookup = nullptr;
     for (TKeyLookup& Each : FKeyLookups)
-        if (Each.Length < 0 && Each.IndexName == Names && Each.ResultField == ResultField)
+        if (Each.Length < 0 && Each.ResultField == ResultField && NamesKeys(Each.IndexName, Keys))
             Lookup = &Each;
     if (!Lookup) {
+        QString Names;
+        for (const auto& Key : Keys)
+            Names += Key.first + u'\n';
         const int Result = FFieldIndex.value(ResultField.toLower(), -1);
         if (Result < 0)
             throw EDatabaseError(QStringLiteral("Field '%1' not found in table %2").arg(ResultField, FTableName));

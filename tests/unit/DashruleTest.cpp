@@ -2,6 +2,7 @@
 
 #include "BoxRecorder.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,6 +52,18 @@ TEST(DashruleTest, NeverChangesTheDigitsOfANumberItDoesNotKnow)
         EXPECT_EQ(FormatTelHyphen(QString::fromLatin1(Raw)), QString::fromLatin1(Raw));
     }
     EXPECT_EQ(FormatTelHyphen(QStringLiteral("   ")), QString());
+}
+
+TEST(DashruleTest, TheLibraryIsHandedTheUtcDateAndTimeOfTheMoment)
+{
+    // A leap day, the turn of a year, a moment before 1970 and one past 2038.
+    for (const qint64 Msecs : {951782400123LL, 1798761599999LL, -86399001LL, 2524608000500LL}) {
+        const QDateTime At = QDateTime::fromMSecsSinceEpoch(Msecs, Qt::UTC);
+        const TSystemTime Time = UtcSystemTime(Msecs);
+        EXPECT_EQ(QDate(Time.Year, Time.Month, Time.Day), At.date()) << Msecs;
+        EXPECT_EQ(Time.DayOfWeek, At.date().dayOfWeek() % 7) << Msecs;
+        EXPECT_EQ(QTime(Time.Hour, Time.Minute, Time.Second, Time.Milliseconds), At.time()) << Msecs;
+    }
 }
 
 TEST(DashruleTest, WithoutTheLibraryNumbersPassUnchanged)

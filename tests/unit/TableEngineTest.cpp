@@ -598,6 +598,11 @@ TEST_F(TableEngineTest, LookupKeyAnswersWithoutMovingTheCursor)
     for (const char* Second : {"C", "Z"})
         EXPECT_EQ(Table.LookupKeys({{"Tel", "0311"}, {"Name", Second}, {"Tel", "0399"}}, "RecNo"),
                   (std::vector<QVariant>{qint64(1), Second[0] == 'C' ? QVariant(qint64(2)) : QVariant(), QVariant()}));
+    // The same names fewer or more times are look-ups of their own.
+    EXPECT_EQ(Table.LookupKeys({{"Tel", "0311"}, {"Name", "C"}}, "RecNo"),
+              (std::vector<QVariant>{qint64(1), qint64(2)}));
+    EXPECT_EQ(Table.LookupKeys({{"Tel", "0311"}, {"Name", "C"}, {"Tel", "0399"}, {"Tel", "0322"}}, "RecNo"),
+              (std::vector<QVariant>{qint64(1), qint64(2), QVariant(), qint64(2)}));
     EXPECT_EQ(Table.FieldByName("RecNo").AsInteger(), 2);
     EXPECT_EQ(Table.IndexName(), QStringLiteral("Name"));
     EXPECT_EQ(Forward(), QList<int>({3, 2}));

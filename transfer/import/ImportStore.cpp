@@ -14,8 +14,31 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
+
+// The fields the runs write, both tables' in one list: a line finds each by its place here instead
+// of hashing its name, some thirty times a line.
+namespace SF {
+// clang-format off
+enum : int {
+    RecNo, AxsDateTime, RecvDateTime, RecvWeek, SchTel, Tel, SchTel1, SchTel2, Tel1, Tel2, Pos, Tdfkn, Adrs1, Adrs2,
+    Adrs3, JisCode, KajoCode, CorpKana, CorpKanji, NameKana, NameKanji, Division, PrivCorp, Rank, SelItem1,
+    SelItem2, SelItem3, Memo1, Memo2, Memo3, EMail, Latitude, Longitude, Msg, Msg1, Msg2, BGColor, ExtFile, Note,
+    AddDateTime, UpdDateTime, Count
+};
+// clang-format on
+} // namespace SF
+
+const char* const StoreFieldNames[] = {
+    "RecNo",    "AxsDateTime", "RecvDateTime", "RecvWeek", "SchTel",      "Tel",        "SchTel1",
+    "SchTel2",  "Tel1",        "Tel2",         "Pos",      "Tdfkn",       "Adrs1",      "Adrs2",
+    "Adrs3",    "JisCode",     "KajoCode",     "CorpKana", "CorpKanji",   "NameKana",   "NameKanji",
+    "Division", "PrivCorp",    "Rank",         "SelItem1", "SelItem2",    "SelItem3",   "Memo1",
+    "Memo2",    "Memo3",       "EMail",        "Latitude", "Longitude",   "Msg",        "Msg1",
+    "Msg2",     "BGColor",     "ExtFile",      "Note",     "AddDateTime", "UpdDateTime"};
+static_assert(std::size(StoreFieldNames) == SF::Count);
 
 QString T(const QStringList& Values, int Row)
 {
@@ -300,7 +323,7 @@ void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TAddr
 }
 
 TImportStore::TImportStore(TTable& Table, TImportDest Dest, const TImportPickLists& PickLists)
-    : FTable(Table), FDest(Dest), FPickLists(PickLists)
+    : FTable(Table), FFields(SF::Count), FDest(Dest), FPickLists(PickLists)
 {
 }
 
@@ -315,7 +338,7 @@ void TImportStore::ReadTableState()
 void TImportStore::ReadNextRecNo()
 {
     // Others have had the table between two batches: its fields are looked up again.
-    FFields.clear();
+    FFields.assign(SF::Count, nullptr);
     FTable.SetFiltered(false);
     if (FTable.RangeActive())
         FTable.CancelRange();
@@ -324,11 +347,11 @@ void TImportStore::ReadNextRecNo()
     NextRecNo = FTable.IsEmpty() ? 0 : FTable.FieldByName(QStringLiteral("RecNo")).AsInteger() + 1;
 }
 
-TField& TImportStore::Field(const char* Name)
+TField& TImportStore::Field(int Which)
 {
-    TField*& Known = FFields[Name];
+    TField*& Known = FFields[static_cast<size_t>(Which)];
     if (!Known)
-        Known = &FTable.FieldByName(QLatin1String(Name));
+        Known = &FTable.FieldByName(QLatin1String(StoreFieldNames[Which]));
     return *Known;
 }
 
@@ -358,23 +381,23 @@ int TImportStore::StoreHistoryRow(const QStringList& Values)
             return Result;
         FTable.Append();
         // The new row's texts are empty already and stored as empty texts.
-        auto Set = [this](const char* Name, const QString& Value) {
+        auto Set = [this](int Which, const QString& Value) {
             if (!Value.isEmpty())
-                Field(Name).SetAsString(Value);
+                Field(Which).SetAsString(Value);
         };
-        Field("RecNo").SetAsInteger(NextRecNo);
-        Field("AxsDateTime").SetAsDateTime(Now());
-        Field("RecvDateTime").SetAsFloat(Record.RecvDateTime);
-        Field("RecvWeek").SetAsInteger(WeekDay(Record.RecvDateTime));
-        Set("SchTel", Record.SchTel[0]);
-        Set("Tel", Record.Tel[0]);
-        Set("CorpKana", T(Values, HisItem::CorpKana));
-        Set("CorpKanji", T(Values, HisItem::CorpKanji));
-        Set("NameKana", T(Values, HisItem::NameKana));
-        Set("NameKanji", T(Values, HisItem::NameKanji));
-        Set("Division", QString::number(Record.Division));
-        Set("Rank", T(Values, HisItem::Rank));
-        static const char* const SelItems[] = {"SelItem1", "SelItem2", "SelItem3"};
+        Field(SF::RecNo).SetAsInteger(NextRecNo);
+        Field(SF::AxsDateTime).SetAsDateTime(Now());
+        Field(SF::RecvDateTime).SetAsFloat(Record.RecvDateTime);
+        Field(SF::RecvWeek).SetAsInteger(WeekDay(Record.RecvDateTime));
+        Set(SF::SchTel, Record.SchTel[0]);
+        Set(SF::Tel, Record.Tel[0]);
+        Set(SF::CorpKana, T(Values, HisItem::CorpKana));
+        Set(SF::CorpKanji, T(Values, HisItem::CorpKanji));
+        Set(SF::NameKana, T(Values, HisItem::NameKana));
+        Set(SF::NameKanji, T(Values, HisItem::NameKanji));
+        Set(SF::Division, QString::number(Record.Division));
+        Set(SF::Rank, T(Values, HisItem::Rank));
+        static const int SelItems[] = {SF::SelItem1, SF::SelItem2, SF::SelItem3};
         for (int I = 0; I < 3; ++I)
             Set(SelItems[I], T(Values, HisItem::SelItem1 + I));
         try {
@@ -426,45 +449,43 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
         const QDateTime Now = this->Now();
         ConvertDirectoryRow(Values, Record, AdrsSearch, Now);
         // A new entry's texts are empty already and stored as empty texts: most items of a line are.
-        auto Set = [this, NewEntry](const char* Name, const QString& Value) {
+        auto Set = [this, NewEntry](int Which, const QString& Value) {
             if (!NewEntry || !Value.isEmpty())
-                Field(Name).SetAsString(Value);
+                Field(Which).SetAsString(Value);
         };
-        auto SetInt = [this](const char* Name, int Value) { Field(Name).SetAsInteger(Value); };
+        auto SetInt = [this](int Which, int Value) { Field(Which).SetAsInteger(Value); };
         if (NewEntry)
-            SetInt("RecNo", NextRecNo);
-        Field("AxsDateTime").SetAsDateTime(Now);
-        Set("SchTel1", Record.SchTel[0]);
-        Set("SchTel2", Record.SchTel[1]);
-        Set("Tel1", Record.Tel[0]);
-        Set("Tel2", Record.Tel[1]);
-        Set("Pos", Record.Pos);
-        Set("Tdfkn", Record.Tdfkn);
-        Set("Adrs1", Record.Adrs1);
-        Set("Adrs2", Record.Adrs2);
-        Set("Adrs3", Record.Adrs3);
-        Set("JisCode", Record.JisCode);
-        Set("KajoCode", Record.KajoCode);
-        Set("CorpKana", T(Values, MeiboItem::CorpKana));
-        Set("CorpKanji", T(Values, MeiboItem::CorpKanji));
-        Set("NameKana", T(Values, MeiboItem::NameKana));
-        Set("NameKanji", T(Values, MeiboItem::NameKanji));
-        Set("PrivCorp", QString::number(Record.PrivCorp));
-        static const char* const Memos[] = {"Memo1", "Memo2", "Memo3"};
-        for (int I = 0; I < 3; ++I)
-            Set(Memos[I], T(Values, MeiboItem::Memo1 + I));
-        Set("EMail", T(Values, MeiboItem::EMail));
-        Set("Rank", T(Values, MeiboItem::Rank));
-        SetInt("Latitude", Record.Latitude);
-        SetInt("Longitude", Record.Longitude);
-        SetInt("Msg", Record.Msg);
-        Set("Msg1", T(Values, MeiboItem::Msg1));
-        Set("Msg2", T(Values, MeiboItem::Msg2));
-        Set("BGColor", T(Values, MeiboItem::BGColor));
-        Set("ExtFile", JoinLines(Record.ExtFile));
-        Set("Note", JoinLines(Record.Note));
-        Field("AddDateTime").SetAsFloat(Record.AddDateTime);
-        Field("UpdDateTime").SetAsFloat(Record.UpdDateTime);
+            SetInt(SF::RecNo, NextRecNo);
+        Field(SF::AxsDateTime).SetAsDateTime(Now);
+        Set(SF::SchTel1, Record.SchTel[0]);
+        Set(SF::SchTel2, Record.SchTel[1]);
+        Set(SF::Tel1, Record.Tel[0]);
+        Set(SF::Tel2, Record.Tel[1]);
+        Set(SF::Pos, Record.Pos);
+        Set(SF::Tdfkn, Record.Tdfkn);
+        Set(SF::Adrs1, Record.Adrs1);
+        Set(SF::Adrs2, Record.Adrs2);
+        Set(SF::Adrs3, Record.Adrs3);
+        Set(SF::JisCode, Record.JisCode);
+        Set(SF::KajoCode, Record.KajoCode);
+        // The items stored as the line gives them, trimmed.
+        static const std::pair<int, int> AsGiven[] = {
+            {SF::CorpKana, MeiboItem::CorpKana}, {SF::CorpKanji, MeiboItem::CorpKanji},
+            {SF::NameKana, MeiboItem::NameKana}, {SF::NameKanji, MeiboItem::NameKanji},
+            {SF::Memo1, MeiboItem::Memo1},       {SF::Memo2, MeiboItem::Memo1 + 1},
+            {SF::Memo3, MeiboItem::Memo1 + 2},   {SF::EMail, MeiboItem::EMail},
+            {SF::Rank, MeiboItem::Rank},         {SF::Msg1, MeiboItem::Msg1},
+            {SF::Msg2, MeiboItem::Msg2},         {SF::BGColor, MeiboItem::BGColor}};
+        for (const auto& [Which, Item] : AsGiven)
+            Set(Which, T(Values, Item));
+        Set(SF::PrivCorp, QString::number(Record.PrivCorp));
+        SetInt(SF::Latitude, Record.Latitude);
+        SetInt(SF::Longitude, Record.Longitude);
+        SetInt(SF::Msg, Record.Msg);
+        Set(SF::ExtFile, JoinLines(Record.ExtFile));
+        Set(SF::Note, JoinLines(Record.Note));
+        Field(SF::AddDateTime).SetAsFloat(Record.AddDateTime);
+        Field(SF::UpdDateTime).SetAsFloat(Record.UpdDateTime);
         try {
             FTable.Post();
         } catch (const EDatabaseError& Error) {
@@ -484,14 +505,13 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
             AddRankHistory(T(Values, MeiboItem::Rank));
         }
     } catch (const EImportDiskError&) {
-        ClearCallerRecord(&Record);
         throw;
     } catch (const std::exception&) {
         if (FTable.State() == TDataSetState::Edit || FTable.State() == TDataSetState::Insert)
             FTable.Cancel();
         Result = ReasonOther;
     }
-    ClearCallerRecord(&Record);
+    // The record's texts go with it here; clearing it into a fresh one first made a second record a line.
     return Result;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TTable;
 class TField;
@@ -116,11 +117,12 @@ public:
 
 private:
     [[nodiscard]] bool LimitReached();
-    // The destination's field of that name (a literal), looked up once a run, not for every line.
-    [[nodiscard]] TField& Field(const char* Name);
+    // The destination's field at that place of the fields runs write, looked up once a batch, not
+    // for every line.
+    [[nodiscard]] TField& Field(int Which);
 
     TTable& FTable;
-    QHash<const char*, TField*> FFields;
+    std::vector<TField*> FFields;
     TImportDest FDest;
     TImportPickLists FPickLists;
     TPickListIndex* IndexOf(THistoryData* List, std::unique_ptr<TPickListIndex>& Index);
