@@ -438,12 +438,11 @@ TTable::TImpl::TKeySearch TTable::TImpl::KeySearch(const QString& IndexName, con
             Search.Index = &Each;
     if (!Search.Index)
         throw EDatabaseError(QStringLiteral("Index '%1' not found in table %2").arg(IndexName, FTableName));
-    const QList<int>& Fields = Search.Index->FieldIndexes;
-    const int KeyFields = Fields.isEmpty() ? 1 : static_cast<int>(Fields.size());
+    const qsizetype KeyFields = std::max<qsizetype>(Search.Index->FieldIndexes.size(), 1);
     if (Values.isEmpty() || Values.size() > KeyFields)
         throw EDatabaseError(QStringLiteral("%1 needs 1 to %2 values").arg(QLatin1String(What)).arg(KeyFields));
     for (int I = 0; I < Values.size(); ++I)
-        Search.Binds << (Fields.isEmpty() ? QVariant(Values[I].toLongLong()) : ToStorage(Fields[I], Values[I]));
+        Search.Binds << KeyValue(*Search.Index, I, Values[I]);
     return Search;
 }
 
@@ -492,10 +491,9 @@ QVariant TTable::TImpl::LookupKey(const QString& IndexName, const QVariantList& 
                        KeySearchSql(*Search.Index, static_cast<int>(Values.size()), Quote(FDef.Fields[Result].Name))});
     }
     sqlite3_stmt* Statement = KeyLookupStatement(*Lookup);
-    const QList<int>& Fields = FIndexes[Lookup->Indexes.front()].FieldIndexes;
+    const TIndexInfo& Index = FIndexes[Lookup->Indexes.front()];
     for (int I = 0; I < Values.size(); ++I)
-        BindValue(Statement, I + 1,
-                  Fields.isEmpty() ? QVariant(Values[I].toLongLong()) : ToStorage(Fields[I], Values[I]));
+        BindValue(Statement, I + 1, KeyValue(Index, I, Values[I]));
     QVariant Value;
     const int Rc = TableInternal::Step(Statement);
     if (Rc == SQLITE_ROW)
@@ -556,11 +554,8 @@ std::vector<QVariant> TTable::TImpl::LookupKeys(const QList<std::pair<QString, Q
         Lookup = &FKeyLookups.emplace_back(std::move(Made));
     }
     sqlite3_stmt* Statement = KeyLookupStatement(*Lookup);
-    for (int I = 0; I < Keys.size(); ++I) {
-        const QList<int>& Fields = FIndexes[Lookup->Indexes[static_cast<size_t>(I)]].FieldIndexes;
-        BindValue(Statement, I + 1,
-                  Fields.isEmpty() ? QVariant(Keys[I].second.toLongLong()) : ToStorage(Fields[0], Keys[I].second));
-    }
+    for (int I = 0; I < Keys.size(); ++I)
+        BindValue(Statement, I + 1, KeyValue(FIndexes[Lookup->Indexes[static_cast<size_t>(I)]], 0, Keys[I].second));
     int Rc = SQLITE_ROW;
     while ((Rc = TableInternal::Step(Statement)) == SQLITE_ROW) {
         const int Tag = sqlite3_column_int(Statement, 0);

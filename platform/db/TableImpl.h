@@ -173,6 +173,12 @@ struct TTable::TImpl
         QVariantList Binds;
     };
     [[nodiscard]] TKeySearch KeySearch(const QString& IndexName, const QVariantList& Values, const char* What) const;
+    // Value as the Place-th field of Index stores it, to be bound against that column (the row id for
+    // the primary index).
+    [[nodiscard]] QVariant KeyValue(const TIndexInfo& Index, int Place, const QVariant& Value) const
+    {
+        return Index.FieldIndexes.isEmpty() ? QVariant(Value.toLongLong()) : ToStorage(Index.FieldIndexes[Place], Value);
+    }
     [[nodiscard]] QString KeySearchSql(const TIndexInfo& Index, int KeyLength, const QString& Select) const;
     // The look-up of up to LookupChunk one-value keys of a field index in one statement: each row
     // of the answer is a key's first record in the index's order, led by the key's place (1-based).
