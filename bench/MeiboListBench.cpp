@@ -45,7 +45,8 @@ void BM_ReloadWithNameCondition(benchmark::State& State)
 
 // One search of each kind, in the reading order: a number's beginning that one entry in 600 has,
 // a part of the address one in 36 has, and beginnings of the four names (one in five, one in a
-// hundred for the name).
+// hundred for the name); last a part of the address no entry has, which reads every entry to find
+// no page to show.
 TMeiboPager SearchPager(int Kind)
 {
     TMeiboPager Pager = MakeMeiboPager(5);
@@ -67,8 +68,11 @@ TMeiboPager SearchPager(int Kind)
     case 4:
         C.NameKana = QStringLiteral("ﾔﾏ");
         break;
-    default:
+    case 5:
         C.NameKanji = QStringLiteral("名前42");
+        break;
+    default:
+        C.Adrs = QStringLiteral("銀座");
         break;
     }
     return Pager;
@@ -123,7 +127,7 @@ void BM_DeleteMatchingAll(benchmark::State& State)
 BENCHMARK(BM_FirstPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadWithNameCondition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchLastPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteMatchingAll)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -99,20 +99,33 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
         Lines.clear();
         LastMode = Reload;
         if (CurrentPage == 1 && ScansRows(Order.Where)) {
-            // The first page of a search that reads every row, and one row more, along the order:
-            // where fewer rows than a page pass, as a look for one customer's address finds, their
-            // number is the count and the rows are read once; where more pass, the walk ends at the
-            // page's end and the count reads them.
-            TTableQuery Probe = Order;
-            Probe.Limit = Size + 1;
-            Probe.WalkOrder = true;
-            Rows = SelectRows(Table, Probe);
-            Read = true;
-            Counted = static_cast<int>(Rows.size()) <= Size;
-            if (Counted)
+            // A search that reads every row counts them in one pass in the table's own order, the
+            // cheapest read of every row, and keeps the first page's worth of their numbers: where no
+            // more pass, as a look for one customer's address finds, those rows are read by their
+            // numbers and sorted, instead of a walk along the order that reads every row out of
+            // place; where more pass, the walk below ends at the page's end.
+            TTableQuery Scan;
+            Scan.Fields = {QStringLiteral("RecNo")};
+            Scan.Where = Order.Where;
+            QVariantList Passing;
+            int Count = 0;
+            (void)VisitRows(Table, Scan, [&](const TRowView& Row) {
+                if (++Count <= Size)
+                    Passing.append(Row.Integer(0));
+                return true;
+            });
+            TotalRows = Count;
+            Counted = true;
+            if (Count > 0 && Count <= Size) {
+                TTableQuery Few = Order;
+                Few.Limit = Size;
+                Few.Where.append({{QStringLiteral("RecNo"), TQueryOp::In, Passing}});
+                Few.SortPassing = true;
+                Rows = SelectRows(Table, Few);
+                Read = true;
+                // Rows gone between the two reads are not shown, nor counted.
                 TotalRows = static_cast<int>(Rows.size());
-            else
-                Rows.pop_back();
+            }
         }
         if (!Counted)
             TotalRows = CountRows(Table, Order.Where);
