@@ -334,6 +334,19 @@ int TTable::TImpl::RecordCount()
     return Count;
 }
 
+TTable::TWriteStamp TTable::TImpl::WriteStamp()
+{
+    CheckActive();
+    // SQLite's data version moves only for what other connections commit; this connection's own
+    // writes are its count of changed rows.
+    sqlite3_stmt* Statement = Prepare(QStringLiteral("PRAGMA data_version"));
+    if (TableInternal::Step(Statement) != SQLITE_ROW)
+        Fail(QStringLiteral("Cannot read"));
+    const qint64 Others = sqlite3_column_int64(Statement, 0);
+    sqlite3_reset(Statement);
+    return {Others, sqlite3_total_changes64(FDb)};
+}
+
 bool TTable::TImpl::ReadByRowId(qint64 RowId, TRow& Row)
 {
     QVariantList Binds;

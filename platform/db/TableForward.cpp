@@ -162,6 +162,11 @@ int TTable::RecordCount()
     return FImpl->RecordCount();
 }
 
+TTable::TWriteStamp TTable::WriteStamp()
+{
+    return FImpl->WriteStamp();
+}
+
 void TTable::Refresh()
 {
     FImpl->Refresh();

@@ -48,6 +48,7 @@ struct TTable::TImpl
     [[nodiscard]] bool Eof() const { return FEof; }
     [[nodiscard]] bool IsEmpty() const { return FBof && FEof && !FHasCurrent; }
     [[nodiscard]] int RecordCount();
+    [[nodiscard]] TTable::TWriteStamp WriteStamp();
     void Refresh();
     [[nodiscard]] bool FindKey(const QVariantList& Values);
     [[nodiscard]] QVariant LookupKey(const QString& IndexName, const QVariantList& Values, const QString& ResultField);

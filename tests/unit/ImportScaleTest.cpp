@@ -95,8 +95,9 @@ qint64 PickListTexts()
     return Texts;
 }
 
-// The work of one run over a fresh data folder, of Rows lines.
-template <typename TMakeRun> TWork ImportWork(int Rows, bool Directory, TMakeRun MakeRun)
+// The work of one run over a fresh data folder, of Rows lines; LineByLine commits each line in a
+// batch of its own, as a run does whose lines each take all of a batch's time.
+template <typename TMakeRun> TWork ImportWork(int Rows, bool Directory, TMakeRun MakeRun, bool LineByLine = false)
 {
     TRecvData Data;
     const QString Input = Data.Folder + QStringLiteral("in.csv");
@@ -104,7 +105,10 @@ template <typename TMakeRun> TWork ImportWork(int Rows, bool Directory, TMakeRun
     TImportRun Run = MakeRun(Data, Input);
     const long long Steps = TableVmSteps();
     const qint64 Texts = PickListTexts();
-    const TImportCounts Counts = Run.RunImport();
+    Run.Begin();
+    while (Run.RunBatch(LineByLine ? std::chrono::milliseconds(0) : std::chrono::milliseconds::max())) {
+    }
+    const TImportCounts Counts = Run.Finish();
     EXPECT_EQ(Counts.StoredCount, Rows);
     return {TableVmSteps() - Steps, PickListTexts() - Texts};
 }
@@ -114,12 +118,14 @@ template <typename TMakeRun> TWork ImportWork(int Rows, bool Directory, TMakeRun
 TEST(ImportScaleTest, WorkGrowsWithTheLinesOfTheFile)
 {
     constexpr int N = 400;
-    for (const bool Directory : {false, true}) {
+    // A directory run in batches of one line keeps what it knows of the table's numbers between
+    // them: read again after each of its own commits, they would cost the whole table a line.
+    for (const auto& [Directory, LineByLine] : {std::pair{false, false}, {true, false}, {true, true}}) {
         const auto Make = Directory ? DirectoryRun : HistoryRun;
-        const TWork Small = ImportWork(N, Directory, Make);
-        const TWork Large = ImportWork(4 * N, Directory, Make);
+        const TWork Small = ImportWork(N, Directory, Make, LineByLine);
+        const TWork Large = ImportWork(4 * N, Directory, Make, LineByLine);
         ASSERT_GT(Small.VmSteps, 0);
-        EXPECT_LE(Large.VmSteps, 5 * Small.VmSteps) << (Directory ? "directory" : "history");
+        EXPECT_LE(Large.VmSteps, 5 * Small.VmSteps) << (Directory ? "directory" : "history") << LineByLine;
         // Every line brings new select items (and, to the directory, a new rank): a list that is
         // searched item by item for each of them grows its work with the square of the file.
         ASSERT_GT(Small.PickListTexts, 0);
@@ -253,6 +259,41 @@ TEST(ImportScaleTest, BatchesTakeCallsBetweenThemAndStoreEveryLine)
     const QStringList Numbers = Data.Rows(RecvHisFileName, "SELECT Tel FROM RecvHis ORDER BY RecNo");
     ASSERT_EQ(Numbers.size(), 31);
     EXPECT_EQ(Numbers[10], QStringLiteral("0120000000"));
+}
+
+TEST(ImportScaleTest, ANumberWrittenBetweenBatchesIsFoundByTheLinesAfter)
+{
+    // Written through the run's own table object (the directory window) or a connection of its
+    // own (another program): either way a later line of the file carrying it is the same number.
+    for (const bool OwnTable : {true, false}) {
+        TRecvData Data;
+        const QString Input = Data.Folder + QStringLiteral("in.csv");
+        WriteBytes(Input, DirectoryLines(20));
+        TImportRun Run = DirectoryRun(Data, Input);
+        Run.Begin();
+        for (int Batch = 0; Batch < 5; ++Batch)
+            ASSERT_TRUE(Run.RunBatch(std::chrono::milliseconds(0)));
+        const QString Later = QStringLiteral("0310000015");
+        if (OwnTable) {
+            Data.AddEntry(900, Later, {});
+        } else {
+            TTable Other;
+            Other.SetDatabaseName(Data.Folder);
+            Other.SetTableName(MeiboFileName);
+            Other.Open();
+            Other.Append();
+            Other.FieldByName(QStringLiteral("RecNo")).SetAsInteger(900);
+            Other.FieldByName(QStringLiteral("SchTel1")).SetAsString(Later);
+            Other.FieldByName(QStringLiteral("Tel1")).SetAsString(Later);
+            Other.Post();
+        }
+        while (Run.RunBatch(std::chrono::milliseconds(0))) {
+        }
+        EXPECT_EQ(Run.Finish().StoredCount, 19) << OwnTable;
+        EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT RecNo FROM Meibo WHERE hex(SchTel1) = hex('0310000015')"),
+                  QStringList{QStringLiteral("900")})
+            << OwnTable;
+    }
 }
 
 TEST(ImportScaleTest, ABatchEndsWhereItsYieldSaysAndCommitsWhatItRead)

@@ -7,6 +7,7 @@
 #include "tests/unit/BoxRecorder.h"
 #include "transfer/common/TelRules.h"
 #include "transfer/import/AddressCompletions.h"
+#include "transfer/import/KnownNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -148,16 +149,21 @@ TEST_F(ImportStoreTest, SameNumbersAreCountedPerEntry)
         {"0399999999", "", 0, -1},
     };
     TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
-    for (const auto& Case : Cases) {
-        TCallerRecord Record;
-        int Count = -1;
-        int RecNo = -2;
-        FindSameNumbers(*MeiboTable, Values(27, {{1, Case.Tel1}, {2, Case.Tel2}}), Record, Count, RecNo);
-        EXPECT_EQ(Count, Case.Count) << Case.Tel1 << " " << Case.Tel2;
-        if (Case.Count == 1) {
-            EXPECT_EQ(RecNo, Case.RecNo) << Case.Tel1 << " " << Case.Tel2;
+    // Alike with the numbers the run keeps of the table, which spare only the look-ups that find
+    // nothing.
+    TKnownNumbers Known(*MeiboTable);
+    Known.Refresh();
+    for (const TKnownNumbers* Set : std::initializer_list<const TKnownNumbers*>{nullptr, &Known})
+        for (const auto& Case : Cases) {
+            TCallerRecord Record;
+            int Count = -1;
+            int RecNo = -2;
+            FindSameNumbers(*MeiboTable, Values(27, {{1, Case.Tel1}, {2, Case.Tel2}}), Record, Count, RecNo, Set);
+            EXPECT_EQ(Count, Case.Count) << Case.Tel1 << " " << Case.Tel2 << (Set != nullptr);
+            if (Case.Count == 1) {
+                EXPECT_EQ(RecNo, Case.RecNo) << Case.Tel1 << " " << Case.Tel2;
+            }
         }
-    }
 }
 
 TEST_F(ImportStoreTest, DirectoryRowsNewReplacedAndRefused)

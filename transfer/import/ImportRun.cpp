@@ -235,8 +235,6 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
     if (!FStore)
         return false;
     TTable& Table = *FTable;
-    // Calls between two batches may have added rows and moved the table's cursor.
-    FStore->ReadNextRecNo();
     // What the batch adds and replaces counts only once it is committed.
     const qsizetype AddedBefore = FStore->AddedRecNos.size();
     const int ReplacedBefore = FStore->ReplacedCount;
@@ -249,6 +247,9 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
     // leaves nothing without a savepoint of its own, which would copy every page the row touches.
     Table.StartTransaction();
     try {
+        // Calls between two batches may have added rows and moved the table's cursor; read once
+        // the batch holds the table, so that no other writer's rows come between.
+        FStore->ReadNextRecNo();
         while (true) {
             if (!FReader->ReadLine(Line)) {
                 More = false;
@@ -282,6 +283,7 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
         if (FFile->error() != QFileDevice::NoError)
             throw EInOutError(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
         Table.Commit();
+        FStore->Committed();
     } catch (const std::exception& Error) {
         const auto* Database = dynamic_cast<const EDatabaseError*>(&Error);
         if (dynamic_cast<const EImportDiskError*>(&Error) || (Database && Database->DiskFailed())) {

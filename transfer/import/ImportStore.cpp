@@ -11,6 +11,7 @@
 #include "platform/sys/LocalTime.h"
 #include "transfer/common/TelRules.h"
 #include "transfer/import/AddressCompletions.h"
+#include "transfer/import/KnownNumbers.h"
 
 #include <array>
 #include <cmath>
@@ -111,20 +112,31 @@ qint32 ReadCoordinate(const QString& Value)
 }
 
 // Looks each of Numbers up in SchTel1, then in SchTel2, all in one statement: the RecNo of the entry
-// found for each.
-std::array<std::optional<int>, 2> FindEntries(TTable& Table, const QStringList& Numbers)
+// found for each. A number Known says no entry holds is not looked up.
+std::array<std::optional<int>, 2> FindEntries(TTable& Table, const QStringList& Numbers, const TKnownNumbers* Known)
 {
     const QString SchTel1 = QStringLiteral("SchTel1");
     const QString SchTel2 = QStringLiteral("SchTel2");
     QList<std::pair<QString, QVariant>> Keys;
-    for (const QString& Number : Numbers)
-        Keys << std::pair{SchTel1, QVariant(Number)} << std::pair{SchTel2, QVariant(Number)};
-    const std::vector<QVariant> RecNos = Table.LookupKeys(Keys, QStringLiteral("RecNo"));
+    std::array<int, 2> Asked{-1, -1};
+    for (int I = 0; I < std::min<int>(2, Numbers.size()); ++I) {
+        if (Known && !Known->MayHold(Numbers[I]))
+            continue;
+        Asked[I] = static_cast<int>(Keys.size());
+        Keys << std::pair{SchTel1, QVariant(Numbers[I])} << std::pair{SchTel2, QVariant(Numbers[I])};
+    }
     std::array<std::optional<int>, 2> Found;
-    for (size_t I = 0; I < Found.size() && I * 2 < RecNos.size(); ++I)
-        for (const QVariant& RecNo : {RecNos[I * 2], RecNos[I * 2 + 1]})
+    if (Keys.isEmpty())
+        return Found;
+    const std::vector<QVariant> RecNos = Table.LookupKeys(Keys, QStringLiteral("RecNo"));
+    for (size_t I = 0; I < Found.size(); ++I) {
+        const int At = Asked[I];
+        if (At < 0 || static_cast<size_t>(At) + 1 >= RecNos.size())
+            continue;
+        for (const QVariant& RecNo : {RecNos[At], RecNos[At + 1]})
             if (!Found[I] && RecNo.isValid())
                 Found[I] = RecNo.toInt();
+    }
     return Found;
 }
 
@@ -196,7 +208,8 @@ int ConvertHistoryRow(const QStringList& Values, TCallerRecord& Record)
     return ImportStored;
 }
 
-void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Record, int& Count, int& FoundRecNo)
+void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Record, int& Count, int& FoundRecNo,
+                     const TKnownNumbers* Known)
 {
     Count = 0;
     FoundRecNo = -1;
@@ -216,7 +229,7 @@ void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Re
         return;
     }
     const auto [Found1, Found2] =
-        FindEntries(Table, Number2.isEmpty() ? QStringList{Number1} : QStringList{Number1, Number2});
+        FindEntries(Table, Number2.isEmpty() ? QStringList{Number1} : QStringList{Number1, Number2}, Known);
     if (Found1) {
         ++Count;
         FoundRecNo = *Found1;
@@ -325,6 +338,8 @@ void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TAddr
 TImportStore::TImportStore(TTable& Table, TImportDest Dest, const TImportPickLists& PickLists)
     : FTable(Table), FFields(SF::Count), FDest(Dest), FPickLists(PickLists)
 {
+    if (Dest == TImportDest::Meibo)
+        FKnown = std::make_unique<TKnownNumbers>(Table);
 }
 
 TImportStore::~TImportStore() = default;
@@ -343,8 +358,16 @@ void TImportStore::ReadNextRecNo()
     if (FTable.RangeActive())
         FTable.CancelRange();
     FTable.SetIndexName({});
+    if (FKnown)
+        FKnown->Refresh();
     FTable.Last();
     NextRecNo = FTable.IsEmpty() ? 0 : FTable.FieldByName(QStringLiteral("RecNo")).AsInteger() + 1;
+}
+
+void TImportStore::Committed()
+{
+    if (FKnown)
+        FKnown->Settle();
 }
 
 TField& TImportStore::Field(int Which)
@@ -430,7 +453,7 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
     try {
         int Count = 0;
         int FoundRecNo = -1;
-        FindSameNumbers(FTable, Values, Record, Count, FoundRecNo);
+        FindSameNumbers(FTable, Values, Record, Count, FoundRecNo, FKnown.get());
         const bool NewEntry = Count == 0;
         if (Count >= 2)
             return ReasonManyNumbers;
@@ -495,6 +518,9 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
             Result = ReasonMeiboPost;
         }
         if (Result == ImportStored) {
+            if (FKnown)
+                for (const QString& Number : Record.SchTel)
+                    FKnown->Add(Number);
             if (NewEntry) {
                 AddedRecNos.append(NextRecNo);
                 ++RecordCount;

@@ -19,6 +19,7 @@ class TField;
 class TAddressCompletions;
 class TPickListIndex;
 class THistoryData;
+class TKnownNumbers;
 
 // The disk took no more of the run (full, or failing): no line can be stored, so the run stops.
 class EImportDiskError : public Exception
@@ -55,8 +56,10 @@ inline const QString ImportTableFull = QStringLiteral("最大登録件数10万�
 
 // The two numbers of a directory line, brought up to date, into Record's display numbers, and how
 // many entries of Table (open, any index) carry them: Count 2 also when the line's two numbers are
-// equal. FoundRecNo is the RecNo of the entry found last.
-void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Record, int& Count, int& FoundRecNo);
+// equal. FoundRecNo is the RecNo of the entry found last. Known, when given, spares the look-up of
+// a number no entry holds.
+void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Record, int& Count, int& FoundRecNo,
+                     const TKnownNumbers* Known = nullptr);
 
 // Missing postal code, address code or coordinates of Address completed from the continual address
 // search; a failing search changes nothing.
@@ -96,8 +99,11 @@ public:
     int RecordCount = 0;
     int NextRecNo = 0;
     void ReadTableState();
-    // NextRecNo alone, read again after others (a call) may have added rows.
+    // NextRecNo alone, read again after others (a call) may have added rows; and the directory's
+    // numbers, where others wrote to it.
     void ReadNextRecNo();
+    // The run's rows so far are committed.
+    void Committed();
     // The record numbers of the rows this run added, in their order.
     QList<int> AddedRecNos;
     // How many entries of the directory the run replaced.
@@ -127,6 +133,7 @@ private:
     TImportPickLists FPickLists;
     TPickListIndex* IndexOf(THistoryData* List, std::unique_ptr<TPickListIndex>& Index);
 
+    std::unique_ptr<TKnownNumbers> FKnown;
     std::unique_ptr<TPickListIndex> FRankIndex;
     std::array<std::unique_ptr<TPickListIndex>, 3> FSelItemIndex;
 };
