@@ -9,6 +9,7 @@
 #include "platform/text/Cp932.h"
 #include "transfer/common/TableCopy.h"
 #include "transfer/import/AddressCompletions.h"
+#include "transfer/import/ImportLineFeed.h"
 #include "transfer/import/ImportStore.h"
 
 #include <QDebug>
@@ -167,8 +168,7 @@ void TImportRun::Close()
     FStore.reset();
     FTable = nullptr;
     FUse.reset();
-    FReader.reset();
-    FFile.reset();
+    FFeed.reset();
     FAddresses.reset();
     FAdrsSearch.reset();
 }
@@ -198,11 +198,10 @@ void TImportRun::Begin()
         Close();
         throw EInOutError(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
     }
-    FFile = std::move(Opened.File);
-    FReader = std::make_unique<TImportLineReader>(*FFile, MaxImportLineBytes);
+    auto Reader = std::make_unique<TImportLineReader>(*Opened.File, MaxImportLineBytes);
     QByteArray Line;
     if (Options.SkipRecord)
-        (void)FReader->ReadLine(Line);
+        (void)Reader->ReadLine(Line);
 
     FUse = std::make_unique<TTableUse>(*FData, Directory ? TDataTable::Meibo : TDataTable::RecvHis);
     if (!FUse->Opened()) {
@@ -228,6 +227,8 @@ void TImportRun::Begin()
             qWarning().noquote() << "The import keeps the indexes:" << Error.Message();
         }
     }
+    FFeed = std::make_unique<TImportLineFeed>(std::move(Opened.File), std::move(Reader),
+                                              TImportLineFeed::TShape{SourceCount, Options.Encoding, Mapping});
 }
 
 bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<bool()>& Yield)
@@ -241,7 +242,6 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
     QElapsedTimer Clock;
     Clock.start();
     bool More = true;
-    QByteArray Line;
     // One transaction for the batch. A line writes its row with one statement, after every check
     // that may refuse it, and a statement that fails is undone whole by SQLite: a refused line
     // leaves nothing without a savepoint of its own, which would copy every page the row touches.
@@ -251,23 +251,19 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
         // the batch holds the table, so that no other writer's rows come between.
         FStore->ReadNextRecNo();
         while (true) {
-            if (!FReader->ReadLine(Line)) {
+            const TFedLine* Fed = FFeed->Next();
+            if (!Fed) {
+                if (FFeed->Failed())
+                    throw EInOutError(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
                 More = false;
                 if (FCounts.ReadCount < LineCount)
                     FCounts.CountedLines = LineCount;
                 break;
             }
             ++FCounts.ReadCount;
-            int Reason = ImportStored;
-            if (FReader->Cut()) {
-                Reason = ReasonOther;
-            } else if (CountFields(Line, Options.Encoding) != SourceCount - 1) {
-                Reason = ReasonFieldCount;
-            } else if (const std::optional<QStringList> Fields = LineValues(Line, SourceCount, Options.Encoding);
-                       !Fields) {
-                Reason = ReasonOther;
-            } else {
-                Reason = FStore->StoreRecord(BuildItemValues(Mapping, *Fields));
+            int Reason = Fed->Reason;
+            if (Reason == ImportStored) {
+                Reason = FStore->StoreRecord(Fed->Values);
                 if (Reason == ImportStop) {
                     More = false;
                     break;
@@ -276,12 +272,10 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
             if (Reason == ImportStored)
                 ++FCounts.StoredCount;
             else
-                WriteErrorLine(Reason, FCounts.ReadCount, Line);
+                WriteErrorLine(Reason, FCounts.ReadCount, Fed->Line);
             if (Clock.elapsed() >= Budget.count() || (Yield && Yield()))
                 break;
         }
-        if (FFile->error() != QFileDevice::NoError)
-            throw EInOutError(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
         Table.Commit();
         FStore->Committed();
     } catch (const std::exception& Error) {

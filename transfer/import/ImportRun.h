@@ -12,10 +12,10 @@
 #include <memory>
 #include <optional>
 
-class QFile;
 class TAddressCompletions;
 class TContinualAdrsSearch;
 class TDMVxRelvo16;
+class TImportLineFeed;
 class TImportStore;
 class TTable;
 class TTableUse;
@@ -140,8 +140,7 @@ private:
     TImportCounts FCounts;
     std::unique_ptr<TContinualAdrsSearch> FAdrsSearch;
     std::unique_ptr<TAddressCompletions> FAddresses;
-    std::unique_ptr<QFile> FFile;
-    std::unique_ptr<TImportLineReader> FReader;
+    std::unique_ptr<TImportLineFeed> FFeed;
     TDMVxRelvo16* FData; // a pointer, so that a run can be moved
     std::unique_ptr<TTableUse> FUse;
     TTable* FTable = nullptr;
