@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <optional>
-#include <unordered_set>
+#include <vector>
 
 // The numbers a directory holds in its two search fields, read once by an import and kept beside
 // the rows it adds: a line's number that none of them equals is in no entry and needs no look-up in
@@ -29,8 +29,14 @@ public:
     void Settle();
 
 private:
+    // The numbers as keys that are never 0, in open addressing, at most half the slots taken: a
+    // node a number, as a hash set keeps them, cost a line more than the look-up it spares.
+    void Insert(quint64 Key);
+    [[nodiscard]] bool Holds(quint64 Key) const;
+
     TTable& FTable;
-    std::unordered_set<quint64> FNumbers;
+    std::vector<quint64> FSlots;
+    size_t FKeys = 0;
     TTable::TWriteStamp FSeen;
     bool FRead = false;
 };
