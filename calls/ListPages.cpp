@@ -99,21 +99,14 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
         Lines.clear();
         LastMode = Reload;
         if (CurrentPage == 1 && ScansRows(Order.Where)) {
-            // A search that reads every row counts them in one pass in the table's own order, the
-            // cheapest read of every row, and keeps the first page's worth of their numbers: where no
-            // more pass, as a look for one customer's address finds, those rows are read by their
-            // numbers and sorted, instead of a walk along the order that reads every row out of
-            // place; where more pass, the walk below ends at the page's end.
-            TTableQuery Scan;
-            Scan.Fields = {QStringLiteral("RecNo")};
-            Scan.Where = Order.Where;
-            QVariantList Passing;
-            int Count = 0;
-            (void)VisitRows(Table, Scan, [&](const TRowView& Row) {
-                if (++Count <= Size)
-                    Passing.append(Row.Integer(0));
-                return true;
-            });
+            // A search that reads every row counts them in the table's own order, the cheapest read
+            // of every row, a share of the table a thread, and keeps the first page's worth of their
+            // numbers: where no more pass, as a look for one customer's address finds, those rows
+            // are read by their numbers and sorted, instead of a walk along the order that reads
+            // every row out of place; where more pass, the walk below ends at the page's end.
+            const TScanResult Scan = ScanRows(Table, Order.Where, QStringLiteral("RecNo"), Size);
+            const QVariantList& Passing = Scan.First;
+            const int Count = Scan.Count;
             TotalRows = Count;
             Counted = true;
             if (Count > 0 && Count <= Size) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using namespace TableInternal;
 
@@ -522,6 +524,100 @@ int CountRows(TTable& Table, const TQueryConditions& Where)
     if (!Statement.NextRow())
         Impl.Fail(QStringLiteral("Cannot count"));
     return sqlite3_column_int(*Statement, 0);
+}
+
+namespace {
+
+// One share of a scan: the rows whose row ids lie from Low to High.
+struct TScanPart
+{
+    qint64 Low = 0;
+    qint64 High = 0;
+    TScanResult Found;
+    bool Failed = false;
+};
+
+// Reads Part through a connection of its own to File: Sql takes the share's bounds after Binds.
+void ScanPart(const QString& File, const QByteArray& Sql, const QVariantList& Binds, int Keep, TScanPart& Part)
+{
+    try {
+        TRawDb Raw(File, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        sqlite3_stmt* Statement = nullptr;
+        if (PrepareV2(Raw.Db, Sql.constData(), static_cast<int>(Sql.size()), &Statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(Statement);
+            Part.Failed = true;
+            return;
+        }
+        int Position = 0;
+        for (const QVariant& Value : Binds)
+            TImpl::BindValue(Statement, ++Position, Value);
+        sqlite3_bind_int64(Statement, ++Position, Part.Low);
+        sqlite3_bind_int64(Statement, ++Position, Part.High);
+        int Rc = SQLITE_ROW;
+        while ((Rc = Step(Statement)) == SQLITE_ROW)
+            if (++Part.Found.Count <= Keep)
+                Part.Found.First << qint64(sqlite3_column_int64(Statement, 0));
+        Part.Failed = Rc != SQLITE_DONE;
+        CountSteps(Statement);
+        sqlite3_finalize(Statement);
+    } catch (const std::exception&) {
+        Part.Failed = true;
+    }
+}
+
+} // namespace
+
+TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString& Field, int Keep, int Parts)
+{
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
+    const QString Column = Quote(Impl.FDef.Fields[FieldOf(Impl, Field)].Name);
+    const TCompiled Compiled = Compile(Impl, Where);
+    const QString From = QStringLiteral(" FROM ") + Quote(Impl.SqlTableName());
+    std::vector<TScanPart> Shares;
+    if (Parts > 1 && !Table.InTransaction() && !Table.Exclusive()) {
+        TOwnStatement Bounds(Impl, QStringLiteral("SELECT min(rowid), max(rowid)") + From);
+        if (Bounds.NextRow() && sqlite3_column_type(*Bounds, 0) != SQLITE_NULL) {
+            const qint64 Low = sqlite3_column_int64(*Bounds, 0);
+            const qint64 High = sqlite3_column_int64(*Bounds, 1);
+            const qint64 Step = (High - Low) / Parts + 1;
+            for (qint64 At = Low; At <= High; At += Step)
+                Shares.push_back({At, std::min(High, At + Step - 1), {}, false});
+        }
+    }
+    if (Shares.size() > 1) {
+        const QByteArray Sql = (QStringLiteral("SELECT ") + Column + From + QStringLiteral(" WHERE ") +
+                                (Compiled.Sql.isEmpty() ? QString() : u'(' + Compiled.Sql + QStringLiteral(") AND ")) +
+                                QStringLiteral("rowid BETWEEN ? AND ? ORDER BY rowid"))
+                                   .toUtf8();
+        const QString File = Table.FileName();
+        std::vector<std::thread> Threads;
+        Threads.reserve(Shares.size());
+        for (TScanPart& Part : Shares)
+            Threads.emplace_back([&, Part = &Part] { ScanPart(File, Sql, Compiled.Binds, Keep, *Part); });
+        for (std::thread& Thread : Threads)
+            Thread.join();
+        if (std::none_of(Shares.cbegin(), Shares.cend(), [](const TScanPart& Part) { return Part.Failed; })) {
+            TScanResult Result;
+            for (const TScanPart& Part : Shares) {
+                Result.Count += Part.Found.Count;
+                for (const QVariant& Value : Part.Found.First)
+                    if (Result.First.size() < Keep)
+                        Result.First << Value;
+            }
+            return Result;
+        }
+    }
+    TScanResult Result;
+    TTableQuery Query;
+    Query.Fields = {Field};
+    Query.Where = Where;
+    (void)VisitRows(Table, Query, [&](const TRowView& Row) {
+        if (++Result.Count <= Keep)
+            Result.First << Row.Integer(0);
+        return true;
+    });
+    return Result;
 }
 
 void SetFilterConditions(TTable& Table, const TQueryConditions& Where)

@@ -81,6 +81,19 @@ struct TVisitEnd
                                   const std::function<bool(const TRowView&)>& Visit);
 // The rows that pass Where.
 [[nodiscard]] int CountRows(TTable& Table, const TQueryConditions& Where);
+// What a read of every row against conditions no index serves found: how many rows pass, and the
+// integer field asked for of the first Keep of them in the table's order.
+struct TScanResult
+{
+    int Count = 0;
+    QVariantList First;
+};
+// Reads every row of Table against Where in Parts shares of the table at once, each through a
+// connection and a thread of its own, as a search of what a text contains must: the rows are read
+// no faster one after another. The table's own connection reads them alone where it holds a
+// transaction (others would not see its rows) or another connection cannot read meanwhile.
+[[nodiscard]] TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString& Field, int Keep,
+                                   int Parts = 4);
 // Where as the cursor's filter (TTable::SetFilter with no predicate), for a walk of the cursor that
 // must meet the same rows as a query; an empty Where takes the filter off.
 void SetFilterConditions(TTable& Table, const TQueryConditions& Where);

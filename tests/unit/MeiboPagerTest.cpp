@@ -342,7 +342,7 @@ TEST_F(MeiboPagerTest, ConditionMetLateInTheReadingOrderCostsStepsInProportionTo
     Pager.SortIndex = 5;
     Pager.Condition = Kinds[1];
     long long Before = TableVmSteps();
-    (void)CountRows(Table, MeiboQueryConditions(Kinds[1]));
+    (void)ScanRows(Table, MeiboQueryConditions(Kinds[1]), QStringLiteral("RecNo"), 0);
     const long long Counting = TableVmSteps() - Before;
     Before = TableVmSteps();
     ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);

@@ -143,6 +143,22 @@ TEST_F(TableQueryTest, EachConditionAndOrderAnswersItsRows)
         Query.Skip = 0;
         Query.WalkOrder = true;
         EXPECT_EQ(RecNos(SelectRows(Table, Query)), Case.Expected) << "the order walked";
+        if (!Case.Index.isEmpty())
+            continue;
+        // Read in shares of the table on threads of their own, and by the table's connection
+        // alone while it holds a transaction; the first two come from different shares.
+        for (const bool InTransaction : {false, true}) {
+            if (InTransaction)
+                Table.StartTransaction();
+            const TScanResult Scan = ScanRows(Table, Case.Where, QStringLiteral("RecNo"), 2);
+            if (InTransaction)
+                Table.Rollback();
+            QList<int> First;
+            for (const QVariant& RecNo : Scan.First)
+                First << RecNo.toInt();
+            EXPECT_EQ(Scan.Count, Case.Expected.size()) << "scanned " << InTransaction;
+            EXPECT_EQ(First, Case.Expected.mid(0, 2)) << "scanned " << InTransaction;
+        }
     }
 }
 
@@ -282,6 +298,8 @@ TEST_F(TableQueryTest, StepsFollowTheRowsMet)
         }
         EXPECT_EQ(Met, Count);
         EXPECT_EQ(CountRows(Table, {{Is("Tel", TQueryOp::Begins, "03")}}), Count);
+        const TQueryConditions Contains = {{Is("Tel;Name", TQueryOp::Contains, "N3")}};
+        EXPECT_EQ(ScanRows(Table, Contains, QStringLiteral("RecNo"), 10).Count, CountRows(Table, Contains));
         return TableCounters().VmSteps;
     };
     const long long Small = Steps(500);
