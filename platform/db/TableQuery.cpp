@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -577,12 +578,16 @@ TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString
     std::vector<TScanPart> Shares;
     if (Parts > 1 && !Table.InTransaction() && !Table.Exclusive()) {
         TOwnStatement Bounds(Impl, QStringLiteral("SELECT min(rowid), max(rowid)") + From);
+        // Row ids as the engine's tables give them, from 1 up; any others are read in one piece.
+        constexpr qint64 Largest = qint64(1) << 53;
         if (Bounds.NextRow() && sqlite3_column_type(*Bounds, 0) != SQLITE_NULL) {
             const qint64 Low = sqlite3_column_int64(*Bounds, 0);
             const qint64 High = sqlite3_column_int64(*Bounds, 1);
-            const qint64 Step = (High - Low) / Parts + 1;
-            for (qint64 At = Low; At <= High; At += Step)
-                Shares.push_back({At, std::min(High, At + Step - 1), {}, false});
+            if (Low >= 0 && High < Largest) {
+                const qint64 Step = (High - Low) / Parts + 1;
+                for (qint64 At = Low; At <= High; At += Step)
+                    Shares.push_back({At, std::min(High, At + Step - 1), {}, false});
+            }
         }
     }
     if (Shares.size() > 1) {
@@ -593,8 +598,14 @@ TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString
         const QString File = Table.FileName();
         std::vector<std::thread> Threads;
         Threads.reserve(Shares.size());
-        for (TScanPart& Part : Shares)
-            Threads.emplace_back([&, Part = &Part] { ScanPart(File, Sql, Compiled.Binds, Keep, *Part); });
+        for (TScanPart& Part : Shares) {
+            try {
+                Threads.emplace_back([&, Part = &Part] { ScanPart(File, Sql, Compiled.Binds, Keep, *Part); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the share is read by the table's own connection below.
+                Part.Failed = true;
+            }
+        }
         for (std::thread& Thread : Threads)
             Thread.join();
         if (std::none_of(Shares.cbegin(), Shares.cend(), [](const TScanPart& Part) { return Part.Failed; })) {
