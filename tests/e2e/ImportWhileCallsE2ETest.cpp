@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +72,15 @@ int CountRows(TProgramHarness& Program)
     return Rows.size() == 1 ? Rows[0].toInt() : -1;
 }
 
+// What was written before (by the tests before, or by a test's own files and tables) goes to the
+// disk first: while the system writes back its cache every flush waits, a call's line too, and the
+// waits measured are to be the program's own. Once as a test starts, for what the tests before
+// left, and again before its first call, for the little the test wrote itself.
+void SettleDisk()
+{
+    ::sync();
+}
+
 struct TCall
 {
     QString Number;
@@ -86,6 +96,7 @@ QList<TCall> RingUntil(TProgramHarness& Program, const std::function<bool()>& Do
 {
     QList<TCall> Calls;
     Longest = 0;
+    SettleDisk();
     QElapsedTimer Running;
     Running.start();
     while (!Done() && Running.elapsed() < TProgramHarness::Patience) {
@@ -130,6 +141,7 @@ void StartImport(TProgramHarness& Program)
 
 TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnceWithTheirRingTimes)
 {
+    SettleDisk();
     TProgramHarness Program;
     const QString Csv = Program.TempPath(QStringLiteral("calls.csv"));
     // Long enough to be still running a moment in, on a fast machine too, and short of the record
@@ -171,6 +183,7 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
 // call is taken at once, and the calls written meanwhile are no lines of the file.
 TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
 {
+    SettleDisk();
     TProgramHarness Program;
     constexpr int Rows = 99000;
     WriteManyCalls(Program.DataFolder(), Rows);
@@ -213,6 +226,7 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
 // short.
 TEST(ImportWhileCallsE2ETest, CallsDuringALongListPrintAreAnsweredAtOnce)
 {
+    SettleDisk();
     TProgramHarness Program;
     const QString Pdf = Program.TempPath(QStringLiteral("list.pdf"));
     Program.Environment().insert(QStringLiteral("VX_PRINT_PDF"), Pdf);
