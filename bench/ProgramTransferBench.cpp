@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +117,14 @@ QString TableName(const TShape& Shape)
 
 // Waits, up to ten minutes, for a box whose text begins with Start; the milliseconds it took from
 // Clock's start, or nothing.
+// Each timed run starts on a disk that has written back what came before (the files this run
+// made, the rounds before): the program flushes its tables and files as it must, and a flush
+// queued behind another program's writes would be timed for them.
+void SettleDisk()
+{
+    ::sync();
+}
+
 std::optional<qint64> WaitForBoxStarting(TProgramHarness& Program, const QString& Start, const QElapsedTimer& Clock)
 {
     while (Clock.elapsed() < Minutes && Program.Process().state() == QProcess::Running) {
@@ -177,6 +186,7 @@ qint64 ShellImport(const TShape& Shape, const QString& Utf8File, const QString& 
                                           "COMMIT;\n")
                                .arg(Utf8File, TableName(Shape), Shape.Columns, Shape.Fields,
                                     Built ? IndexStatements : QString());
+    SettleDisk();
     QElapsedTimer Clock;
     Clock.start();
     return ShellRun(Folder + TableFile(Shape), Script) == 0 ? Clock.elapsed() : -1;
@@ -185,6 +195,7 @@ qint64 ShellImport(const TShape& Shape, const QString& Utf8File, const QString& 
 // The shell's CSV of the same rows and columns the export writes (every column of the table).
 qint64 ShellExport(const TShape& Shape, const QString& Db, const QString& Output)
 {
+    SettleDisk();
     QElapsedTimer Clock;
     Clock.start();
     const QString Script = QStringLiteral(".load " VX_BIN_DIR "/vxcollation\n.headers on\n.mode csv\n"
@@ -221,6 +232,7 @@ TRound ProgramRound(const TShape& Shape, const QString& Cp932File, QTemporaryDir
     Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("bbtnAllSet"));
     if (!Program.WaitUntilFree(QStringLiteral("FileImport")))
         return Result;
+    SettleDisk();
     QElapsedTimer Clock;
     Clock.start();
     Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("btnImport"));
@@ -242,6 +254,7 @@ TRound ProgramRound(const TShape& Shape, const QString& Cp932File, QTemporaryDir
         Shape.Directory ? QStringLiteral("AddMeiboFileExportList") : QStringLiteral("RecvHisFileExportList");
     if (!Program.WaitForWindow(List) || !Program.WaitUntilFree(List))
         return Result;
+    SettleDisk();
     Clock.restart();
     Program.AnswerDialog(List, {}, QStringLiteral("btnExport"));
     Result.Export =
