@@ -88,29 +88,43 @@ struct TCall
     qint64 After = 0;
 };
 
-// A call every 100 ms until Done; Longest is the longest wait for a call to be taken, in ms: until
-// the adapter has it, and with Written until its row is in the table too, which the program writes
-// as it pops the call up.
-QList<TCall> RingUntil(TProgramHarness& Program, const std::function<bool()>& Done, qint64& Longest,
+// The longest waits of the calls rung, in ms: until the line answered (the program has the call on
+// disk), and until the call's row is in the table too, which the program writes as it pops the call
+// up, at the window thread's next turn.
+struct TWaits
+{
+    qint64 Answer = 0;
+    qint64 Written = 0;
+};
+
+// The program as it is run answers a call and writes its row within 200 ms. A build with the
+// sanitizers runs several times slower, its long runs' steps between two turns of the window's
+// thread and the flushes beside them too: it is held to three times that.
+constexpr qint64 Within = TProgramHarness::Sanitized ? 600 : 200;
+
+// A call every 100 ms until Done; with Written each waits for its row as well.
+QList<TCall> RingUntil(TProgramHarness& Program, const std::function<bool()>& Done, TWaits& Longest,
                        bool Written = false)
 {
     QList<TCall> Calls;
-    Longest = 0;
+    Longest = {};
     SettleDisk();
     QElapsedTimer Running;
     Running.start();
     while (!Done() && Running.elapsed() < TProgramHarness::Patience) {
         TCall Call{QStringLiteral("04598%1").arg(Calls.size(), 5, 10, QLatin1Char('0')),
                    QDateTime::currentMSecsSinceEpoch()};
-        QElapsedTimer Answered;
-        Answered.start();
-        EXPECT_EQ(Program.Ring(Call.Number), 0);
+        QElapsedTimer Waited;
+        Waited.start();
+        EXPECT_EQ(Program.RingOnLine(Call.Number), "OK");
+        Longest.Answer = std::max(Longest.Answer, Waited.elapsed());
         const QString Row =
             QStringLiteral("SELECT COUNT(*) FROM RecvHis WHERE hex(SchTel) = hex('%1')").arg(Call.Number);
         while (Written && RowsWhenFree(Program, Row) != QStringList{QStringLiteral("1")} &&
-               Answered.elapsed() < TProgramHarness::Patience)
+               Waited.elapsed() < TProgramHarness::Patience)
             QThread::msleep(5);
-        Longest = std::max(Longest, Answered.elapsed());
+        if (Written)
+            Longest.Written = std::max(Longest.Written, Waited.elapsed());
         Call.After = QDateTime::currentMSecsSinceEpoch();
         Calls.append(Call);
         QThread::msleep(100);
@@ -156,11 +170,11 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     const QString Done =
         QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : 99000 件\r\n登録件数 : 99000 件");
     // A call every 100 ms from the first batches to the summary, the index build at the end included.
-    qint64 Longest = 0;
+    TWaits Longest;
     const QList<TCall> Calls = RingUntil(
         Program, [&] { return HasBox(Program, Done); }, Longest);
     EXPECT_GE(Calls.size(), 2) << "the import ended before the calls: the file is too short to tell";
-    EXPECT_LT(Longest, 200);
+    EXPECT_LT(Longest.Answer, Within);
 
     ASSERT_TRUE(Program.WaitForBox(Done));
     QElapsedTimer Written;
@@ -206,10 +220,11 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
                 Box = Text;
         return !Box.isEmpty();
     };
-    qint64 Longest = 0;
+    TWaits Longest;
     const QList<TCall> Calls = RingUntil(Program, Ended, Longest, true);
     EXPECT_GE(Calls.size(), 2) << "the export ended before the calls: too short to tell";
-    EXPECT_LT(Longest, 200);
+    EXPECT_LT(Longest.Answer, Within);
+    EXPECT_LT(Longest.Written, Within);
     ASSERT_TRUE(Ended());
     const int Written = Box.mid(Done.size()).section(u'件', 0, 0).toInt();
     EXPECT_GE(Written, Rows);
@@ -218,7 +233,8 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
     QFile File(Target);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_EQ(File.readAll().count("\r\n"), Written + 1) << "the header and the lines the box counts";
-    std::cout << "longest wait for a call during the export: " << Longest << " ms of " << Calls.size() << std::endl;
+    std::cout << "longest wait for a call during the export: " << Longest.Answer << " ms, for its row "
+              << Longest.Written << " ms, of " << Calls.size() << std::endl;
 }
 
 // A list print of over a thousand sheets to the PDF printer: a sheet at a time, with the calls
@@ -254,11 +270,12 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongListPrintAreAnsweredAtOnce)
     Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
 
     const QString Done = QStringLiteral("一覧表の印刷が完了しました  ");
-    qint64 Longest = 0;
+    TWaits Longest;
     const QList<TCall> Calls = RingUntil(
         Program, [&] { return HasBox(Program, Done); }, Longest, true);
     EXPECT_GE(Calls.size(), 10) << "the print ended before the calls: too short to tell";
-    EXPECT_LT(Longest, 200);
+    EXPECT_LT(Longest.Answer, Within);
+    EXPECT_LT(Longest.Written, Within);
     ASSERT_TRUE(Program.WaitForBox(Done));
     EXPECT_TRUE(Program.WaitForRows(Records + static_cast<int>(Calls.size())));
     // Every copy as long as the first.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
@@ -33,20 +34,29 @@ bool WaitFor(const std::function<bool()>& Condition)
 }
 
 // Someone accepts on the socket: the file alone may be left over from a killed copy.
-bool SocketAnswers(const QString& Path)
+// A connection to the Unix-domain socket at Path; -1 when nothing listens there.
+int ConnectTo(const QString& Path)
 {
     const QByteArray Name = QFile::encodeName(Path);
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
     if (static_cast<std::size_t>(Name.size()) >= sizeof(Address.sun_path))
-        return false;
+        return -1;
     std::memcpy(Address.sun_path, Name.constData(), static_cast<std::size_t>(Name.size()) + 1);
-    const int Probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (Probe < 0)
-        return false;
-    const bool Answered = ::connect(Probe, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) == 0;
-    close(Probe);
-    return Answered;
+    const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Socket >= 0 && ::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0) {
+        close(Socket);
+        return -1;
+    }
+    return Socket;
+}
+
+bool SocketAnswers(const QString& Path)
+{
+    const int Probe = ConnectTo(Path);
+    if (Probe >= 0)
+        close(Probe);
+    return Probe >= 0;
 }
 
 } // namespace
@@ -194,6 +204,31 @@ bool TProgramHarness::WaitForLine()
 {
     const QString Socket = SettingsFolder() + QStringLiteral("vxcomm.sock");
     return WaitFor([&] { return Program.state() == QProcess::Running && SocketAnswers(Socket); });
+}
+
+QByteArray TProgramHarness::RingOnLine(const QString& Number)
+{
+    const int Socket = ConnectTo(SettingsFolder() + QStringLiteral("vxcomm.sock"));
+    if (Socket < 0)
+        return {};
+    const QByteArray Request = "CALL " + Number.toLatin1() + '\n';
+    QByteArray Reply;
+    // The line answers once the program has taken the call, and then closes.
+    if (send(Socket, Request.constData(), static_cast<std::size_t>(Request.size()), MSG_NOSIGNAL) == Request.size()) {
+        const timeval Timeout{Patience / 1000, 0};
+        setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
+        char Chunk[256];
+        for (;;) {
+            const ssize_t Got = recv(Socket, Chunk, sizeof(Chunk), 0);
+            if (Got < 0 && errno == EINTR)
+                continue;
+            if (Got <= 0)
+                break;
+            Reply.append(Chunk, Got);
+        }
+    }
+    close(Socket);
+    return Reply.trimmed();
 }
 
 bool TProgramHarness::Terminate()

@@ -27,16 +27,17 @@ public:
     // How long a wait gives the program (start, line, rows, exit) before the test fails. A program
     // built with the sanitizers starts several times slower, the more so on a busy machine.
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr int Patience = 60000;
+    static constexpr bool Sanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    static constexpr int Patience = 60000;
+    static constexpr bool Sanitized = true;
 #else
-    static constexpr int Patience = 15000;
+    static constexpr bool Sanitized = false;
 #endif
 #else
-    static constexpr int Patience = 15000;
+    static constexpr bool Sanitized = false;
 #endif
+    static constexpr int Patience = Sanitized ? 60000 : 15000;
 
     TProgramHarness();
     ~TProgramHarness();
@@ -111,6 +112,10 @@ public:
     {
         return VxCall({QStringLiteral("call"), Number});
     }
+    // Rings Number (ASCII) on the simulated line's socket itself, as vxcall does, and answers the
+    // adapter's reply ("OK", "HELD", ...; empty when the line is not there): the time it takes is the
+    // program's alone, without a tool's start and end, which a sanitizer's checks make slow.
+    [[nodiscard]] QByteArray RingOnLine(const QString& Number);
 
     // The rows of a statement run by the sqlite3 shell on a table file of the data folder, each as
     // "a|b|c"; {"sqlite3 failed"} when the shell failed. The shell lacks the tables' collations:
