@@ -18,9 +18,11 @@
 //   DIALED                 -> one line "<line> <number>" per dial since the library was loaded, then "END"
 // A refused request answers "ERR <reason>".
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace vxcomm {
@@ -61,6 +63,21 @@ inline std::string ControlSocketName(bool IP)
 inline std::string ControlSocketPath(bool IP)
 {
     return SettingsFolder() + ControlSocketName(IP);
+}
+
+// The whole reply to a request: the adapter closes the connection after its closing line.
+inline std::string ReadReply(int Socket)
+{
+    std::string Reply;
+    char Chunk[4096];
+    for (;;) {
+        const ssize_t Got = recv(Socket, Chunk, sizeof(Chunk), 0);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got <= 0)
+            return Reply;
+        Reply.append(Chunk, static_cast<std::size_t>(Got));
+    }
 }
 
 } // namespace vxcomm

@@ -117,15 +117,7 @@ int Exchange(bool IP, const std::string& Request, std::string& Reply)
         close(Socket);
         return 1;
     }
-    char Chunk[4096];
-    for (;;) {
-        const ssize_t Got = recv(Socket, Chunk, sizeof(Chunk), 0);
-        if (Got < 0 && errno == EINTR)
-            continue;
-        if (Got <= 0)
-            break;
-        Reply.append(Chunk, static_cast<std::size_t>(Got));
-    }
+    Reply = vxcomm::ReadReply(Socket);
     close(Socket);
     if (Reply.rfind("ERR ", 0) == 0) {
         std::fprintf(stderr, "vxcall: the adapter refused: %s", Reply.c_str() + 4);

@@ -1,6 +1,7 @@
 #include "tests/support/ProgramHarness.h"
 
 #include "main/start/ProgramStart.h"
+#include "peers/vxcomm/ControlSocket.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sys/SingleInstance.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
@@ -212,23 +212,15 @@ QByteArray TProgramHarness::RingOnLine(const QString& Number)
     if (Socket < 0)
         return {};
     const QByteArray Request = "CALL " + Number.toLatin1() + '\n';
-    QByteArray Reply;
+    std::string Reply;
     // The line answers once the program has taken the call, and then closes.
     if (send(Socket, Request.constData(), static_cast<std::size_t>(Request.size()), MSG_NOSIGNAL) == Request.size()) {
         const timeval Timeout{Patience / 1000, 0};
         setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
-        char Chunk[256];
-        for (;;) {
-            const ssize_t Got = recv(Socket, Chunk, sizeof(Chunk), 0);
-            if (Got < 0 && errno == EINTR)
-                continue;
-            if (Got <= 0)
-                break;
-            Reply.append(Chunk, Got);
-        }
+        Reply = vxcomm::ReadReply(Socket);
     }
     close(Socket);
-    return Reply.trimmed();
+    return QByteArray::fromStdString(vxcomm::Trimmed(Reply));
 }
 
 bool TProgramHarness::Terminate()
