@@ -33,7 +33,6 @@ bool WaitFor(const std::function<bool()>& Condition)
     return Condition();
 }
 
-// Someone accepts on the socket: the file alone may be left over from a killed copy.
 // A connection to the Unix-domain socket at Path; -1 when nothing listens there.
 int ConnectTo(const QString& Path)
 {
@@ -51,6 +50,7 @@ int ConnectTo(const QString& Path)
     return Socket;
 }
 
+// Someone accepts on the socket: the file alone may be left over from a killed copy.
 bool SocketAnswers(const QString& Path)
 {
     const int Probe = ConnectTo(Path);

@@ -24,8 +24,7 @@
 class TProgramHarness
 {
 public:
-    // How long a wait gives the program (start, line, rows, exit) before the test fails. A program
-    // built with the sanitizers starts several times slower, the more so on a busy machine.
+    // The tests are built with the sanitizers, and the programs they start with them.
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr bool Sanitized = true;
 #elif defined(__has_feature)
@@ -37,6 +36,8 @@ public:
 #else
     static constexpr bool Sanitized = false;
 #endif
+    // How long a wait gives the program (start, line, rows, exit) before the test fails. A program
+    // built with the sanitizers starts several times slower, the more so on a busy machine.
     static constexpr int Patience = Sanitized ? 60000 : 15000;
 
     TProgramHarness();
