@@ -115,8 +115,6 @@ QString TableName(const TShape& Shape)
     return Shape.Directory ? QStringLiteral("Meibo") : QStringLiteral("RecvHis");
 }
 
-// Waits, up to ten minutes, for a box whose text begins with Start; the milliseconds it took from
-// Clock's start, or nothing.
 // Each timed run starts on a disk that has written back what came before (the files this run
 // made, the rounds before): the program flushes its tables and files as it must, and a flush
 // queued behind another program's writes would be timed for them.
@@ -125,6 +123,8 @@ void SettleDisk()
     ::sync();
 }
 
+// Waits, up to ten minutes, for a box whose text begins with Start; the milliseconds it took from
+// Clock's start, or nothing.
 std::optional<qint64> WaitForBoxStarting(TProgramHarness& Program, const QString& Start, const QElapsedTimer& Clock)
 {
     while (Clock.elapsed() < Minutes && Program.Process().state() == QProcess::Running) {
