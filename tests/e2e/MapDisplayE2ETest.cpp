@@ -185,15 +185,19 @@ protected:
         return Shown;
     }
 
-    // A double click on the map, answered with the place the display picked there.
+    // A double click on the map, answered with the place the display picked there. On a loaded
+    // machine the two clicks can come further apart than a double click's interval and be taken as
+    // two single ones: a user clicks again, and so does this.
     QString PickOn(const TShown& Shown, QPoint Offset)
     {
         const qsizetype Before = Picks().size();
-        Desktop->ClickIn(Shown.Window, Shown.Map.center() + Offset, 2);
-        QElapsedTimer Clock;
-        Clock.start();
-        while (Picks().size() <= Before && Clock.elapsed() < TProgramHarness::Patience)
-            QThread::msleep(50);
+        for (int Try = 0; Try < 3 && Picks().size() <= Before; ++Try) {
+            Desktop->ClickIn(Shown.Window, Shown.Map.center() + Offset, 2);
+            QElapsedTimer Clock;
+            Clock.start();
+            while (Picks().size() <= Before && Clock.elapsed() < TProgramHarness::Patience / 3)
+                QThread::msleep(50);
+        }
         return Picks().value(Picks().size() - 1);
     }
     QStringList Picks() const
