@@ -33,6 +33,8 @@ TDeleteTarget::TDeleteTarget(QWidget* Owner) : QDialog(Owner)
     Buttons->addWidget(btnDelete);
     Buttons->addWidget(btnCancel);
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->addWidget(Group);
     Layout->addLayout(Buttons);
 

@@ -83,6 +83,8 @@ void LayOutDialog(QDialog* Dialog, QGroupBox* Conditions, QRadioButton* And, QRa
     Layout->addWidget(Conditions);
     Layout->addWidget(Options);
     Layout->addLayout(Buttons);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace SearchParts

@@ -58,6 +58,8 @@ TExportItemSelect::TExportItemSelect(QWidget* Owner, bool Fb, const QStringList&
 void TExportItemSelect::CreateControls()
 {
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     pgcMemoPrint = NewNamed<QTabWidget>(this, "pgcMemoPrint");
     Layout->addWidget(pgcMemoPrint);
 

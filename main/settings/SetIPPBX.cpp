@@ -42,6 +42,8 @@ TSetIPPBXDetail::TSetIPPBXDetail(QWidget* Owner, bool ShowHints) : QDialog(Owner
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->addWidget(
         NewLabel(this, "lblTitle1", QStringLiteral("ひかり回線対応機器を使用する際の詳細設定を行います")));
     Layout->addWidget(

@@ -10,6 +10,8 @@ TMessageView::TMessageView(QWidget* Parent)
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->setContentsMargins(24, 18, 24, 18);
     Layout->addWidget(lblMsg);
 }

@@ -110,12 +110,7 @@ TEST(SettingsDialogE2ETest, AtStartUpTheCloseEntryIsGreyed)
     ASSERT_NE(Dialog, 0u);
 
     // The window manager's functions the window allows (_MOTIF_WM_HINTS: flags, functions, ...).
-    QProcess Xprop;
-    Xprop.setProcessEnvironment(Desktop.Env);
-    Xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(Dialog), QStringLiteral("_MOTIF_WM_HINTS")});
-    ASSERT_TRUE(Xprop.waitForFinished(TProgramHarness::Patience)) << Xprop.errorString().toStdString();
-    const QString Hints = QString::fromLatin1(Xprop.readAllStandardOutput()).section(QLatin1Char('='), 1);
+    const QString Hints = Desktop.Property(Dialog, QStringLiteral("_MOTIF_WM_HINTS"));
     const QStringList Values = Hints.split(QLatin1Char(','), Qt::SkipEmptyParts);
     ASSERT_GE(Values.size(), 2) << Hints.toStdString();
     constexpr unsigned FunctionsGiven = 0x1;

@@ -229,18 +229,25 @@ public:
                 Values.value(QStringLiteral("Height"))};
     }
 
+    // The values of the window's property Name as xprop shows them after its "=" ("0x1, 0x24, 0x0"; the
+    // atoms' names for a list of atoms), empty while the window has none.
+    [[nodiscard]] QString Property(qulonglong Window, const QString& Name) const
+    {
+        QProcess Tool;
+        Tool.setProcessEnvironment(Env);
+        Tool.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Window), Name});
+        Tool.waitForFinished(TProgramHarness::Patience);
+        const QString Answer = QString::fromUtf8(Tool.readAllStandardOutput());
+        const qsizetype Equals = Answer.indexOf(QLatin1Char('='));
+        return Equals < 0 ? QString() : Answer.mid(Equals + 1).trimmed();
+    }
+
     // The window with the window manager's frame around it, as the person sees it: its own area widened by
     // the frame's extents that the window manager announces (none while it announces none).
     [[nodiscard]] QRect FrameArea(qulonglong Window) const
     {
-        QProcess Property;
-        Property.setProcessEnvironment(Env);
-        Property.start(QStringLiteral("xprop"),
-                       {QStringLiteral("-id"), QString::number(Window), QStringLiteral("_NET_FRAME_EXTENTS")});
-        Property.waitForFinished(TProgramHarness::Patience);
-        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
-        const QString Answer = QString::fromUtf8(Property.readAllStandardOutput());
-        const QStringList Extents = Answer.mid(Answer.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
+        // "left, right, top, bottom"
+        const QStringList Extents = Property(Window, QStringLiteral("_NET_FRAME_EXTENTS")).split(QLatin1Char(','));
         const QRect Area = ClientArea(Window);
         if (Extents.size() != 4)
             return Area;

@@ -56,6 +56,8 @@ TPrinterSetupDialog::TPrinterSetupDialog(const TPrinterSelection& Start, QWidget
     auto* Layout = new QVBoxLayout(this);
     Layout->addLayout(Form);
     Layout->addWidget(Buttons);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
 
     FillPapers(Start.Paper);
     connect(cbxPrinter, &QComboBox::currentIndexChanged, this, [this] { FillPapers(Selection().Paper); });

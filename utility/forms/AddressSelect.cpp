@@ -120,6 +120,8 @@ TAddressSelect::TAddressSelect(QWidget* Owner, const QString& AdrsFolder, const 
     Buttons->addWidget(btnOk);
     Buttons->addWidget(btnCancel);
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->addLayout(Grid);
     Layout->addLayout(Buttons);
 

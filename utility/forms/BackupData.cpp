@@ -159,6 +159,8 @@ TBackupData::TBackupData(QString SettingsFolder, QWidget* Owner)
     for (QPushButton* Each : {btnCancel, btnPrior, btnNext, btnBackup, btnClose})
         Buttons->addWidget(Each);
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->addWidget(pgctlBackup);
     Layout->addLayout(Buttons);
 

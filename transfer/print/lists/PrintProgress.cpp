@@ -28,6 +28,8 @@ TPrintProgress::TPrintProgress(QWidget* Owner, int Sheets) : QDialog(Owner), FSh
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TPrintProgress::reject);
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->addWidget(lblProgress);
     Layout->addWidget(pbPrint);
     Layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
