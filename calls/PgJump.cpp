@@ -123,6 +123,8 @@ TPageJump::TPageJump(QWidget* Owner) : QDialog(Owner)
     Buttons->addWidget(btnDecision);
     Buttons->addWidget(btnCancel);
     auto* Layout = new QVBoxLayout(this);
+    // One size, as its content needs: a window manager that reads the size offers no maximise box.
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
     Layout->addWidget(Group);
     Layout->addLayout(Buttons);
     btnDecision->setAutoDefault(true);
