@@ -2,6 +2,7 @@
 
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,8 +34,7 @@ TDeleteTarget::TDeleteTarget(QWidget* Owner) : QDialog(Owner)
     Buttons->addWidget(btnDelete);
     Buttons->addWidget(btnCancel);
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->addWidget(Group);
     Layout->addLayout(Buttons);
 

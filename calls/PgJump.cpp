@@ -3,6 +3,7 @@
 #include "calls/HisSchCond.h"
 #include "main/common/CommonText.h"
 #include "platform/ui/ClosedInput.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -123,8 +124,7 @@ TPageJump::TPageJump(QWidget* Owner) : QDialog(Owner)
     Buttons->addWidget(btnDecision);
     Buttons->addWidget(btnCancel);
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->addWidget(Group);
     Layout->addLayout(Buttons);
     btnDecision->setAutoDefault(true);

@@ -3,6 +3,7 @@
 #include "main/common/CommonText.h"
 #include "main/common/FormParts.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -83,8 +84,7 @@ void LayOutDialog(QDialog* Dialog, QGroupBox* Conditions, QRadioButton* And, QRa
     Layout->addWidget(Conditions);
     Layout->addWidget(Options);
     Layout->addLayout(Buttons);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
 }
 
 } // namespace SearchParts

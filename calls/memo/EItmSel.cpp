@@ -5,6 +5,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,8 +59,7 @@ TExportItemSelect::TExportItemSelect(QWidget* Owner, bool Fb, const QStringList&
 void TExportItemSelect::CreateControls()
 {
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     pgcMemoPrint = NewNamed<QTabWidget>(this, "pgcMemoPrint");
     Layout->addWidget(pgcMemoPrint);
 

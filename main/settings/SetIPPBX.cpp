@@ -4,6 +4,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/settings/EnvApply.h"
 #include "platform/ui/ClosedInput.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -42,8 +43,7 @@ TSetIPPBXDetail::TSetIPPBXDetail(QWidget* Owner, bool ShowHints) : QDialog(Owner
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->addWidget(
         NewLabel(this, "lblTitle1", QStringLiteral("ひかり回線対応機器を使用する際の詳細設定を行います")));
     Layout->addWidget(

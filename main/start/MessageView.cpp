@@ -1,5 +1,7 @@
 #include "main/start/MessageView.h"
 
+#include "platform/ui/DialogHints.h"
+
 #include <QVBoxLayout>
 
 TMessageView::TMessageView(QWidget* Parent)
@@ -10,8 +12,7 @@ TMessageView::TMessageView(QWidget* Parent)
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->setContentsMargins(24, 18, 24, 18);
     Layout->addWidget(lblMsg);
 }

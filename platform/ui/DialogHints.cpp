@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 
 namespace {
 
@@ -35,4 +36,9 @@ public:
 void InstallDialogHints()
 {
     InstallApplicationFilterOnce<TDialogHints>();
+}
+
+void KeepContentSize(QLayout* Layout)
+{
+    Layout->setSizeConstraint(QLayout::SetFixedSize);
 }

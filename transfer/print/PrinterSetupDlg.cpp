@@ -2,6 +2,7 @@
 
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/print/Printing.h"
+#include "platform/ui/DialogHints.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowScript.h"
 
@@ -56,8 +57,7 @@ TPrinterSetupDialog::TPrinterSetupDialog(const TPrinterSelection& Start, QWidget
     auto* Layout = new QVBoxLayout(this);
     Layout->addLayout(Form);
     Layout->addWidget(Buttons);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
 
     FillPapers(Start.Paper);
     connect(cbxPrinter, &QComboBox::currentIndexChanged, this, [this] { FillPapers(Selection().Paper); });

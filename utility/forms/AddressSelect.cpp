@@ -6,6 +6,7 @@
 #include "main/identify/FbEditions.h"
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/DialogHints.h"
 #include "platform/ui/WindowLog.h"
 #include "utility/fernbook/AdrsBooks.h"
 #include "utility/forms/UtilFormParts.h"
@@ -120,8 +121,7 @@ TAddressSelect::TAddressSelect(QWidget* Owner, const QString& AdrsFolder, const 
     Buttons->addWidget(btnOk);
     Buttons->addWidget(btnCancel);
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->addLayout(Grid);
     Layout->addLayout(Buttons);
 

@@ -6,6 +6,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/DialogHints.h"
 #include "platform/ui/WindowLog.h"
 #include "platform/ui/WindowScript.h"
 #include "utility/start/UtilFolders.h"
@@ -159,8 +160,7 @@ TBackupData::TBackupData(QString SettingsFolder, QWidget* Owner)
     for (QPushButton* Each : {btnCancel, btnPrior, btnNext, btnBackup, btnClose})
         Buttons->addWidget(Each);
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->addWidget(pgctlBackup);
     Layout->addLayout(Buttons);
 

@@ -1,6 +1,7 @@
 #include "transfer/print/lists/PrintProgress.h"
 
 #include "main/common/ProductInfo.h"
+#include "platform/ui/DialogHints.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -28,8 +29,7 @@ TPrintProgress::TPrintProgress(QWidget* Owner, int Sheets) : QDialog(Owner), FSh
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TPrintProgress::reject);
     auto* Layout = new QVBoxLayout(this);
-    // One size, as its content needs: a window manager that reads the size offers no maximise box.
-    Layout->setSizeConstraint(QLayout::SetFixedSize);
+    KeepContentSize(Layout);
     Layout->addWidget(lblProgress);
     Layout->addWidget(pbPrint);
     Layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
