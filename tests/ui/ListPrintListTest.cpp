@@ -419,6 +419,17 @@ TEST_F(ListPrintListTest, CopiesNoAndAFailingPrinter)
         EXPECT_EQ(Boxes.Texts(), QStringList{PageTooSmallMessage});
     }
     EXPECT_FALSE(QFile::exists(Pdf));
+
+    // The job's window is of one size, the longest count's, from the first sheet to the last.
+    TPrintProgress Progress(nullptr, 1000);
+    Progress.show();
+    QCoreApplication::processEvents();
+    const QSize First = Progress.size();
+    Progress.ShowSheet(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Progress.size(), First);
+    EXPECT_EQ(Progress.minimumSize(), Progress.maximumSize());
+    EXPECT_GE(First.width(), 320);
 }
 
 // The columns are as wide as their widths in half-width characters of the print font, whichever

@@ -29,11 +29,16 @@ TPrintProgress::TPrintProgress(QWidget* Owner, int Sheets) : QDialog(Owner), FSh
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TPrintProgress::reject);
     auto* Layout = new QVBoxLayout(this);
-    KeepContentSize(Layout);
     Layout->addWidget(lblProgress);
     Layout->addWidget(pbPrint);
     Layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
-    setMinimumWidth(320);
+    // 320 wide at least, and room for the text at its widest: the box keeps one size as the sheets
+    // count up.
+    const QMargins Margins = Layout->contentsMargins();
+    lblProgress->setMinimumWidth(
+        std::max(320 - Margins.left() - Margins.right(),
+                 lblProgress->fontMetrics().horizontalAdvance(PrintProgressText(FSheets, FSheets))));
+    KeepContentSize(Layout);
 }
 
 void TPrintProgress::ShowSheet(int Sheet)
