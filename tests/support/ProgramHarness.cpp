@@ -50,6 +50,12 @@ int ConnectTo(const QString& Path)
     return Socket;
 }
 
+// The simulated adapter's control socket in the settings folder Folder (ending in '/').
+QString LineSocket(const QString& Folder)
+{
+    return Folder + QString::fromStdString(vxcomm::ControlSocketName(false));
+}
+
 // Someone accepts on the socket: the file alone may be left over from a killed copy.
 bool SocketAnswers(const QString& Path)
 {
@@ -202,13 +208,13 @@ bool TProgramHarness::WaitForInstance()
 
 bool TProgramHarness::WaitForLine()
 {
-    const QString Socket = SettingsFolder() + QStringLiteral("vxcomm.sock");
+    const QString Socket = LineSocket(SettingsFolder());
     return WaitFor([&] { return Program.state() == QProcess::Running && SocketAnswers(Socket); });
 }
 
 QByteArray TProgramHarness::RingOnLine(const QString& Number)
 {
-    const int Socket = ConnectTo(SettingsFolder() + QStringLiteral("vxcomm.sock"));
+    const int Socket = ConnectTo(LineSocket(SettingsFolder()));
     if (Socket < 0)
         return {};
     const QByteArray Request = "CALL " + Number.toLatin1() + '\n';
