@@ -13,12 +13,13 @@ struct TDialogCase
     const char* Name;
     QStringList Way; // window, button, window, button, ...
     QString Caption;
+    bool NeedsPrinter = false; // the list print opens only with a printer to print on
 };
 
 const TDialogCase Cases[] = {
     {"HistorySearch", {"MainForm", "tbtnHisList", "HistoryList", "btnSearch"}, "着信対応履歴　検索条件"},
     {"DirectorySearch", {"MainForm", "tbtnMeiboList", "MeiboList", "btnSearch"}, "登録名簿　検索条件"},
-    {"PrinterSetup", {"MainForm", "mmListPrint", "ListPrint", "btnPrinterSetup"}, "プリンターの設定"},
+    {"PrinterSetup", {"MainForm", "mmListPrint", "ListPrint", "btnPrinterSetup"}, "プリンターの設定", true},
 };
 
 void PrintTo(const TDialogCase& Case, std::ostream* Out)
@@ -37,10 +38,14 @@ TEST_P(DialogFramesE2ETest, OnlyTheCloseBoxIsOffered)
     if (const QString Missing = TXDesktop::Missing(false, true); !Missing.isEmpty())
         GTEST_SKIP() << Missing.toStdString();
     TProgramHarness Program;
-    TCupsServer Cups; // the list print opens only with a printer to print on
-    if (!Cups.Error().isEmpty() || !Cups.AddQueue({QStringLiteral("VxFrames"), {{"A4", 595, 842, 18, 36, 577, 806}}}))
-        GTEST_SKIP() << "no private print server: " << Cups.Error().toStdString();
-    Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Cups.Socket());
+    std::optional<TCupsServer> Cups;
+    if (GetParam().NeedsPrinter) {
+        Cups.emplace();
+        if (!Cups->Error().isEmpty() ||
+            !Cups->AddQueue({QStringLiteral("VxFrames"), {{"A4", 595, 842, 18, 36, 577, 806}}}))
+            GTEST_SKIP() << "no private print server: " << Cups->Error().toStdString();
+        Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Cups->Socket());
+    }
     TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
     ASSERT_TRUE(Desktop.Ready);
     Desktop.Host(Program);
