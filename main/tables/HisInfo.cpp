@@ -4,6 +4,7 @@
 #include "platform/sys/SafeWrite.h"
 #include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Cp932Characters.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -45,13 +46,6 @@ QByteArray TrimmedBytes(const QByteArray& Bytes)
     return Bytes.mid(First, End - First);
 }
 
-// The bytes Text is saved as: cut as Insert cuts it, in CP932, where "〜" and "～", "¥" and the
-// backslash are one character each.
-QByteArray StoredForm(const QString& Text, int ItemBytes)
-{
-    return Cp932Encode(Cp932Left(Text, ItemBytes));
-}
-
 } // namespace
 
 THistoryData::THistoryData(const QString& FileName, bool AllowMissing, int ItemBytes)
@@ -67,6 +61,25 @@ THistoryData::THistoryData(const QString& FileName, bool AllowMissing, int ItemB
 THistoryData::~THistoryData()
 {
     FreeItems();
+}
+
+QByteArray THistoryData::Encoded(const QString& Text, int* Substituted) const
+{
+    // A list of an import's values is encoded a value at a time, hundreds of thousands of them: the
+    // converter is asked once a character, not once a value.
+    if (!FCharacters)
+        FCharacters = std::make_unique<TCp932Characters>();
+    QByteArray Bytes;
+    bool Lacking = false;
+    if (FCharacters->Append(Text, Bytes, Lacking) && !Lacking) {
+        if (Substituted)
+            *Substituted = 0;
+        return Bytes;
+    }
+    TCp932Encoded Checked = Cp932EncodeChecked(Text);
+    if (Substituted)
+        *Substituted = Checked.Substituted;
+    return std::move(Checked.Bytes);
 }
 
 QList<THistoryStruct>& THistoryData::List()
@@ -138,13 +151,14 @@ bool THistoryData::Save()
     qToLittleEndian<qint32>(static_cast<qint32>(Items.size()), Number);
     Bytes.append(Number, 4);
     for (const THistoryStruct& Item : Items) {
-        const TCp932Encoded Encoded = Cp932EncodeChecked(Item.Text);
-        if (Encoded.Substituted > 0)
+        int Substituted = 0;
+        const QByteArray Encoded = this->Encoded(Item.Text, &Substituted);
+        if (Substituted > 0)
             qWarning("%s: %d characters the code page lacks are saved as substitutes", qPrintable(FFileName),
-                     Encoded.Substituted);
+                     Substituted);
         // Insert keeps texts within 255 bytes; the cut only guards the length byte against a
         // text that grew by substitution.
-        const QByteArray Text = Cp932LeftBytes(Encoded.Bytes, 255);
+        const QByteArray Text = Cp932LeftBytes(Encoded, 255);
         Bytes.append(static_cast<char>((Text.size() + 8) & 0xFF));
         qToLittleEndian<quint64>(std::bit_cast<quint64>(Item.Stamp), Number);
         Bytes.append(Number, 8);
@@ -217,7 +231,7 @@ int THistoryData::IndexOf(const QString& Text) const
 QByteArray THistoryData::StoredBytes(const QString& Text) const
 {
     ++FEncodedTexts;
-    return StoredForm(Text, FItemBytes);
+    return Encoded(Cp932Left(Text, FItemBytes));
 }
 
 void THistoryData::GetText(int Index, QString& Text) const

@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class TCp932Characters;
 
 // Raised by THistoryData for an index out of range and for a pick-list file that cannot be read or written.
 class EHistoryDataError : public Exception
@@ -75,9 +78,12 @@ private:
     QList<THistoryStruct>& List();
     const QList<THistoryStruct>& List() const;
     void CheckIndex(int Index, int Last) const;
+    // Text in CP932; Substituted, when asked, counts the characters written as the substitute.
+    [[nodiscard]] QByteArray Encoded(const QString& Text, int* Substituted = nullptr) const;
 
     QString FFileName;
     int FItemBytes;
     std::optional<QList<THistoryStruct>> FItems;
     mutable qint64 FEncodedTexts = 0;
+    mutable std::unique_ptr<TCp932Characters> FCharacters; // the bytes of the characters met so far
 };

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/text/Cp932.h"
-#include "transfer/export/Cp932Characters.h"
+#include "platform/text/Cp932Characters.h"
 
 #include <algorithm>
 

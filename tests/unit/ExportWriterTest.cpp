@@ -2,7 +2,7 @@
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "platform/text/Cp932.h"
-#include "transfer/export/Cp932Characters.h"
+#include "platform/text/Cp932Characters.h"
 #include "transfer/export/ExportRun.h"
 #include "transfer/print/ListItemText.h"
 

@@ -1,6 +1,7 @@
 #include "main/tables/HisInfo.h"
 
 #include "FileSizeLimit.h"
+#include "platform/text/Cp932.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,34 @@ TEST(HistoryData, TextsStoredAsTheSameBytesAreOneItem)
     EXPECT_EQ(List.IndexOf(QString::fromUtf16(u"〜")), 0);
     EXPECT_EQ(List.IndexOf(QString::fromUtf16(u"ー")), -1);
     EXPECT_EQ(List.IndexOf(QStringLiteral("a")), -1);
+}
+
+// Whatever a text holds (characters CP932 lacks, halves of a pair, one character met again), the
+// file and the item's identity get the converter's bytes for it.
+TEST(HistoryData, EveryTextIsSavedAsTheConverterWritesIt)
+{
+    const QString Texts[] = {Aiu,
+                             QString::fromUtf16(u"한국"),
+                             QString::fromUtf16(u"a한b한"),
+                             QString::fromUtf16(u"😀x"),
+                             QString(QChar(0xD800)) + QStringLiteral("x"),
+                             QString::fromUtf16(u"〜～¥")};
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("SelItem1.mtd");
+    THistoryData List(Name, true, 60);
+    ASSERT_TRUE(List.Load());
+    QByteArray Expected("\x06\0\0\0", 4);
+    for (const QString& Text : Texts) {
+        List.Add(Text, 1.0);
+        const QByteArray Bytes = Cp932Encode(Text);
+        EXPECT_EQ(List.StoredBytes(Text).toHex(), Bytes.toHex()) << Text.toStdString();
+        QByteArray Inverted = Bytes;
+        for (char& Byte : Inverted)
+            Byte = static_cast<char>(~static_cast<unsigned char>(Byte));
+        Expected += char(Bytes.size() + 8) + QByteArray::fromHex("000000000000f03f") + Inverted;
+    }
+    ASSERT_TRUE(List.Save());
+    EXPECT_EQ(ReadAll(Name).toHex(), Expected.toHex());
 }
 
 TEST(HistoryData, IndexErrorsChangeNothing)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/export/Cp932Characters.h"
+#include "platform/text/Cp932Characters.h"
 #include "transfer/export/ExportItems.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "directory/list/MeiboPager.h"
 #include "platform/db/TableQuery.h"
 #include "platform/text/Cp932.h"
-#include "transfer/export/Cp932Characters.h"
+#include "platform/text/Cp932Characters.h"
 #include "transfer/export/ExportLineEncoder.h"
 #include "transfer/export/ExportRowBatch.h"
 

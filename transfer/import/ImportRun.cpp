@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -352,9 +353,17 @@ int TImportRun::RemoveAddedRows()
 
 TImportCounts TImportRun::Finish()
 {
-    if (FStore && FIndexesDeferred) {
+    // The indexes are built on a connection of their own while the pick lists, files of their own,
+    // are written: a run of values each new writes lists as long as the table. Nothing here touches
+    // the table meanwhile, and the build is waited for whichever way the lists end.
+    std::future<void> Indexes;
+    if (FStore && FIndexesDeferred)
+        Indexes = std::async(std::launch::async, [Table = FTable] { (void)BuildMissingIndexes(*Table); });
+    if (FStore)
+        FStore->SavePickLists();
+    if (Indexes.valid()) {
         try {
-            (void)BuildMissingIndexes(*FTable);
+            Indexes.get();
             FIndexesDeferred = false;
         } catch (const EDatabaseError& Error) {
             if (Error.DiskFailed())
@@ -363,8 +372,6 @@ TImportCounts TImportRun::Finish()
             qWarning().noquote() << "The indexes wait for the next start:" << Error.Message();
         }
     }
-    if (FStore)
-        FStore->SavePickLists();
     Close();
     return FCounts;
 }

@@ -541,12 +541,13 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
     return Result;
 }
 
-TPickListIndex* TImportStore::IndexOf(THistoryData* List, std::unique_ptr<TPickListIndex>& Index)
+TPickListIndex* TImportStore::IndexOf(THistoryData* List, std::unique_ptr<TPickListIndex>& Index,
+                                      qint64 Expected)
 {
     if (!List || !List->Items())
         return nullptr;
     if (!Index)
-        Index = std::make_unique<TPickListIndex>(*List, ExpectedRows);
+        Index = std::make_unique<TPickListIndex>(*List, Expected);
     return Index.get();
 }
 
@@ -554,7 +555,8 @@ void TImportStore::AddRankHistory(const QString& Rank)
 {
     if (Rank.isEmpty())
         return;
-    if (TPickListIndex* Index = IndexOf(FPickLists.Rank, FRankIndex))
+    // A rank is one of a few words: room for a value a line would be megabytes never used.
+    if (TPickListIndex* Index = IndexOf(FPickLists.Rank, FRankIndex, 0))
         Index->AddIfAbsent(Rank);
 }
 
@@ -565,7 +567,7 @@ void TImportStore::AddSelItemHistory(const QStringList& Values)
         if (Value.isEmpty())
             continue;
         if (TPickListIndex* Index =
-                IndexOf(FPickLists.SelItems[static_cast<size_t>(I)], FSelItemIndex[static_cast<size_t>(I)]))
+                IndexOf(FPickLists.SelItems[static_cast<size_t>(I)], FSelItemIndex[static_cast<size_t>(I)], ExpectedRows))
             Index->MoveToFront(Value);
     }
 }

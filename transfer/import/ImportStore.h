@@ -131,7 +131,8 @@ private:
     std::vector<TField*> FFields;
     TImportDest FDest;
     TImportPickLists FPickLists;
-    TPickListIndex* IndexOf(THistoryData* List, std::unique_ptr<TPickListIndex>& Index);
+    // Expected: the new values the run may bring, room made for them at once.
+    TPickListIndex* IndexOf(THistoryData* List, std::unique_ptr<TPickListIndex>& Index, qint64 Expected);
 
     std::unique_ptr<TKnownNumbers> FKnown;
     std::unique_ptr<TPickListIndex> FRankIndex;

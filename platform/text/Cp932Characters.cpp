@@ -1,4 +1,4 @@
-#include "transfer/export/Cp932Characters.h"
+#include "platform/text/Cp932Characters.h"
 
 #include "platform/text/Cp932.h"
 
