@@ -16,16 +16,8 @@ bool TTable::TImpl::DeferIndexes(const QStringList& Keep)
     if (!InTransaction())
         throw EDatabaseError(
             QStringLiteral("Indexes are deferred only within a transaction (table %1)").arg(FTableName));
-    {
-        sqlite3_stmt* Any =
-            Prepare(QStringLiteral("SELECT 1 FROM ") + Quote(SqlTableName()) + QStringLiteral(" LIMIT 1"));
-        const int Rc = TableInternal::Step(Any);
-        sqlite3_reset(Any);
-        if (Rc == SQLITE_ROW)
-            return false;
-        if (Rc != SQLITE_DONE)
-            Fail(QStringLiteral("Cannot read"));
-    }
+    if (HoldsAnyRow())
+        return false;
     // A statement that has not run to its end would keep the schema from changing.
     for (sqlite3_stmt* Statement : std::as_const(FStatements))
         sqlite3_reset(Statement);

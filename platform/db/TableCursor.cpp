@@ -311,6 +311,16 @@ int TTable::TImpl::MoveBy(int Distance)
     return -Moved;
 }
 
+bool TTable::TImpl::HoldsAnyRow()
+{
+    sqlite3_stmt* Any = Prepare(QStringLiteral("SELECT 1 FROM ") + Quote(SqlTableName()) + QStringLiteral(" LIMIT 1"));
+    const int Rc = TableInternal::Step(Any);
+    sqlite3_reset(Any);
+    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
+        Fail(QStringLiteral("Cannot read"));
+    return Rc == SQLITE_ROW;
+}
+
 int TTable::TImpl::RecordCount()
 {
     CheckActive();

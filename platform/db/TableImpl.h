@@ -48,6 +48,8 @@ struct TTable::TImpl
     [[nodiscard]] bool Eof() const { return FEof; }
     [[nodiscard]] bool IsEmpty() const { return FBof && FEof && !FHasCurrent; }
     [[nodiscard]] int RecordCount();
+    // Whether the table holds a row, whatever its range or filter: one step, not a count.
+    [[nodiscard]] bool HoldsAnyRow();
     [[nodiscard]] TTable::TWriteStamp WriteStamp();
     void Refresh();
     [[nodiscard]] bool FindKey(const QVariantList& Values);

@@ -183,6 +183,10 @@ void TTable::TImpl::LookupRows(const QStringList& IndexNames, const std::vector<
         return std::all_of(Key.begin(), Key.end(), [](char Byte) { return static_cast<unsigned char>(Byte) < 0x80; });
     };
     TReadTransaction Transaction(*this);
+    // The history of a shop that keeps no directory asks it a batch of numbers at a time: a table
+    // without rows answers none of them without a statement a chunk.
+    if (Keys.empty() || !HoldsAnyRow())
+        return;
     for (std::size_t First = 0; First < Keys.size(); First += LookupChunk) {
         sqlite3_stmt* Statement = ChunkSearch(Indexes);
         for (int I = 0; I < LookupChunk; ++I) {
