@@ -218,6 +218,8 @@ TRound ProgramRound(const TShape& Shape, const QString& Cp932File, QTemporaryDir
     TProgramHarness Program;
     const QString Exported = Program.TempPath(QStringLiteral("export.txt"));
     Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Cp932File + u',' + Exported);
+    // The clock starts at the scripted click: the window takes it within 5 ms, not the usual 100.
+    Program.Environment().insert(QStringLiteral("VX_DIALOG_POLL_MSECS"), QStringLiteral("5"));
     // The notice that no CD drive is there, the automatic mapping, the confirmation, the import's
     // summary, then "export all?" and the export's summary.
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes,OK,Yes,OK"));

@@ -16,10 +16,22 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
-constexpr int PollInterval = 100;
+// How often a shown window looks for its next answer. A benchmark that times the program from a
+// scripted click asks for a shorter wait (VX_DIALOG_POLL_MSECS), so that what it times is the
+// program's and not the wait for the file to be read.
+int PollInterval()
+{
+    static const int Msecs = [] {
+        bool Ok = false;
+        const int Asked = qEnvironmentVariableIntValue("VX_DIALOG_POLL_MSECS", &Ok);
+        return Ok ? std::clamp(Asked, 1, 1000) : 100;
+    }();
+    return Msecs;
+}
 
 // Lines of the answer file already taken by some dialog of this process.
 qsizetype& TakenLines()
@@ -101,7 +113,7 @@ public:
     TWindowScript(QWidget* Window, bool LogOnShow)
         : QObject(Window), Window(Window), AnswerFile(qEnvironmentVariable("VX_DIALOG_ANSWERS")), LogOnShow(LogOnShow)
     {
-        Poll.setInterval(PollInterval);
+        Poll.setInterval(PollInterval());
         connect(&Poll, &QTimer::timeout, this, &TWindowScript::Answer);
         Window->installEventFilter(this);
     }
