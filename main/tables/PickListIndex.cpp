@@ -32,6 +32,7 @@ qsizetype TPickListIndex::SlotOf(QByteArrayView Bytes, size_t Hash) const
 {
     const qsizetype Mask = FSlots.size() - 1;
     for (qsizetype Slot = static_cast<qsizetype>(Hash) & Mask;; Slot = (Slot + 1) & Mask) {
+        ++FVisited;
         const TKey& Key = FSlots[Slot];
         if (Key.Entry < 0 ||
             (Key.Hash == static_cast<quint32>(Hash) && QByteArrayView(FBytes).sliced(Key.Offset, Key.Length) == Bytes))
@@ -62,8 +63,11 @@ void TPickListIndex::Grow(qsizetype Keys)
         if (Key.Entry < 0)
             continue;
         qsizetype Slot = static_cast<qsizetype>(Key.Hash) & Mask;
-        while (FSlots[Slot].Entry >= 0)
+        while (FSlots[Slot].Entry >= 0) {
+            ++FVisited;
             Slot = (Slot + 1) & Mask;
+        }
+        ++FVisited;
         FSlots[Slot] = Key;
     }
 }

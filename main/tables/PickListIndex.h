@@ -28,6 +28,8 @@ public:
     [[nodiscard]] bool Changed() const { return FChanged; }
     // Writes the order into the list; items of their own (stamp 0) get the time of the Apply.
     void Apply();
+    // The slots looked at and moved since the index was made: the measure of its work.
+    [[nodiscard]] qint64 SlotsVisited() const { return FVisited; }
 
 private:
     struct TEntry
@@ -62,4 +64,5 @@ private:
     qint64 FFronts = 0;
     qint64 FNextEnd = 0;
     bool FChanged = false;
+    mutable qint64 FVisited = 0;
 };

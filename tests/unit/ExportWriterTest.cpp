@@ -368,17 +368,23 @@ TEST_F(ExportTablesTest, TheSubstituteCountIsOfValuesNotOfLines)
 // short one, through a range across windows and a write that fails mid-window.
 // The walk with the callers' look-ups and every line's fields found by name grows with the rows and
 // no faster, in an office's shape: every call a number of its own, the directory holding "03" and
-// "0312", the beginnings of thousands of them.
+// "0312", the beginnings of thousands of them; and beside a directory that holds no entry.
 TEST_F(ExportTablesTest, TheWalkGrowsWithItsRows)
 {
+    TTable Empty;
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("empty"))));
+    Empty.SetDatabaseName(Dir.filePath(QStringLiteral("empty")));
+    Empty.SetTableName(QStringLiteral("Meibo.DB"));
+    Empty.CreateTable(MeiboTableDef());
+    Empty.Open();
     AddEntry(1, QStringLiteral("03"), QString(), QStringLiteral("短"), QString());
     AddEntry(2, QStringLiteral("0312"), QString(), QStringLiteral("局"), QString());
     for (int K = 3; K < 2000; ++K)
         AddEntry(K, QStringLiteral("0312%1").arg(K * 37, 6, 10, QLatin1Char('0')), QString(), QString::number(K),
                  QString());
-    const TExportSource S = Source(Columns({{3}, {4}, {19}, {24}}));
+    TExportSource S = Source(Columns({{3}, {4}, {19}, {24}}));
     constexpr int N = 5000;
-    long long Steps[2] = {};
+    long long Steps[2][2] = {};
     int Calls = 0;
     for (int Round = 0; Round < 2; ++Round) {
         {
@@ -388,15 +394,20 @@ TEST_F(ExportTablesTest, TheWalkGrowsWithItsRows)
                         QStringLiteral("0312%1").arg(Calls * 37, 6, 10, QLatin1Char('0')), QString::number(Calls));
             Transaction.Commit();
         }
-        TExportTextFile File;
-        ASSERT_TRUE(File.Open(Dir.filePath(QStringLiteral("grow%1.txt").arg(Round)), false));
-        ResetTableCounters();
-        EXPECT_EQ(ExportAll(File, S).Written, Calls);
-        Steps[Round] = TableCounters().VmSteps;
-        ASSERT_TRUE(File.Commit());
+        for (int Entries = 0; Entries < 2; ++Entries) {
+            S.Meibo = Entries ? &Meibo : &Empty;
+            TExportTextFile File;
+            ASSERT_TRUE(File.Open(Dir.filePath(QStringLiteral("grow%1%2.txt").arg(Round).arg(Entries)), false));
+            ResetTableCounters();
+            EXPECT_EQ(ExportAll(File, S).Written, Calls);
+            Steps[Entries][Round] = TableCounters().VmSteps;
+            ASSERT_TRUE(File.Commit());
+        }
     }
-    ASSERT_GT(Steps[0], N);
-    EXPECT_LE(Steps[1], 5 * Steps[0]);
+    for (const auto& Walk : Steps) {
+        ASSERT_GT(Walk[0], N);
+        EXPECT_LE(Walk[1], 5 * Walk[0]);
+    }
 }
 
 TEST_F(ExportTablesTest, CallersOfALongHistoryAcrossLookupWindows)

@@ -224,6 +224,29 @@ TEST(ImportScaleTest, TheIndexMatchesTheListOnRandomMovesAndAdditions)
     }
 }
 
+// The index of a list of an office's size grows with its values and no faster, whether room was
+// made for them at once (the select items) or it grows as they come (the rank): values each new,
+// numbers that begin thousands of others among them.
+TEST(ImportScaleTest, TheIndexGrowsWithItsValues)
+{
+    TRecvData Data;
+    constexpr int N = 25000;
+    for (const qsizetype Expected : {qsizetype(0), qsizetype(4 * N)}) {
+        qint64 Visited[2] = {};
+        for (int Round = 0; Round < 2; ++Round) {
+            THistoryData List(Data.Folder + QStringLiteral("grow.mtd"), true, SelItemHistory[0]->ItemBytes());
+            (void)List.Load();
+            TPickListIndex Index(List, Expected);
+            for (int I = 0; I < (Round == 0 ? N : 4 * N); ++I)
+                Index.MoveToFront(I % 1000 == 0 ? QStringLiteral("03%1").arg(I / 1000)
+                                                : QStringLiteral("03%1内容").arg(I, 8, 10, QLatin1Char('0')));
+            Visited[Round] = Index.SlotsVisited();
+        }
+        ASSERT_GE(Visited[0], N);
+        EXPECT_LE(Visited[1], 5 * Visited[0]) << Expected;
+    }
+}
+
 // A history run of Lines lines, begun.
 TImportRun BegunHistoryRun(TRecvData& Data, int Lines)
 {
