@@ -70,16 +70,11 @@ QByteArray THistoryData::Encoded(const QString& Text, int* Substituted) const
     if (!FCharacters)
         FCharacters = std::make_unique<TCp932Characters>();
     QByteArray Bytes;
-    bool Lacking = false;
-    if (FCharacters->Append(Text, Bytes, Lacking) && !Lacking) {
-        if (Substituted)
-            *Substituted = 0;
-        return Bytes;
-    }
-    TCp932Encoded Checked = Cp932EncodeChecked(Text);
+    const bool Lacking = FCharacters->AppendAny(Text, Bytes);
+    // The count of the substitutes is the converter's, asked only of a text that has any.
     if (Substituted)
-        *Substituted = Checked.Substituted;
-    return std::move(Checked.Bytes);
+        *Substituted = Lacking ? Cp932EncodeChecked(Text).Substituted : 0;
+    return Bytes;
 }
 
 QList<THistoryStruct>& THistoryData::List()

@@ -34,6 +34,16 @@ bool TCp932Characters::Append(QStringView Line, QByteArray& Out, bool& Substitut
     return true;
 }
 
+bool TCp932Characters::AppendAny(const QString& Line, QByteArray& Out)
+{
+    bool Substituted = false;
+    if (Append(Line, Out, Substituted))
+        return Substituted;
+    const TCp932Encoded Encoded = Cp932EncodeChecked(Line);
+    Out += Encoded.Bytes;
+    return Encoded.Substituted > 0;
+}
+
 bool TCp932Characters::AppendUtf8(std::string_view Text, QByteArray& Out)
 {
     // No character takes more bytes in CP932 than in UTF-8.

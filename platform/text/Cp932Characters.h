@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +18,9 @@ public:
     // Appends Line's bytes to Out; false when Line holds a surrogate and nothing was appended.
     // Substituted is set when a character CP932 lacks was written as the substitute.
     bool Append(QStringView Line, QByteArray& Out, bool& Substituted);
+    // Appends Line's bytes to Out whatever it holds, through the converter where Append cannot;
+    // whether a character CP932 lacks was written as the substitute.
+    bool AppendAny(const QString& Line, QByteArray& Out);
     // Appends the bytes of UTF-8 text as a table hands it over, without a string made of it; false,
     // with nothing appended, unless every character is one CP932 writes as itself (a character it
     // lacks, one beyond the plane or bytes that are no UTF-8 are left to the converter of the text).

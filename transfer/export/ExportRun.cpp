@@ -206,13 +206,7 @@ bool TExportTextFile::WriteLine(const QString& Line, const std::function<int()>&
 {
     if (FailsHere())
         return false;
-    bool Substituted = false;
-    if (!FCharacters->Append(Line, FPending, Substituted)) {
-        const TCp932Encoded Encoded = Cp932EncodeChecked(Line);
-        Substituted = Encoded.Substituted > 0;
-        FPending += Encoded.Bytes;
-    }
-    if (Substituted)
+    if (FCharacters->AppendAny(Line, FPending))
         FSubstituted += Values ? std::max(Values(), 1) : 1;
     return EndLine();
 }
