@@ -8,13 +8,17 @@
 #include <QDateTime>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
 constexpr char LibraryName[] = "Dashrule.so";
 
+// The library is called from the import's line feed as well as from the window's thread; it is
+// not known to take two calls at once, so every call, load and release takes the lock.
 struct TBinding
 {
+    std::mutex Lock;
     TDynLib Library;
     int UseCount = 0;
     TGetHyphenProc GetHyphen = nullptr;
@@ -27,15 +31,22 @@ TBinding& Binding()
     return Instance;
 }
 
-// Calls the library on a text; the date is taken anew for every call.
+// Calls the library on a text, or answers HyphenRcNotLoaded; the date is taken anew for every call.
 int CallGetHyphen(const QString& Number, const QString& DicFolder, QString& Result)
 {
     TBinding& B = Binding();
     char Buffer[HyphenBufferSize];
     std::memset(Buffer, 0, sizeof(Buffer));
     const TSystemTime Now = UtcSystemTime(QDateTime::currentMSecsSinceEpoch());
-    const QByteArray Folder = DicFolder.isEmpty() ? B.DicFolderBytes : PathBytes(DicFolder);
-    const int Rc = B.GetHyphen(Cp932Encode(Number).constData(), Buffer, Folder.constData(), &Now);
+    const QByteArray Text = Cp932Encode(Number);
+    const QByteArray Folder = DicFolder.isEmpty() ? QByteArray() : PathBytes(DicFolder);
+    int Rc = HyphenRcNotLoaded;
+    {
+        const std::lock_guard Guard(B.Lock);
+        if (B.GetHyphen)
+            Rc = B.GetHyphen(Text.constData(), Buffer, (DicFolder.isEmpty() ? B.DicFolderBytes : Folder).constData(),
+                             &Now);
+    }
     if (Rc == 0)
         Result = FixedFieldText(Buffer, HyphenBufferSize);
     return Rc;
@@ -60,27 +71,36 @@ TSystemTime UtcSystemTime(qint64 MsecsSinceEpoch)
 int LoadHyphenLibrary(const QString& LibraryFolder, const QString& DicFolder)
 {
     TBinding& B = Binding();
-    if (B.UseCount++ > 0)
-        return 0;
-    if (!B.Library.Load(LibraryFolder + QLatin1String(LibraryName))) {
+    int Rc = 0;
+    {
+        // The boxes come after the lock: their event loop may hand the library a number again.
+        const std::lock_guard Guard(B.Lock);
+        if (B.UseCount++ > 0)
+            return 0;
+        if (!B.Library.Load(LibraryFolder + QLatin1String(LibraryName))) {
+            Rc = HyphenRcLoadError;
+        } else if (!(B.GetHyphen = reinterpret_cast<TGetHyphenProc>(B.Library.Symbol("GetHyphen")))) {
+            Rc = HyphenRcBindError;
+        } else {
+            B.DicFolderBytes = PathBytes(DicFolder);
+            return 0;
+        }
+    }
+    if (Rc == HyphenRcLoadError) {
         (void)CoreMessageBox(QStringLiteral("Dashrule.so\r\nDLLのロードに失敗しました"),
                              QStringLiteral("Dashrule.so LoadLibrary Error"), MB_ICONSTOP);
-        return HyphenRcLoadError;
-    }
-    B.GetHyphen = reinterpret_cast<TGetHyphenProc>(B.Library.Symbol("GetHyphen"));
-    if (!B.GetHyphen) {
+    } else {
         (void)CoreMessageBox(QStringLiteral("GetHyphen\r\n関数の割り当てに失敗しました"),
                              QStringLiteral("Dashrule.so GetProcAddress Error"), MB_ICONSTOP);
         FreeHyphenLibrary();
-        return HyphenRcBindError;
     }
-    B.DicFolderBytes = PathBytes(DicFolder);
-    return 0;
+    return Rc;
 }
 
 void FreeHyphenLibrary()
 {
     TBinding& B = Binding();
+    const std::lock_guard Guard(B.Lock);
     if (B.UseCount <= 0)
         return;
     if (--B.UseCount == 0 && B.Library.Loaded()) {
@@ -91,13 +111,13 @@ void FreeHyphenLibrary()
 
 bool HyphenLibraryLoaded()
 {
-    return Binding().GetHyphen != nullptr;
+    TBinding& B = Binding();
+    const std::lock_guard Guard(B.Lock);
+    return B.GetHyphen != nullptr;
 }
 
 int HyphenateTel(QString& Number, const QString& DicFolder)
 {
-    if (!HyphenLibraryLoaded())
-        return HyphenRcNotLoaded;
     QString Hyphenated;
     const int Rc = CallGetHyphen(Number, DicFolder, Hyphenated);
     if (Rc == 0)
@@ -108,7 +128,7 @@ int HyphenateTel(QString& Number, const QString& DicFolder)
 QString FormatTelHyphen(const QString& Number, const QString& DicFolder)
 {
     QString Result = Number.trimmed();
-    if (Result.isEmpty() || !HyphenLibraryLoaded())
+    if (Result.isEmpty())
         return Result;
     QString Hyphenated;
     if (CallGetHyphen(Result, DicFolder, Hyphenated) == 0)

@@ -171,6 +171,8 @@ TEST_F(ImportStoreTest, DirectoryRowsNewReplacedAndRefused)
     Data.AddEntry(41, "0311111111", "", "古い名前");
     EXPECT_EQ(Store(TImportDest::Meibo, Values(27, {{1, "0311111111"}, {11, "新しい名前"}})), ReasonSameNumber);
     EXPECT_EQ(Store(TImportDest::Meibo, Values(27, {{1, "0311111111"}, {2, "0311111111"}})), ReasonManyNumbers);
+    // The number's refusal comes before that of a value the line was prepared with.
+    EXPECT_EQ(Store(TImportDest::Meibo, Values(27, {{1, "0311111111"}, {18, "12.5"}})), ReasonSameNumber);
     EXPECT_EQ(Store(TImportDest::Meibo, Values(27, {{1, "0311111111"}, {11, "新しい名前"}}), true), ImportStored);
     EXPECT_EQ(Store(TImportDest::Meibo, Values(27, {{1, "0101234567"}, {11, "携帯"}})), ImportStored);
     EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT RecNo, SchTel1, NameKanji FROM Meibo ORDER BY RecNo"),

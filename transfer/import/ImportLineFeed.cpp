@@ -32,7 +32,7 @@ TImportLineFeed::~TImportLineFeed()
 
 TFedLine TImportLineFeed::Take(QByteArray Line) const
 {
-    TFedLine Fed{std::move(Line), ImportStored, {}};
+    TFedLine Fed{std::move(Line), ImportStored, {}, {}};
     if (FReader->Cut()) {
         Fed.Reason = ReasonOther;
     } else if (CountFields(Fed.Line, FShape.Encoding) != FShape.SourceCount - 1) {
@@ -42,6 +42,7 @@ TFedLine TImportLineFeed::Take(QByteArray Line) const
         Fed.Reason = ReasonOther;
     } else {
         Fed.Values = BuildItemValues(FShape.Mapping, *Fields);
+        Fed.Prepared = PrepareLine(FShape.Dest, Fed.Values);
     }
     return Fed;
 }
@@ -94,7 +95,7 @@ void TImportLineFeed::Feed()
     }
 }
 
-const TFedLine* TImportLineFeed::Next()
+TFedLine* TImportLineFeed::Next()
 {
     if (FTaken >= FTaking.size()) {
         std::unique_lock Guard(FLock);

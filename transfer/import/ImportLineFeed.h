@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/import/ImportStore.h"
 #include "transfer/import/ImportText.h"
 
 #include <QByteArray>
@@ -15,17 +16,18 @@
 class QFile;
 
 // One line of an import's file as the run stores it: its bytes, for the error file, and either the
-// reason it is refused before any table sees it or the mapping's item values.
+// reason it is refused before any table sees it or the mapping's item values, prepared.
 struct TFedLine
 {
     QByteArray Line;
     int Reason = 0; // ImportStored, ReasonOther or ReasonFieldCount
     QStringList Values;
+    TPreparedLine Prepared;
 };
 
-// The lines of an import's file, read, checked and split into the mapping's item values by a thread
-// of its own, ahead of the run that stores them: that is a third of a line's work, done meanwhile
-// rather than before each row. The thread stays a bounded number of lines and bytes ahead, and
+// The lines of an import's file, read, checked, split into the mapping's item values and prepared
+// for the table by a thread of its own, ahead of the run that stores them: that is half of a line's
+// work, done meanwhile rather than before each row. The thread stays a bounded number of lines and bytes ahead, and
 // takes back the blocks of lines the run is done with: what one thread allocated the other frees
 // more slowly.
 class TImportLineFeed
@@ -36,6 +38,7 @@ public:
         int SourceCount = 0; // the fields of line 1
         TImportEncoding Encoding = TImportEncoding::Cp932;
         TImportMapping Mapping;
+        TImportDest Dest = TImportDest::RecvHis;
     };
 
     // Takes the file and its reader, standing at the first line to store: nothing else reads them
@@ -47,7 +50,7 @@ public:
 
     // The next line, once the thread has it, until the next call; nothing where the file ended or
     // could not be read further (Failed). What the thread could not do is thrown here.
-    [[nodiscard]] const TFedLine* Next();
+    [[nodiscard]] TFedLine* Next();
     // After Next gave nothing: whether the file failed to read rather than ended.
     [[nodiscard]] bool Failed() const { return FFailed; }
 

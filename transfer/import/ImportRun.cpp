@@ -229,7 +229,7 @@ void TImportRun::Begin()
         }
     }
     FFeed = std::make_unique<TImportLineFeed>(std::move(Opened.File), std::move(Reader),
-                                              TImportLineFeed::TShape{SourceCount, Options.Encoding, Mapping});
+                                              TImportLineFeed::TShape{SourceCount, Options.Encoding, Mapping, Options.Dest});
 }
 
 bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<bool()>& Yield)
@@ -252,7 +252,7 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
         // the batch holds the table, so that no other writer's rows come between.
         FStore->ReadNextRecNo();
         while (true) {
-            const TFedLine* Fed = FFeed->Next();
+            TFedLine* Fed = FFeed->Next();
             if (!Fed) {
                 if (FFeed->Failed())
                     throw EInOutError(QStringLiteral("テキストファイルが読み込めませんでした  \r\n") + FileName);
@@ -264,7 +264,7 @@ bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<
             ++FCounts.ReadCount;
             int Reason = Fed->Reason;
             if (Reason == ImportStored) {
-                Reason = FStore->StoreRecord(Fed->Values);
+                Reason = FStore->StoreRecord(Fed->Values, Fed->Prepared);
                 if (Reason == ImportStop) {
                     More = false;
                     break;

@@ -208,22 +208,31 @@ int ConvertHistoryRow(const QStringList& Values, TCallerRecord& Record)
     return ImportStored;
 }
 
-void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Record, int& Count, int& FoundRecNo,
-                     const TKnownNumbers* Known)
+namespace {
+
+// The two numbers of a directory line brought up to date; a second alone takes the first's place.
+std::array<QString, 2> LineNumbers(const QStringList& Values)
+{
+    QString Number1 = DigitsOnly(Values.value(MeiboItem::Tel1)).left(13);
+    QString Number2 = DigitsOnly(Values.value(MeiboItem::Tel2)).left(13);
+    if (Number1.isEmpty())
+        std::swap(Number1, Number2);
+    if (!Number1.isEmpty())
+        Number1 = UpToDate(Number1);
+    if (!Number2.isEmpty())
+        Number2 = UpToDate(Number2);
+    return {Number1, Number2};
+}
+
+// How many entries carry the line's numbers: 2 also when they are one number twice.
+void CountEntries(TTable& Table, const std::array<QString, 2>& Numbers, int& Count, int& FoundRecNo,
+                  const TKnownNumbers* Known)
 {
     Count = 0;
     FoundRecNo = -1;
-    QString Number1 = DigitsOnly(Values.value(MeiboItem::Tel1)).left(13);
-    QString Number2 = DigitsOnly(Values.value(MeiboItem::Tel2)).left(13);
-    if (Number1.isEmpty() && Number2.isEmpty())
-        return;
+    const auto& [Number1, Number2] = Numbers;
     if (Number1.isEmpty())
-        std::swap(Number1, Number2);
-    Number1 = UpToDate(Number1);
-    if (!Number2.isEmpty())
-        Number2 = UpToDate(Number2);
-    Record.Tel[0] = Number1;
-    Record.Tel[1] = Number2;
+        return;
     if (Number1 == Number2) {
         Count = 2;
         return;
@@ -238,6 +247,116 @@ void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Re
         ++Count;
         FoundRecNo = *Found2;
     }
+}
+
+// The directory fields of Line.Record from the values and the line's numbers in Record.Tel, all but
+// the address completion and the times of storing: the postal and address codes stay as the line
+// gives them until CompleteDirectoryRow. A coordinate that is no whole number fails the line.
+void PrepareDirectoryRow(const QStringList& Values, TPreparedLine& Line)
+{
+    TCallerRecord& Record = Line.Record;
+    for (int Slot = 0; Slot < 2; ++Slot) {
+        Record.SchTel[Slot] = Record.Tel[Slot].left(TCallerRecord::SchTelWidth);
+        Record.Tel[Slot] = FormatTelHyphen(Record.Tel[Slot]).left(TCallerRecord::TelWidth);
+    }
+
+    QString Carried;
+    if (const QString Adrs1 = T(Values, MeiboItem::Adrs1); !Adrs1.isEmpty()) {
+        const TPrefectureSplit Split = SplitPrefecture(Adrs1);
+        Record.Tdfkn = Split.Prefecture.left(TCallerRecord::TdfknWidth);
+        const QStringList Parts = SplitText(Split.Rest, 1, SplitAtByte, {}, TCallerRecord::Adrs1Width);
+        Record.Adrs1 = Parts.value(0);
+        Carried = Parts.value(1);
+    }
+    if (const QString Adrs2 = T(Values, MeiboItem::Adrs2); !Adrs2.isEmpty() || !Carried.isEmpty()) {
+        const QStringList Parts = SplitText(Carried + Adrs2, 1, SplitAtByte, {}, TCallerRecord::Adrs2Width);
+        Record.Adrs2 = Parts.value(0);
+        Carried = Parts.value(1);
+    }
+    if (const QString Adrs3 = T(Values, MeiboItem::Adrs3); !Adrs3.isEmpty() || !Carried.isEmpty())
+        Record.Adrs3 = (Carried + Adrs3).left(TCallerRecord::Adrs3Width);
+
+    const QString PrivCorp = Values.value(MeiboItem::PrivCorp);
+    Record.PrivCorp =
+        PrivCorp == QStringLiteral("法人") || PrivCorp == QStringLiteral("会社") || PrivCorp == QStringLiteral("1") ? 1
+                                                                                                                    : 0;
+
+    Record.Pos = DigitsOnly(Values.value(MeiboItem::Pos));
+    Record.JisCode = T(Values, MeiboItem::JisCode);
+    try {
+        Record.Latitude = ReadCoordinate(Values.value(MeiboItem::Latitude));
+        Record.Longitude = ReadCoordinate(Values.value(MeiboItem::Longitude));
+    } catch (const ERangeError&) {
+        Line.Reason = ReasonOther;
+        return;
+    }
+
+    const QString Msg = Values.value(MeiboItem::Msg);
+    Record.Msg = Msg == QStringLiteral("設定あり") || Msg == QStringLiteral("1") ? 1 : 0;
+    Record.ExtFile = TabLines(T(Values, MeiboItem::ExtFile));
+    Record.Note = TabLines(T(Values, MeiboItem::Note));
+
+    const QString Date = DigitsOnly(Values.value(MeiboItem::AddDate));
+    QString Time = DigitsOnly(Values.value(MeiboItem::AddTime));
+    if (Date.size() == 8) {
+        if (Time.size() != 6)
+            Time = QStringLiteral("000000");
+        if (const QDateTime Added = ReadDateTime(Date, Time); Added.isValid()) {
+            Record.AddDateTime = DateTimeToDays(Added);
+            Line.AddedGiven = true;
+        }
+    }
+}
+
+// The rest of a prepared directory line, on the run's thread: the address completed, the codes cut
+// to their fields, the times of storing.
+void CompleteDirectoryRow(TPreparedLine& Line, TAddressCompletions* Search, const QDateTime& Now)
+{
+    TCallerRecord& Record = Line.Record;
+    QString PostalCode = Record.Pos;
+    QString JisCode = Record.JisCode;
+    QString KajoCode;
+    if (Search)
+        SupplementAddress(*Search,
+                          TrimBlanks(Record.Tdfkn) + TrimBlanks(Record.Adrs1) + TrimBlanks(Record.Adrs2) +
+                              TrimBlanks(Record.Adrs3),
+                          PostalCode, JisCode, KajoCode, Record.Latitude, Record.Longitude);
+    Record.Pos = PostalCode.left(TCallerRecord::PosWidth);
+    Record.JisCode = JisCode.left(TCallerRecord::JisCodeWidth);
+    Record.KajoCode = KajoCode.left(TCallerRecord::KajoCodeWidth);
+    if (!Line.AddedGiven)
+        Record.AddDateTime = TruncToSeconds(DateTimeToDays(Now));
+    Record.UpdDateTime = DateTimeToDays(Now);
+}
+
+} // namespace
+
+TPreparedLine PrepareLine(TImportDest Dest, const QStringList& Values)
+{
+    TPreparedLine Line;
+    try {
+        if (Dest == TImportDest::RecvHis) {
+            Line.Reason = ConvertHistoryRow(Values, Line.Record);
+        } else {
+            Line.Numbers = LineNumbers(Values);
+            Line.Record.Tel[0] = Line.Numbers[0];
+            Line.Record.Tel[1] = Line.Numbers[1];
+            PrepareDirectoryRow(Values, Line);
+        }
+    } catch (const std::exception&) {
+        // Whatever else a value fails fails its line alone, as a refusal of the table would.
+        Line.Reason = ReasonOther;
+    }
+    return Line;
+}
+
+void FindSameNumbers(TTable& Table, const QStringList& Values, TCallerRecord& Record, int& Count, int& FoundRecNo,
+                     const TKnownNumbers* Known)
+{
+    const std::array<QString, 2> Numbers = LineNumbers(Values);
+    Record.Tel[0] = Numbers[0];
+    Record.Tel[1] = Numbers[1];
+    CountEntries(Table, Numbers, Count, FoundRecNo, Known);
 }
 
 void SupplementAddress(TAddressCompletions& Search, const QString& Address, QString& PostalCode, QString& JisCode,
@@ -276,63 +395,14 @@ void SupplementAddress(TAddressCompletions& Search, const QString& Address, QStr
 void ConvertDirectoryRow(const QStringList& Values, TCallerRecord& Record, TAddressCompletions* Search,
                          const QDateTime& Now)
 {
-    for (int Slot = 0; Slot < 2; ++Slot) {
-        Record.SchTel[Slot] = Record.Tel[Slot].left(TCallerRecord::SchTelWidth);
-        Record.Tel[Slot] = FormatTelHyphen(Record.Tel[Slot]).left(TCallerRecord::TelWidth);
-    }
-
-    QString Carried;
-    if (const QString Adrs1 = T(Values, MeiboItem::Adrs1); !Adrs1.isEmpty()) {
-        const TPrefectureSplit Split = SplitPrefecture(Adrs1);
-        Record.Tdfkn = Split.Prefecture.left(TCallerRecord::TdfknWidth);
-        const QStringList Parts = SplitText(Split.Rest, 1, SplitAtByte, {}, TCallerRecord::Adrs1Width);
-        Record.Adrs1 = Parts.value(0);
-        Carried = Parts.value(1);
-    }
-    if (const QString Adrs2 = T(Values, MeiboItem::Adrs2); !Adrs2.isEmpty() || !Carried.isEmpty()) {
-        const QStringList Parts = SplitText(Carried + Adrs2, 1, SplitAtByte, {}, TCallerRecord::Adrs2Width);
-        Record.Adrs2 = Parts.value(0);
-        Carried = Parts.value(1);
-    }
-    if (const QString Adrs3 = T(Values, MeiboItem::Adrs3); !Adrs3.isEmpty() || !Carried.isEmpty())
-        Record.Adrs3 = (Carried + Adrs3).left(TCallerRecord::Adrs3Width);
-
-    const QString PrivCorp = Values.value(MeiboItem::PrivCorp);
-    Record.PrivCorp =
-        PrivCorp == QStringLiteral("法人") || PrivCorp == QStringLiteral("会社") || PrivCorp == QStringLiteral("1") ? 1
-                                                                                                                    : 0;
-
-    QString PostalCode = DigitsOnly(Values.value(MeiboItem::Pos));
-    QString JisCode = T(Values, MeiboItem::JisCode);
-    QString KajoCode;
-    qint32 Latitude = ReadCoordinate(Values.value(MeiboItem::Latitude));
-    qint32 Longitude = ReadCoordinate(Values.value(MeiboItem::Longitude));
-    if (Search)
-        SupplementAddress(*Search,
-                          TrimBlanks(Record.Tdfkn) + TrimBlanks(Record.Adrs1) + TrimBlanks(Record.Adrs2) +
-                              TrimBlanks(Record.Adrs3),
-                          PostalCode, JisCode, KajoCode, Latitude, Longitude);
-    Record.Pos = PostalCode.left(TCallerRecord::PosWidth);
-    Record.JisCode = JisCode.left(TCallerRecord::JisCodeWidth);
-    Record.KajoCode = KajoCode.left(TCallerRecord::KajoCodeWidth);
-    Record.Latitude = Latitude;
-    Record.Longitude = Longitude;
-
-    const QString Msg = Values.value(MeiboItem::Msg);
-    Record.Msg = Msg == QStringLiteral("設定あり") || Msg == QStringLiteral("1") ? 1 : 0;
-    Record.ExtFile = TabLines(T(Values, MeiboItem::ExtFile));
-    Record.Note = TabLines(T(Values, MeiboItem::Note));
-
-    const QString Date = DigitsOnly(Values.value(MeiboItem::AddDate));
-    QString Time = DigitsOnly(Values.value(MeiboItem::AddTime));
-    QDateTime Added;
-    if (Date.size() == 8) {
-        if (Time.size() != 6)
-            Time = QStringLiteral("000000");
-        Added = ReadDateTime(Date, Time);
-    }
-    Record.AddDateTime = Added.isValid() ? DateTimeToDays(Added) : TruncToSeconds(DateTimeToDays(Now));
-    Record.UpdDateTime = DateTimeToDays(Now);
+    TPreparedLine Line;
+    Line.Record = std::move(Record);
+    PrepareDirectoryRow(Values, Line);
+    if (Line.Reason == ImportStored)
+        CompleteDirectoryRow(Line, Search, Now);
+    Record = std::move(Line.Record);
+    if (Line.Reason != ImportStored)
+        throw ERangeError(QStringLiteral("A coordinate is not a valid integer value"));
 }
 
 TImportStore::TImportStore(TTable& Table, TImportDest Dest, const TImportPickLists& PickLists)
@@ -391,17 +461,23 @@ bool TImportStore::LimitReached()
 
 int TImportStore::StoreRecord(const QStringList& Values)
 {
-    return FDest == TImportDest::RecvHis ? StoreHistoryRow(Values) : StoreDirectoryRow(Values);
+    TPreparedLine Line = PrepareLine(FDest, Values);
+    return StoreRecord(Values, Line);
 }
 
-int TImportStore::StoreHistoryRow(const QStringList& Values)
+int TImportStore::StoreRecord(const QStringList& Values, TPreparedLine& Line)
 {
-    TCallerRecord Record;
+    return FDest == TImportDest::RecvHis ? StoreHistoryRow(Values, Line) : StoreDirectoryRow(Values, Line);
+}
+
+int TImportStore::StoreHistoryRow(const QStringList& Values, const TPreparedLine& Line)
+{
+    const TCallerRecord& Record = Line.Record;
     try {
         if (LimitReached())
             return ImportStop;
-        if (const int Result = ConvertHistoryRow(Values, Record); Result != ImportStored)
-            return Result;
+        if (Line.Reason != ImportStored)
+            return Line.Reason;
         FTable.Append();
         // The new row's texts are empty already and stored as empty texts.
         auto Set = [this](int Which, const QString& Value) {
@@ -446,14 +522,14 @@ int TImportStore::StoreHistoryRow(const QStringList& Values)
     }
 }
 
-int TImportStore::StoreDirectoryRow(const QStringList& Values)
+int TImportStore::StoreDirectoryRow(const QStringList& Values, TPreparedLine& Line)
 {
-    TCallerRecord Record;
+    TCallerRecord& Record = Line.Record;
     int Result = ImportStored;
     try {
         int Count = 0;
         int FoundRecNo = -1;
-        FindSameNumbers(FTable, Values, Record, Count, FoundRecNo, FKnown.get());
+        CountEntries(FTable, Line.Numbers, Count, FoundRecNo, FKnown.get());
         const bool NewEntry = Count == 0;
         if (Count >= 2)
             return ReasonManyNumbers;
@@ -469,8 +545,12 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
                 return ReasonOther;
             FTable.Edit();
         }
+        if (Line.Reason != ImportStored) {
+            FTable.Cancel();
+            return Line.Reason;
+        }
         const QDateTime Now = this->Now();
-        ConvertDirectoryRow(Values, Record, AdrsSearch, Now);
+        CompleteDirectoryRow(Line, AdrsSearch, Now);
         // A new entry's texts are empty already and stored as empty texts: most items of a line are.
         auto Set = [this, NewEntry](int Which, const QString& Value) {
             if (!NewEntry || !Value.isEmpty())
@@ -537,7 +617,6 @@ int TImportStore::StoreDirectoryRow(const QStringList& Values)
             FTable.Cancel();
         Result = ReasonOther;
     }
-    // The record's texts go with it here; clearing it into a fresh one first made a second record a line.
     return Result;
 }
 

@@ -50,6 +50,23 @@ inline const QString ImportCounterFull = QStringLiteral("データ管理カウ�
                                                         "最適化処理を行うことにより登録できるようになります  ");
 inline const QString ImportTableFull = QStringLiteral("最大登録件数10万件に達しました  \r\nこれ以上登録できません  ");
 
+// What a line's values come to before any table or the address completion is asked: worked out on
+// the import's line feed, ahead of the run, so that the run's thread is left the tables' work.
+struct TPreparedLine
+{
+    // ImportStored, or the reason the values fail the line (a date, a coordinate): told when the
+    // line's turn comes, after whatever the run refuses it for first.
+    int Reason = ImportStored;
+    TCallerRecord Record;
+    // The directory's: the line's numbers brought up to date, as they are looked up (the first set
+    // if either is), and whether Record.AddDateTime is the line's rather than the time of storing.
+    std::array<QString, 2> Numbers;
+    bool AddedGiven = false;
+};
+
+// Prepares the line's item values for a table of Dest; safe on any thread.
+[[nodiscard]] TPreparedLine PrepareLine(TImportDest Dest, const QStringList& Values);
+
 // The line's item values (entry n for item row n) turned into the history fields of Record
 // (SchTel[0], Tel[0], RecvDateTime, Division). Answers 0, ReasonDateFormat or ReasonOther.
 [[nodiscard]] int ConvertHistoryRow(const QStringList& Values, TCallerRecord& Record);
@@ -112,8 +129,8 @@ public:
     // One line: ImportStored, ImportStop (the record numbers are used up; the user has been told)
     // or a reason. A refused line leaves no pending row behind.
     [[nodiscard]] int StoreRecord(const QStringList& Values);
-    [[nodiscard]] int StoreHistoryRow(const QStringList& Values);
-    [[nodiscard]] int StoreDirectoryRow(const QStringList& Values);
+    // The same, with the line prepared already.
+    [[nodiscard]] int StoreRecord(const QStringList& Values, TPreparedLine& Line);
 
     // The pick lists take the stored rows' ranks and select items in memory, through a hash beside
     // each list; SavePickLists writes the lists that changed, once the rows are committed.
@@ -122,6 +139,8 @@ public:
     void SavePickLists();
 
 private:
+    [[nodiscard]] int StoreHistoryRow(const QStringList& Values, const TPreparedLine& Line);
+    [[nodiscard]] int StoreDirectoryRow(const QStringList& Values, TPreparedLine& Line);
     [[nodiscard]] bool LimitReached();
     // The destination's field at that place of the fields runs write, looked up once a batch, not
     // for every line.
