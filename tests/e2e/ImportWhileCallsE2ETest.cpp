@@ -191,6 +191,11 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     }
     // No imported line was refused for a number a call took.
     EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
+    // Every line's number hyphenated, prepared beside the calls' own numbers being hyphenated.
+    EXPECT_EQ(Program.Rows(QStringLiteral("SELECT COUNT(*) FROM RecvHis WHERE SchTel LIKE '03%' AND "
+                                          "hex(Tel) = hex(substr(SchTel, 1, 2) || '-' || substr(SchTel, 3, 4) || '-' || "
+                                          "substr(SchTel, 7))")),
+              QStringList{QStringLiteral("99000")});
 }
 
 // An export of 99,000 calls: the walk gives the event loop its turns between its batches, so each
