@@ -45,15 +45,27 @@ void WriteCalls(const QString& Name, int Count)
     File.write(Text);
 }
 
+// A directory file of Count entries, each with its own number and company.
+void WriteEntries(const QString& Name, int Count)
+{
+    QByteArray Text = Cp932Encode(QStringLiteral("電話番号１,会社名\r\n"));
+    for (int I = 0; I < Count; ++I)
+        Text += QStringLiteral("06%1,会社%2\r\n").arg(20000000 + I).arg(I).toUtf8();
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Text);
+}
+
 // The shell has no busy timeout: while a batch commits it is turned away, and asks again.
-QStringList RowsWhenFree(TProgramHarness& Program, const QString& Sql)
+QStringList RowsWhenFree(TProgramHarness& Program, const QString& Sql,
+                         const QString& TableFile = QStringLiteral("RecvHis.DB"))
 {
     QElapsedTimer Waited;
     Waited.start();
-    QStringList Rows = Program.Rows(Sql);
+    QStringList Rows = Program.Rows(Sql, TableFile);
     while (Rows == QStringList{QStringLiteral("sqlite3 failed")} && Waited.elapsed() < TProgramHarness::Patience) {
         QThread::msleep(10);
-        Rows = Program.Rows(Sql);
+        Rows = Program.Rows(Sql, TableFile);
     }
     return Rows;
 }
@@ -66,9 +78,14 @@ int CountIndexes(TProgramHarness& Program)
     return Rows.size() == 1 ? Rows[0].toInt() : -1;
 }
 
-int CountRows(TProgramHarness& Program)
+int CountRows(TProgramHarness& Program, const QString& Table = QStringLiteral("RecvHis"))
 {
-    const QStringList Rows = RowsWhenFree(Program, QStringLiteral("SELECT COUNT(*) FROM RecvHis"));
+    // The shell would make a table file not there yet, an empty one the program could not open.
+    if (!QFile::exists(Program.DataFolder() + Table + QStringLiteral(".DB")))
+        return 0;
+    // The shell knows none of the program's orders: no index of one of them is to count the rows.
+    const QStringList Rows = RowsWhenFree(Program, QStringLiteral("SELECT COUNT(*) FROM %1 NOT INDEXED").arg(Table),
+                                          Table + QStringLiteral(".DB"));
     return Rows.size() == 1 ? Rows[0].toInt() : -1;
 }
 
@@ -140,35 +157,62 @@ bool HasBox(TProgramHarness& Program, const QString& Text)
     return false;
 }
 
-// Starts the import of Csv and waits until its first batches are in the table.
-void StartImport(TProgramHarness& Program)
+// Starts the import of Csv into the table of the window's choice Dest (none: the history) and waits
+// until its first batches are in Table.
+void StartImport(TProgramHarness& Program, const QString& Dest = {}, const QString& Table = QStringLiteral("RecvHis"))
 {
-    RunImportWindow(Program);
+    RunImportWindow(Program, Dest);
     if (::testing::Test::HasFatalFailure())
         return;
     QElapsedTimer Waited;
     Waited.start();
-    while (CountRows(Program) <= 0 && Waited.elapsed() < TProgramHarness::Patience)
+    while (CountRows(Program, Table) <= 0 && Waited.elapsed() < TProgramHarness::Patience)
         QThread::msleep(20);
-    ASSERT_GT(CountRows(Program), 0);
+    ASSERT_GT(CountRows(Program, Table), 0);
 }
 
-TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnceWithTheirRingTimes)
+// An import the calls ring beside: into which table, its lines, and the fields of its numbers.
+struct TImportCase
 {
+    const char* Name;
+    QString Dest; // the window's choice; none: the history
+    QString Table, Tel, SchTel;
+    int Lines;
+    void (*Write)(const QString&, int);
+};
+
+void PrintTo(const TImportCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class ImportBesideCallsE2ETest : public ::testing::TestWithParam<TImportCase>
+{
+};
+
+// The history's file long enough to be still running a moment in, on a fast machine too, and short
+// of the record numbers' limit with the calls; the directory's as long as a directory is.
+const TImportCase ImportCases[] = {
+    {"History", {}, QStringLiteral("RecvHis"), QStringLiteral("Tel"), QStringLiteral("SchTel"), 99000, WriteCalls},
+    {"Directory", QStringLiteral("rbAddMeibo"), QStringLiteral("Meibo"), QStringLiteral("Tel1"),
+     QStringLiteral("SchTel1"), 100000, WriteEntries},
+};
+
+TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRingTimes)
+{
+    const TImportCase& Case = GetParam();
     SettleDisk();
     TProgramHarness Program;
-    const QString Csv = Program.TempPath(QStringLiteral("calls.csv"));
-    // Long enough to be still running a moment in, on a fast machine too, and short of the record
-    // numbers' limit with the call.
-    WriteCalls(Csv, 99000);
+    const QString Csv = Program.TempPath(QStringLiteral("lines.csv"));
+    Case.Write(Csv, Case.Lines);
     Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Csv);
     // The notice that no CD drive is there, the automatic mapping, the confirmation; then whatever
     // the call brings up.
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes"));
     ASSERT_TRUE(Program.StartAndWaitForLine());
-    StartImport(Program);
-    const QString Done =
-        QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : 99000 件\r\n登録件数 : 99000 件");
+    StartImport(Program, Case.Dest, Case.Table);
+    const QString Done = QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %1 件")
+                             .arg(Case.Lines);
     // A call every 100 ms from the first batches to the summary, the index build at the end included.
     TWaits Longest;
     const QList<TCall> Calls = RingUntil(
@@ -177,11 +221,13 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     EXPECT_LT(Longest.Answer, Within);
 
     ASSERT_TRUE(Program.WaitForBox(Done));
+    const int Imported = Case.Table == QStringLiteral("RecvHis") ? Case.Lines : 0;
     QElapsedTimer Written;
     Written.start();
-    while (CountRows(Program) < 99000 + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
+    while (CountRows(Program) < Imported + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
         QThread::msleep(50);
-    EXPECT_EQ(CountRows(Program), 99000 + Calls.size());
+    EXPECT_EQ(CountRows(Program), Imported + Calls.size());
+    EXPECT_EQ(CountRows(Program, Case.Table), Case.Lines + (Imported > 0 ? Calls.size() : 0));
     for (const TCall& Call : Calls) {
         const QStringList Rang = Program.Rows(
             QStringLiteral("SELECT RecvDateTime FROM RecvHis WHERE hex(SchTel) = hex('%1')").arg(Call.Number));
@@ -192,11 +238,15 @@ TEST(ImportWhileCallsE2ETest, CallsDuringAnImportAreAnsweredAtOnceAndWrittenOnce
     // No imported line was refused for a number a call took.
     EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
     // Every line's number hyphenated, prepared beside the calls' own numbers being hyphenated.
-    EXPECT_EQ(Program.Rows(QStringLiteral("SELECT COUNT(*) FROM RecvHis WHERE SchTel LIKE '03%' AND "
-                                          "hex(Tel) = hex(substr(SchTel, 1, 2) || '-' || substr(SchTel, 3, 4) || '-' || "
-                                          "substr(SchTel, 7))")),
-              QStringList{QStringLiteral("99000")});
+    EXPECT_EQ(Program.Rows(QStringLiteral("SELECT COUNT(*) FROM %1 NOT INDEXED WHERE %2 LIKE '0_2%' AND hex(%3) = "
+                                          "hex(substr(%2, 1, 2) || '-' || substr(%2, 3, 4) || '-' || substr(%2, 7))")
+                               .arg(Case.Table, Case.SchTel, Case.Tel),
+                           Case.Table + QStringLiteral(".DB")),
+              QStringList{QString::number(Case.Lines)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Imports, ImportBesideCallsE2ETest, ::testing::ValuesIn(ImportCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // An export of 99,000 calls: the walk gives the event loop its turns between its batches, so each
 // call is taken at once, and the calls written meanwhile are no lines of the file.

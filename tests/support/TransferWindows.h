@@ -7,11 +7,13 @@
 
 // The import window from the menu, the file from the prompt, the automatic mapping and "取り込み(&I)";
 // the boxes on the way are answered from the program's VX_MSGBOX_ANSWERS.
-inline void RunImportWindow(TProgramHarness& Program)
+inline void RunImportWindow(TProgramHarness& Program, const QString& Dest = {})
 {
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
     Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmImportFile"));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("FileImport")));
+    if (!Dest.isEmpty())
+        Program.AnswerDialog(QStringLiteral("FileImport"), {}, Dest);
     Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("bbtnBrowseFile"));
     Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("bbtnAllSet"));
     Program.AnswerDialog(QStringLiteral("FileImport"), {}, QStringLiteral("btnImport"));
