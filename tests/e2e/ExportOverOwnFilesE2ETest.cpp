@@ -24,11 +24,12 @@ TEST(ExportOverOwnFilesE2ETest, ALiveTableOrALinkToItIsNoTarget)
     const QString Link = Program.TempPath(QStringLiteral("rireki.csv"));
     const QString Backup = Program.DataFolder() + QStringLiteral("backupMB.imp/Meibo.DB");
     const QString Unfinished = Program.DataFolder() + QStringLiteral("Import.unfinished");
-    const QStringList Targets = {Meibo, Link, Backup, Unfinished};
+    const QString PickList = Program.DataFolder() + QStringLiteral("SelItem1.mtd");
+    const QStringList Targets = {Meibo, Link, Backup, Unfinished, PickList};
     // Under "すべてのファイル", which adds no extension.
     Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Targets.join(QStringLiteral("|3,")) + "|3");
     // The notice that no CD drive is there; for each try "export all?" and the refusal.
-    Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,OK,Yes,OK,Yes,OK,Yes,OK"));
+    Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,OK,Yes,OK,Yes,OK,Yes,OK,Yes,OK"));
     ASSERT_TRUE(Program.StartAndWaitForLine());
     ASSERT_EQ(Program.Ring(QStringLiteral("0312345678")), 0);
     ASSERT_TRUE(Program.WaitForRows(1));
@@ -54,6 +55,7 @@ TEST(ExportOverOwnFilesE2ETest, ALiveTableOrALinkToItIsNoTarget)
     EXPECT_TRUE(QFileInfo(Link).isSymLink());
     EXPECT_EQ(Bytes(Backup), BackupBytes);
     EXPECT_FALSE(QFileInfo::exists(Unfinished));
+    EXPECT_FALSE(QFileInfo::exists(PickList));
     // A call after the refusals still finds its tables.
     ASSERT_EQ(Program.Ring(QStringLiteral("0312345679")), 0);
     EXPECT_TRUE(Program.WaitForRows(2));
