@@ -9,9 +9,10 @@
 
 // CP932 bytes of the characters of the Basic Multilingual Plane, each asked of the converter once
 // and kept: an export's lines and a long pick list's items are mostly the same few hundred
-// characters, and the converter costs a round through UTF-8 per text. The converter is stateless, so a character's bytes are the same
-// alone as within a line; a line with surrogates (characters beyond the plane, lone halves, tags)
-// goes to the converter whole, as the substitutes of those depend on their neighbours.
+// characters, and the converter costs a round through UTF-8 per text. The converter is stateless,
+// so a character's bytes are the same alone as within a line; a line with surrogates (characters
+// beyond the plane, lone halves, tags) goes to the converter whole, as the substitutes of those
+// depend on their neighbours.
 class TCp932Characters
 {
 public:

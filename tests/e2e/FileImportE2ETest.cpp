@@ -110,10 +110,10 @@ struct TOddFile
 {
     const char* Name;
     QByteArray (*Bytes)();
-    QString Answers;                           // the boxes' answers after the CD drive's notice
-    QString Said;                              // the box that tells of the file ("%1" its path)
-    QStringList Stored;                        // the companies of the history's rows, the call's none
-    bool CutDuringTheRun = false;              // the file loses its lines once the first are stored
+    QString Answers;              // the boxes' answers after the CD drive's notice
+    QString Said;                 // the box that tells of the file ("%1" its path)
+    QStringList Stored;           // the companies of the history's rows, the call's none
+    bool CutDuringTheRun = false; // the file loses its lines once the first are stored
 };
 
 QByteArray HistoryLines(int Count, const QString& Company, bool Utf8 = false)

@@ -228,8 +228,9 @@ void TImportRun::Begin()
             qWarning().noquote() << "The import keeps the indexes:" << Error.Message();
         }
     }
-    FFeed = std::make_unique<TImportLineFeed>(std::move(Opened.File), std::move(Reader),
-                                              TImportLineFeed::TShape{SourceCount, Options.Encoding, Mapping, Options.Dest});
+    FFeed = std::make_unique<TImportLineFeed>(
+        std::move(Opened.File), std::move(Reader),
+        TImportLineFeed::TShape{SourceCount, Options.Encoding, Mapping, Options.Dest});
 }
 
 bool TImportRun::RunBatch(std::chrono::milliseconds Budget, const std::function<bool()>& Yield)
