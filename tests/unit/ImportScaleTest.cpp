@@ -41,11 +41,15 @@ QByteArray HistoryLines(int Count, int From = 0)
     return Cp932Encode(QString::fromUtf8(Text));
 }
 
+// Directory lines of numbers each its own; every hundredth is the head of the hundred after it, as
+// an office's short numbers are of its long ones.
 QByteArray DirectoryLines(int Count)
 {
     QByteArray Text;
-    for (int I = 0; I < Count; ++I)
-        Text += QStringLiteral("03%1,名前%2,ランク%2\r\n").arg(10000000 + I).arg(I).toUtf8();
+    for (int I = 0; I < Count; ++I) {
+        const QString Number = QStringLiteral("03%1").arg(10000000 + I);
+        Text += QStringLiteral("%1,名前%2,ランク%2\r\n").arg(I % 100 == 0 ? Number.left(8) : Number).arg(I).toUtf8();
+    }
     return Cp932Encode(QString::fromUtf8(Text));
 }
 
