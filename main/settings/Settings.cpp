@@ -35,6 +35,9 @@ const QString Adapter = QStringLiteral("ADAPTER");
 const QString Base = QStringLiteral("BASE");
 const QString MenuView = QStringLiteral("MENU VIEW");
 
+// The file this run's settings were read from: the one a save may make whole again.
+QString ReadFrom;
+
 const QString NoDriveMessage = QStringLiteral("使用可能な CD-ROM ドライブが検出できませんでした  \r\n"
                                               "CD-ROM を使用した検索は利用できません  ");
 
@@ -248,6 +251,23 @@ void WriteDialogKeys(TMemIniFile& Ini)
     Ini.WriteInteger(Common, QStringLiteral("UsbSerial"), Settings.UsbSerial);
 }
 
+// The keys the program only reads, where they are not the defaults: a file made anew keeps what an
+// administrator set by hand, and pins no default that a later version may change.
+void WriteReadOnlyKeys(TMemIniFile& Ini)
+{
+    const TSettings Defaults;
+    if (Settings.Domain != Defaults.Domain)
+        Ini.WriteString(UpdateParameter, QStringLiteral("Domain"), Settings.Domain);
+    if (Settings.Path != Defaults.Path)
+        Ini.WriteString(UpdateParameter, QStringLiteral("Path"), Settings.Path);
+    if (Settings.App != Defaults.App)
+        Ini.WriteString(UpdateParameter, QStringLiteral("App"), Settings.App);
+    if (Settings.SearchDriveExtend)
+        Ini.WriteBool(HiddenParameter, QStringLiteral("SearchDriveExtend"), true);
+    if (Settings.AdapterExtend)
+        Ini.WriteBool(HiddenParameter, QStringLiteral("AdapterExtend"), true);
+}
+
 } // namespace
 
 void ReadFbAdrs(const TMemIniFile& Ini, TSettings& Into)
@@ -351,7 +371,8 @@ void ReadSettings(const TSettingsSources& Sources)
 {
     SettingsIncomplete = false;
     ForgetUnsavedSettings();
-    const TMemIniFile Ini(SettingsFileName());
+    ReadFrom = SettingsFileName();
+    const TMemIniFile Ini(ReadFrom);
 
     Settings.Domain = Ini.ReadString(UpdateParameter, QStringLiteral("Domain"), DefaultUpdateDomain);
     Settings.Path = Ini.ReadString(UpdateParameter, QStringLiteral("Path"), QStringLiteral("/check/"));
@@ -387,6 +408,20 @@ void ReadSettings(const TSettingsSources& Sources)
     Settings.MenuTop = ReadOptionalInteger(Ini, MenuView, QStringLiteral("Top"));
 
     IPPBXPath = ReadIPPBXPath(ProgramPath);
+}
+
+bool SettingsHeld()
+{
+    return !SettingsIncomplete && !ReadFrom.isEmpty() && ReadFrom == SettingsFileName();
+}
+
+void WriteAllSettings(TMemIniFile& Ini)
+{
+    WriteReadOnlyKeys(Ini);
+    Ini.WriteString(Version, QStringLiteral("DLL"), Settings.DLL);
+    WriteDialogKeys(Ini);
+    WriteShutdownKeys(Ini);
+    Ini.WriteBool(Base, QStringLiteral("Register"), Settings.Register);
 }
 
 bool SaveSettings(TSettingsSave Who)

@@ -169,6 +169,13 @@ void ReadFbAdrs(const TMemIniFile& Ini, TSettings& Into);
 // The same of the file's bytes.
 [[nodiscard]] QString IPPBXPathFromPointer(const QByteArray& Pointer);
 
+// The settings in memory are the complete ones of SettingsFileName(): read from that file, and complete
+// or completed since.
+[[nodiscard]] bool SettingsHeld();
+// Every key of the settings in memory, for a save that finds the file gone while SettingsHeld(): a file
+// made anew of that save's few keys would send the next start into the settings dialog.
+void WriteAllSettings(TMemIniFile& Ini);
+
 // Writers. Each sets its keys and writes the file at once through SaveSettingsFile (SettingsSave.h);
 // false when the file could not be written: the old file is then unchanged, the user is told as Who
 // says, and the keys go along with the next save.

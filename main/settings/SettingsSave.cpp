@@ -6,6 +6,7 @@
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/SysError.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <optional>
 
@@ -104,6 +105,9 @@ bool SaveSettingsFile(TSettingsSave Who, const std::function<void(TMemIniFile& I
     // The writer starts from the file as this program means it to be, so that what it sets, even back to
     // what the disk holds, is newer than what waits.
     TMemIniFile Meant(FileName);
+    // A file deleted while the program runs is made whole again, not of this save's few keys.
+    if (SettingsHeld() && !QFileInfo::exists(FileName))
+        WriteAllSettings(Meant);
     for (const TKeyChange& Change : Waiting.Changes)
         Apply(Change, Meant);
     TMemIniFile Ini = Meant;

@@ -456,6 +456,8 @@ void TMainForm::CloseLines()
 
 void TMainForm::FreeRingAndQueue()
 {
+    // The ring ends with the program; the player never holds the end up, even on a device that hangs.
+    StopWave();
     // The call queue belongs to the call pipeline and goes with it.
     RingStream.reset();
 }

@@ -3,7 +3,10 @@
 #include <QByteArray>
 
 // A RIFF WAVE held in memory, played on the default sound device without waiting, as the system's
-// asynchronous sound call does. Starting a sound stops the one still playing.
+// asynchronous sound call does. Starting a sound stops the one still playing. No caller ever waits for
+// the device: a sound plays on a thread of its own, and one that cannot start within half a second (the
+// sound before it does not let the device go, a sound server hangs) or whose device stops taking
+// samples is dropped.
 
 // The largest wave a reader takes into memory for this player; a larger file is refused unread.
 inline constexpr qint64 MaxWaveBytes = 64 * 1024 * 1024;
@@ -26,5 +29,6 @@ struct TWaveFormat
 // machine has no sound device: the sound is then silent and nothing else changes.
 [[nodiscard]] bool PlayWaveAsync(const QByteArray& Wave);
 
-// Stops the sound that is playing, if any, and waits until the device is let go.
+// Asks the sound that is playing, if any, to stop, and returns at once: it lets the device go within a
+// few milliseconds, or, where the sound library hangs, whenever the library returns.
 void StopWave();

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -575,6 +576,53 @@ TEST(CallFaultsE2ETest, CallsThatWaitedAreWrittenIntoAHistoryWithADamagedIndexLi
     ExpectRowsAre(HistoryRows(Program), Rings);
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(Program.DataFolder() + TCallSpool::FileName).size() == 0; }));
     ASSERT_TRUE(Program.Terminate());
+}
+
+// A sound device that never answers (a sound server that hangs, a card held elsewhere) with the ring on:
+// ALSA's default device, for the program only, is a file plugin on a FIFO nobody reads, whose opening
+// never returns. The ring is dropped; every call is written and shown in the incoming-call window, the
+// settings dialog's 再生 and Cancel answer at once, and a log-out ends the program within seconds.
+TEST(CallFaultsE2ETest, ASoundDeviceThatNeverAnswersHoldsNothingUp)
+{
+    for (const bool PlayInSettings : {false, true}) {
+        SCOPED_TRACE(PlayInSettings ? "再生 in the settings dialog, then calls" : "calls");
+        TProgramHarness Program;
+        const QByteArray Fifo = QFile::encodeName(Program.TempPath(QStringLiteral("sound.fifo")));
+        ASSERT_EQ(::mkfifo(Fifo.constData(), 0600), 0);
+        QFile Alsa(Program.TempPath(QStringLiteral("asound.conf")));
+        ASSERT_TRUE(Alsa.open(QIODevice::WriteOnly));
+        Alsa.write("pcm.!default { type file slave.pcm { type null } format raw file \"" + Fifo + "\" }\n");
+        Alsa.close();
+        Program.Environment().insert(QStringLiteral("ALSA_CONFIG_PATH"), Alsa.fileName());
+        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RingSound"), QStringLiteral("1"));
+        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("WaveFile"),
+                           QStringLiteral(VX_BIN_DIR "/Ringin.wav"));
+        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
+        ASSERT_TRUE(Program.StartAndWaitForLine());
+        if (PlayInSettings) {
+            ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+            Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("tbtnEnv"));
+            for (const char* Button : {"bbtnPlay", "bbtnPlay", "btnCancel"})
+                Program.AnswerDialog(QStringLiteral("Environment"), {}, QString::fromLatin1(Button));
+            ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("Environment")));
+            ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("MainForm")));
+        }
+        QList<TRing> Rings;
+        for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
+            Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
+            ASSERT_TRUE(Program.WaitForRows(int(Rings.size())));
+            ASSERT_TRUE(
+                WaitUntil([&] { return Program.WindowFills(QStringLiteral("ReceiveView")).size() == Rings.size(); }));
+        }
+        ExpectRowsAre(HistoryRows(Program), Rings);
+        const QList<QJsonObject> Shown = Program.WindowFills(QStringLiteral("ReceiveView"));
+        for (qsizetype I = 0; I < Shown.size(); ++I) {
+            const QJsonObject Fields = Shown[I].value(QStringLiteral("fields")).toObject();
+            EXPECT_EQ(DigitsOnly(Fields.value(QStringLiteral("edtTel1")).toString()), Rings[I].Number) << I;
+        }
+        Program.Process().terminate();
+        EXPECT_TRUE(Program.Process().waitForFinished(TProgramHarness::Sanitized ? 10000 : 3000));
+    }
 }
 
 // The program busy for seconds on its UI thread (an index build, a long print): a call is answered at
