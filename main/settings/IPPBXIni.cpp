@@ -35,14 +35,17 @@ TIPPBXValues NormalizeIPPBXValues(const TIPPBXValues& Typed)
 
 std::optional<TIPPBXProblem> CheckIPPBXValues(const TIPPBXValues& Values, bool WithUser)
 {
-    static const QRegularExpression AddressCharacters(QStringLiteral("^[0-9.]*$"));
+    // The equipment's address, and the port it listens on where that is not SIP's own 5060: the
+    // library reads "address:port".
+    static const QRegularExpression AddressCharacters(QStringLiteral("^[0-9.]*(:([1-9][0-9]{0,4}))?$"));
     // Each value is one line of VxComm3ip.ini; a line break would hand the library keys nobody set.
     const auto LineBreak = [](TIPPBXField Field, const QString& Label) {
         return TIPPBXProblem{Field, Label + QStringLiteral("に改行は使用できません  ")};
     };
     if (Values.Host.isEmpty())
         return TIPPBXProblem{TIPPBXField::Host, QStringLiteral("IPアドレスを入力してください  ")};
-    if (!AddressCharacters.match(Values.Host).hasMatch())
+    const QRegularExpressionMatch Address = AddressCharacters.match(Values.Host);
+    if (!Address.hasMatch() || Address.captured(2).toInt() > 65535)
         return TIPPBXProblem{TIPPBXField::Host, QStringLiteral("IPアドレスには数字とピリオド以外は設定できません  ")};
     if (Values.From.isEmpty())
         return TIPPBXProblem{TIPPBXField::From, QStringLiteral("内線番号を入力してください  ")};

@@ -210,6 +210,9 @@ TEST(EnvApplyTest, IPPBXValuesAreNormalisedAndChecked)
     } Cases[] = {
         {[](TIPPBXValues& V) { V.Host.clear(); }, true, TIPPBXField::Host},
         {[](TIPPBXValues& V) { V.Host = QStringLiteral("router.local"); }, true, TIPPBXField::Host},
+        {[](TIPPBXValues& V) { V.Host = QStringLiteral("192.168.0.1:5070"); }, true, {}},
+        {[](TIPPBXValues& V) { V.Host = QStringLiteral("192.168.0.1:65536"); }, true, TIPPBXField::Host},
+        {[](TIPPBXValues& V) { V.Host = QStringLiteral("192.168.0.1:"); }, true, TIPPBXField::Host},
         {[](TIPPBXValues& V) { V.From.clear(); }, true, TIPPBXField::From},
         {[](TIPPBXValues& V) { V.Telno.clear(); }, true, TIPPBXField::Telno},
         {[](TIPPBXValues& V) { V.User.clear(); }, true, TIPPBXField::User},
