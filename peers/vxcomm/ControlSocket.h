@@ -36,9 +36,9 @@ inline std::string Trimmed(std::string Text)
     return Text.substr(First, Last - First + 1);
 }
 
-// $XDG_DATA_HOME (or ~/.local/share when it is unset, empty or relative) + "Pelmar/VxRelvo16/", as
-// the program finds it.
-inline std::string SettingsFolder()
+// $XDG_DATA_HOME (or ~/.local/share when it is unset, empty or relative) with a trailing "/": the
+// common application data folder, as the program finds it.
+inline std::string CommonDataFolder()
 {
     const char* DataHome = std::getenv("XDG_DATA_HOME");
     std::string Folder = DataHome != nullptr ? Trimmed(DataHome) : std::string();
@@ -52,7 +52,13 @@ inline std::string SettingsFolder()
     }
     if (Folder.back() != '/')
         Folder += '/';
-    return Folder + "Pelmar/VxRelvo16/";
+    return Folder;
+}
+
+// The program's settings folder.
+inline std::string SettingsFolder()
+{
+    return CommonDataFolder() + "Pelmar/VxRelvo16/";
 }
 
 inline std::string ControlSocketName(bool IP)

@@ -1,6 +1,7 @@
 #include "main/start/ProgramStart.h"
 
 #include "main/common/CommonSys.h"
+#include "platform/ini/IniFile.h"
 #include "tests/support/ProgramHarness.h"
 
 #include <QDir>
@@ -96,27 +97,51 @@ TEST(ProgramStartTest, UnusableRuntimeFolderFallsBackToTheTemporaryFolder)
 }
 
 // Ended by the desktop (SIGTERM at log-out), the program closes as at the end of a session: it
-// saves its settings and its menu window's place and exits normally.
+// saves its settings and its menu window's place and exits normally. A settings file deleted while it
+// ran is written whole, with every value it held, so that the next start asks nothing.
 TEST(ProgramStartTest, TerminationSignalEndsTheProgramAndSavesItsSettings)
 {
-    TProgramHarness Program;
-    // No adapter: the start-up goes through without a line.
-    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Adapter"), QStringLiteral("0"));
-    ASSERT_TRUE(Program.Start());
-    // The lock is taken before the program listens for the signal: wait for the menu window, so that
-    // the signal meets a program that is up, however slow the build.
-    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
-    ASSERT_TRUE(Program.Terminate());
-    EXPECT_EQ(Program.ExitCode(), 0);
+    for (const bool Deleted : {false, true}) {
+        SCOPED_TRACE(Deleted ? "the file deleted while the program runs" : "the file as it was");
+        TProgramHarness Program;
+        // No adapter: the start-up goes through without a line.
+        Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Adapter"), QStringLiteral("0"));
+        const QString FileName = Program.SettingsFolder() + QStringLiteral("VxRelvo16.ini");
+        const TMemIniFile Before(FileName);
+        ASSERT_TRUE(Program.Start());
+        // The lock is taken before the program listens for the signal: wait for the menu window, so that
+        // the signal meets a program that is up, however slow the build.
+        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+        if (Deleted) {
+            ASSERT_TRUE(QFile::remove(FileName));
+        }
+        ASSERT_TRUE(Program.Terminate());
+        EXPECT_EQ(Program.ExitCode(), 0);
 
-    QFile Ini(Program.SettingsFolder() + QStringLiteral("VxRelvo16.ini"));
-    ASSERT_TRUE(Ini.open(QIODevice::ReadOnly));
-    const QString Text = QString::fromUtf8(Ini.readAll());
-    EXPECT_TRUE(Text.contains(QStringLiteral("[MENU VIEW]\nLeft="))) << Text.toStdString();
-    // Only the drive scan's note: nothing asked on the way out.
-    for (const QJsonObject& Box : Program.Boxes())
-        EXPECT_NE(Box.value(QStringLiteral("buttons")).toArray().size(), 2)
-            << Box.value(QStringLiteral("text")).toString().toStdString();
+        QFile Ini(FileName);
+        ASSERT_TRUE(Ini.open(QIODevice::ReadOnly));
+        const QString Text = QString::fromUtf8(Ini.readAll());
+        EXPECT_TRUE(Text.contains(QStringLiteral("[MENU VIEW]\nLeft="))) << Text.toStdString();
+        // Only the drive scan's note: nothing asked on the way out.
+        for (const QJsonObject& Box : Program.Boxes())
+            EXPECT_NE(Box.value(QStringLiteral("buttons")).toArray().size(), 2)
+                << Box.value(QStringLiteral("text")).toString().toStdString();
+        // The sections the program only reads hold their defaults here, which it leaves out of a file it makes.
+        const TMemIniFile After(FileName);
+        for (const QString& Section : Before.ReadSections()) {
+            if (Section == QStringLiteral("UPDATE PARAMETER") || Section == QStringLiteral("HIDDEN PARAMETER"))
+                continue;
+            for (const QString& Key : Before.ReadSection(Section))
+                EXPECT_EQ(After.ReadString(Section, Key, QStringLiteral("<none>")), Before.ReadString(Section, Key, {}))
+                    << Section.toStdString() << "/" << Key.toStdString();
+        }
+
+        QFile::remove(Program.WindowLogFile());
+        ASSERT_TRUE(Program.Start());
+        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+        EXPECT_EQ(Program.WindowFills(QStringLiteral("Environment")).size(), 0) << "the settings were asked again";
+        ASSERT_TRUE(Program.Terminate());
+    }
 }
 
 // A user's first start, and a start after the adapter's library was replaced: the settings are asked at
@@ -138,7 +163,10 @@ TEST(ProgramStartTest, TheSettingsAreAskedOnce)
                                  QStringLiteral("btnOK"));
             Program.AnswerDialog(
                 QStringLiteral("Environment"),
-                {{QStringLiteral("chkRingSound"), true}, {QStringLiteral("edtDataPath"), Program.DataFolder()}},
+                {{QStringLiteral("chkRingSound"), true},
+                 {QStringLiteral("edtDataPath"), Program.DataFolder()},
+                 {QStringLiteral("cbxnmlAdapter"), QStringLiteral("シミュレーション（履歴・発信対応）")},
+                 {QStringLiteral("cbxPort"), QStringLiteral("USB")}},
                 QStringLiteral("btnSet"));
             Program.AnswerDialog(QStringLiteral("RegistDialog"), {}, QStringLiteral("btnRegistered"));
         } else {

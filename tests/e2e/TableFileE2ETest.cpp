@@ -42,7 +42,7 @@ TEST(TableFileE2ETest, CallHistoryOfALaterVersionIsReportedAndTheProgramRunsOn)
     {
         QFile Ini(SettingsFolder + u"VxRelvo16.ini"_qs);
         ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
-        Ini.write(QStringLiteral("[VERSION]\nDLL=33554440\n[COMMON]\nCD=/media/cdrom/\nAdapter=1\nPort=COM1\n"
+        Ini.write(QStringLiteral("[VERSION]\nDLL=33554440\n[COMMON]\nCD=/media/cdrom/\nAdapter=3\nPort=USB\n"
                                  "DataPath=%1\nInfo=0\n[OPERATION]\nViewSplash=0\nHisListPopup=0\n"
                                  "RecvViewPopup=0\nRingSound=0\nWaveFile=\n[SCREEN VIEW]\nSelectItem1=a\n"
                                  "SelectItem2=b\nSelectItem3=c\nMenuVisible=1\n[BASE]\nRegister=1\n"

@@ -407,6 +407,10 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
             // The next start, a moment later, cleans up before it shows its window.
             QThread::msleep(300);
             if (Command.MainStartsNext) {
+                // A conversion hands the older version's adapter over (a modem on COM1 here); the test's
+                // line is the simulated one.
+                Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Adapter"), QStringLiteral("3"));
+                Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Port"), QStringLiteral("USB"));
                 Program.SetProgram(QStringLiteral("VxRelvo16"), MAIN_INSTANCE_NAME);
                 ASSERT_TRUE(Program.StartAndWaitForLine());
                 ASSERT_TRUE(Program.Terminate());

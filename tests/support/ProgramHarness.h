@@ -17,7 +17,7 @@
 //   EXPECT_EQ(Program.Rows("SELECT Tel FROM RecvHis"), QStringList{"03-1234-5678"});
 //
 // The settings file is the complete one of tests/data with DataPath pointing at DataFolder(), so
-// the program starts straight into the tray on the simulated serial adapter. The program runs
+// the program starts straight into the tray on the simulated adapter. The program runs
 // offscreen with VX_MSGBOX_LOG, VX_WINDOW_LOG and VX_DIALOG_ANSWERS set to files of the harness, and
 // with a system-wide configuration folder (XDG_CONFIG_DIRS) of its own. Whatever is still running
 // when the harness goes is killed.

@@ -167,7 +167,7 @@ TEST_F(CallTelTest, APortAfterAGapDialsItsOwnLine)
 TEST_F(CallTelTest, AnIPPBXDialsLineOneFromTheExtensionOrRefusesWithoutOne)
 {
     IPPBXPath = Dir.path();
-    OpenLine(1, 200);
+    OpenLine(1, 299);
     {
         TScriptedBoxes Boxes("Yes");
         Open({QStringLiteral("03-1234 5678")});
@@ -214,7 +214,7 @@ TEST_F(CallTelTest, Screenshots)
     TIPPBXValues Values;
     Values.From = QStringLiteral("201");
     ASSERT_TRUE(SaveIPPBXSettings(IPPBXIniFileName(), Values, false));
-    OpenLine(1, 200);
+    OpenLine(1, 299);
     Open({QStringLiteral("03-1234-5678")});
     SaveScreenshot(*Dialog, QStringLiteral("calltel-ippbx"));
 }

@@ -148,7 +148,9 @@ TEST_F(GetHisTest, AFullCounterStopsTheSaveWithItsOwnMessage)
 
 TEST_F(GetHisTest, NoHistoryOrNoToTheQuestionLeavesTheListEmpty)
 {
-    OpenLine(1, FourCalls);
+    // The simulated line holds calls, but the adapter chosen keeps no history of its own.
+    OpenLine(3, FourCalls);
+    Settings.Adapter = 1;
     {
         const TScriptedBoxes Boxes("Yes");
         Show();

@@ -20,11 +20,14 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -457,23 +460,34 @@ TEST_F(MainFormTest, RetryAfterABusyPortSelectsTheAdapterChosenInTheSettings)
     ASSERT_TRUE(QDir().mkpath(DataPath));
     ProgramPath = QStringLiteral(VX_BIN_DIR "/");
     SettingsPath = Folder.path() + QLatin1Char('/');
-    // A complete settings file on the serial adapter 1 at COM1, which keeps no history.
     ASSERT_TRUE(QFile::copy(QStringLiteral(VX_TEST_DATA_DIR "/VxRelvo16.ini"), SettingsFileName()));
     QFile::setPermissions(SettingsFileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     {
+        // The serial adapter at COM1, which keeps no history.
         TMemIniFile Ini(SettingsFileName());
         Ini.WriteString(QStringLiteral("COMMON"), QStringLiteral("DataPath"), DataPath);
+        Ini.WriteInteger(QStringLiteral("COMMON"), QStringLiteral("Adapter"), 1);
+        Ini.WriteString(QStringLiteral("COMMON"), QStringLiteral("Port"), QStringLiteral("COM1"));
         ASSERT_TRUE(Ini.UpdateFile());
     }
-    // Someone else listens on the simulated adapter's line: its open answers "port busy".
-    const QString LineFolder = GetCommonAppDataFolder() + QStringLiteral("Pelmar/VxRelvo16/");
-    ASSERT_TRUE(QDir().mkpath(LineFolder));
-    QLocalServer Other;
-    ASSERT_TRUE(Other.listen(LineFolder + QStringLiteral("vxcomm.sock")));
-    MainHooks().ShowEnvironment = [&Other](QWidget*) {
-        Settings.Adapter = 3; // "アナログ回線アダプター（履歴・発信対応）", which keeps a history
+    // The port is a terminal that another program holds with its exclusive lock, as modem programs do.
+    const int Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(Master, 0);
+    ASSERT_TRUE(grantpt(Master) == 0 && unlockpt(Master) == 0);
+    const QByteArray Port = ptsname(Master);
+    const int Holder = open(Port.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(Holder, 0);
+    ASSERT_EQ(flock(Holder, LOCK_EX | LOCK_NB), 0);
+    const QString ModemFolder = GetCommonAppDataFolder() + QStringLiteral("Pelmar/VxComm3/");
+    ASSERT_TRUE(QDir().mkpath(ModemFolder));
+    {
+        QFile Ini(ModemFolder + QStringLiteral("VxComm3.ini"));
+        ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
+        Ini.write("[MODEM]\nDevice=" + Port + "\n");
+    }
+    MainHooks().ShowEnvironment = [](QWidget*) {
+        Settings.Adapter = 3; // the simulated adapter, which keeps a history
         Settings.Port = QStringLiteral("USB");
-        Other.close();
         return 1;
     };
     MainHooks().ShowGetReceiveHistory = [](QWidget*) {};
@@ -490,6 +504,9 @@ TEST_F(MainFormTest, RetryAfterABusyPortSelectsTheAdapterChosenInTheSettings)
         EXPECT_EQ(Log.Texts().filter(QStringLiteral("通信ポートがオープンできません  \r\nCOM1")).size(), 1)
             << Log.Texts().join(QLatin1Char('|')).toStdString();
     }
+    close(Holder);
+    close(Master);
+    QFile::remove(ModemFolder + QStringLiteral("VxComm3.ini"));
     ProgramPath.clear();
     SettingsPath.clear();
 }

@@ -175,8 +175,7 @@ TEST_F(VxCommSimTest, ClosingWhileACallWaitsForTheUiThreadDeliversItAndEnds)
     auto Wrapper = TVxCommDLL::Create(Target.Handle(), 0, QStringLiteral(VX_BIN_DIR "/"));
     ASSERT_NE(Wrapper, nullptr);
     ASSERT_TRUE(Wrapper->LoadKinds());
-    Wrapper->SetKind(Wrapper->Kinds()[0].Kind);
-    Wrapper->SetPort(1);
+    Wrapper->SetKind(HistoryKind(*Wrapper).Kind);
     Wrapper->Open();
     ASSERT_EQ(Wrapper->OpenResult(), 0);
 
