@@ -133,6 +133,13 @@ public:
         FProcess.waitForFinished(5000);
     }
 
+    // What it logged: a line "vx-invite <caller> <seconds>.<microseconds>" as each call's INVITE comes in.
+    [[nodiscard]] QByteArray Log() const
+    {
+        QFile File(Path("log"));
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    }
+
     // The contacts an extension registered ("sip:pc@127.0.0.1:40001;transport=udp").
     [[nodiscard]] QStringList Contacts(const QString& Name)
     {
@@ -186,6 +193,7 @@ loadmodule "registrar.so"
 loadmodule "auth.so"
 loadmodule "auth_db.so"
 loadmodule "ctl.so"
+loadmodule "xlog.so"
 modparam("ctl", "binrpc", "unix:%2/run/ctl")
 modparam("auth_db", "db_url", "text://%2/db")
 modparam("auth_db", "calculate_ha1", 1)
@@ -207,6 +215,7 @@ request_route {
         exit;
     }
     if (is_method("INVITE") && $rU == "0312340000") {
+        if (!t_check_trans()) xlog("L_ERR", "vx-invite $fU $TV(Sn)\n");
         remove_hf("P-Asserted-Identity");
         if ($fU == "caller") append_hf("P-Asserted-Identity: <tel:+81-3-1234-5678>\r\n");
         if ($fU == "office") append_hf("P-Asserted-Identity: <sip:+81-6-6789-1234@127.0.0.1;user=phone>\r\n");
@@ -275,15 +284,21 @@ public:
         return FReady && StartTool(FProcess, QStringLiteral("baresip"), {QStringLiteral("-f"), FDir.path()});
     }
 
+    // Starts ringing Uri for Seconds, after which it hangs up; false when baresip did not start.
+    [[nodiscard]] bool StartDial(QProcess& Once, const QString& Uri, int Seconds)
+    {
+        Once.setStandardInputFile(QProcess::nullDevice());
+        Once.setProcessChannelMode(QProcess::MergedChannels);
+        return FReady && StartTool(Once, QStringLiteral("baresip"),
+                                   {QStringLiteral("-f"), FDir.path(), QStringLiteral("-e"),
+                                    QStringLiteral("/dial ") + Uri, QStringLiteral("-t"), QString::number(Seconds)});
+    }
+
     // Rings Uri for Seconds and hangs up; what baresip said.
     [[nodiscard]] QString Dial(const QString& Uri, int Seconds)
     {
         QProcess Once;
-        Once.setStandardInputFile(QProcess::nullDevice());
-        Once.setProcessChannelMode(QProcess::MergedChannels);
-        if (!FReady || !StartTool(Once, QStringLiteral("baresip"),
-                                  {QStringLiteral("-f"), FDir.path(), QStringLiteral("-e"),
-                                   QStringLiteral("/dial ") + Uri, QStringLiteral("-t"), QString::number(Seconds)}))
+        if (!StartDial(Once, Uri, Seconds))
             return {};
         // Having hung up, it would wait out its transaction's last timer (half a minute).
         Once.waitForFinished((Seconds + 3) * 1000);
@@ -291,7 +306,6 @@ public:
         return QString::fromUtf8(Once.readAll());
     }
 
-private:
     // A second signal ends baresip at once.
     static void Stop(QProcess& Process)
     {
@@ -304,6 +318,7 @@ private:
         Process.waitForFinished(3000);
     }
 
+private:
     QTemporaryDir FDir;
     QProcess FProcess;
     bool FReady = false;
