@@ -13,6 +13,7 @@
 #include "main/settings/SettingsSave.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ClosedInput.h"
+#include "platform/ui/WindowScript.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,6 +71,7 @@ TCallsTelephone::TCallsTelephone(const TSettings& Settings, QWidget* Owner) : QD
     for (QWidget* Control : std::initializer_list<QWidget*>{cbxTel, cbxTel->lineEdit(), cbxPort, edtextention})
         Control->installEventFilter(this);
     FormCreate();
+    ScriptWindow(this);
 }
 
 void TCallsTelephone::FormCreate()

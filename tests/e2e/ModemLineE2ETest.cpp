@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +38,10 @@ struct TModemCase
     QString Shown;
     bool PulledOutFirst = false;
     bool PortHeld = false;
+    // The port's node closed to the user until the test opens it: the line comes up by itself.
+    bool NotPermittedFirst = false;
+    // The dialling modem (its port "TAPI制御"): the caller is rung back from the incoming-call window.
+    bool DialsBack = false;
 };
 
 const TModemCase ModemCases[] = {
@@ -63,6 +69,25 @@ const TModemCase ModemCases[] = {
      "03-1111-2222",
      true},
     {"PortHeldByAnotherProgram", {}, {.Number = "0312345678"}, "", "", "", false, true},
+    {"PortNotPermittedThenPermitted",
+     {},
+     {.Number = "0455556666"},
+     "0455556666",
+     "045-555-6666",
+     "045-555-6666",
+     false,
+     false,
+     true},
+    {"DialsTheCallerBack",
+     {},
+     {.Number = "0312345678"},
+     "0312345678",
+     "03-1234-5678",
+     "03-1234-5678",
+     false,
+     false,
+     false,
+     true},
 };
 
 void PrintTo(const TModemCase& Case, std::ostream* Out)
@@ -132,8 +157,10 @@ TEST_P(ModemLineE2ETest, EachCallTheModemShowsIsOneRowAndPopsUp)
     if (const QString Why = TModemEmulator::Missing(); !Why.isEmpty())
         GTEST_SKIP() << Why.toStdString();
     TProgramHarness Program;
-    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Adapter"), QStringLiteral("1"));
-    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Port"), QStringLiteral("COM1"));
+    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Adapter"),
+                       Case.DialsBack ? QStringLiteral("5") : QStringLiteral("1"));
+    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Port"),
+                       Case.DialsBack ? QStringLiteral("TAPI制御") : QStringLiteral("COM1"));
     Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
     TModemEmulator Modem(Program.TempPath(QStringLiteral("modem/")), Case.Dialect);
     ASSERT_TRUE(Modem.PlugIn());
@@ -155,7 +182,22 @@ TEST_P(ModemLineE2ETest, EachCallTheModemShowsIsOneRowAndPopsUp)
         return;
     }
 
+    const QByteArray Node = QFile::encodeName(QFileInfo(Modem.LinePath()).canonicalFilePath());
+    if (Case.NotPermittedFirst) {
+        ASSERT_EQ(::chmod(Node.constData(), 0), 0);
+        Program.WithoutPermissionOverride();
+    }
     ASSERT_TRUE(Program.Start());
+    if (Case.NotPermittedFirst) {
+        const QString Denied = QStringLiteral("2\r\n「") + Modem.LinePath() +
+                               QStringLiteral("」を開く権限がありません  \r\nこのユーザーを dialout グループに追加し、"
+                                              "ログインし直してください  ") +
+                               DeviceErrorTail;
+        EXPECT_TRUE(Program.WaitForBox(Denied)) << AllBoxes(Program).toStdString();
+        ASSERT_EQ(::chmod(Node.constData(), 0600), 0);
+        ASSERT_TRUE(Modem.WaitForCommand(Case.Dialect.CallerId)) << "the line did not open once it could";
+        EXPECT_EQ(FaultBoxes(Program), QStringList{Denied});
+    }
     ASSERT_TRUE(Modem.WaitForCommand(Case.Dialect.CallerId)) << "caller ID was never switched on";
     if (Case.PulledOutFirst) {
         Modem.PullOut();
@@ -194,8 +236,17 @@ TEST_P(ModemLineE2ETest, EachCallTheModemShowsIsOneRowAndPopsUp)
     const QDateTime RangAt = DaysToDateTime(Rang);
     EXPECT_EQ(Field(Fill, "pnlDate"), RangAt.toString(QStringLiteral("yyyy年 MM月 dd日")));
     EXPECT_EQ(Field(Fill, "pnlTime"), RangAt.toString(QStringLiteral("hh時 mm分 ss秒")));
-    if (!Case.PulledOutFirst) {
+    if (!Case.PulledOutFirst && !Case.NotPermittedFirst) {
         EXPECT_EQ(FaultBoxes(Program), QStringList());
+    }
+    if (Case.DialsBack) {
+        // 発信 in the window, then in the dialog; the question "…に電話をかけます" is answered with its
+        // default, Yes.
+        Program.AnswerDialog(QStringLiteral("ReceiveView"), {}, QStringLiteral("bbtnDial"));
+        Program.AnswerDialog(QStringLiteral("CallsTelephone"), {}, QStringLiteral("btnDial"));
+        EXPECT_TRUE(Modem.WaitForCommand("ATDT0312345678;")) << "the modem was not asked to dial";
+        EXPECT_TRUE(Modem.WaitForCommand("ATH")) << "the modem did not let the line go to the handset";
+        Program.AnswerDialog(QStringLiteral("CallsTelephone"), {}, QStringLiteral("btnCancel"));
     }
     // The program held the port for itself, and lets it go when it ends.
     EXPECT_FALSE(PortFree(Modem.LinePath()));
