@@ -46,7 +46,8 @@ public:
         std::string Section;
         std::size_t Start = 0;
         while (Start < Text.size()) {
-            std::size_t End = Text.find('\n', Start);
+            // A carriage return ends a line as a line feed does: no value carries one into the next key.
+            std::size_t End = Text.find_first_of("\r\n", Start);
             if (End == std::string::npos)
                 End = Text.size();
             std::string Line = Trimmed(Text.substr(Start, End - Start));
