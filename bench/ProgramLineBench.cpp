@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -207,6 +208,9 @@ bool RunSimulated(TFigures& Figures, const TXDesktop& Desktop, const TScreenWatc
 int main(int argc, char** argv)
 {
     QCoreApplication App(argc, argv);
+    // baresip may crash as it is stopped while a call of its winds down; no core of it is wanted here.
+    const rlimit NoCore{0, 0};
+    setrlimit(RLIMIT_CORE, &NoCore);
     const int Calls = argc > 1 ? std::clamp(atoi(argv[1]), 1, 10000) : 200;
     for (const QString& Missing : {TXDesktop::Missing(false, false), TSipPhone::Missing()}) {
         if (!Missing.isEmpty()) {
