@@ -1,5 +1,7 @@
 #include "main/common/HelpContext.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -20,4 +22,12 @@ int HelpContextOf(const QWidget* Window)
             return Context.toInt();
     }
     return 0;
+}
+
+int HelpKeyContext(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(Event)->key() != Qt::Key_F1 ||
+        !Watched->isWidgetType())
+        return 0;
+    return HelpContextOf(static_cast<QWidget*>(Watched)->window());
 }

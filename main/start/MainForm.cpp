@@ -554,12 +554,11 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
         static_cast<QWidget*>(Watched)->window() == this && !(Watched == mmMain && mmMain->activeAction()) &&
         FormKeyPress(static_cast<QKeyEvent*>(Event)))
         return true;
-    // F1 anywhere in the program opens the manual at the page of the active window.
-    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1 &&
-        Watched->isWidgetType()) {
-        const int Context = HelpContextOf(static_cast<QWidget*>(Watched)->window());
-        if (Context != 0 && ApplicationHelp(Context))
-            return true;
+    // F1 anywhere in the program opens the manual at the page of the active window, or says once why it
+    // cannot.
+    if (const int Context = HelpKeyContext(Watched, Event)) {
+        (void)ApplicationHelp(Context);
+        return true;
     }
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -293,14 +293,11 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         if (FbPageKeyPress(Watched, Key) || DataConvertKeyPress(Watched, Key))
             return true;
-        // F1 anywhere in the program opens the guide at the page of the active window. The key goes no
-        // further even when the guide cannot be shown: each widget it passed up through would ask again.
-        if (Key == Qt::Key_F1 && Watched->isWidgetType()) {
-            const int Context = HelpContextOf(static_cast<QWidget*>(Watched)->window());
-            if (Context != 0) {
-                (void)ApplicationHelp(Context);
-                return true;
-            }
+        // F1 anywhere in the program opens the guide at the page of the active window, or says once why
+        // it cannot.
+        if (const int Context = HelpKeyContext(Watched, Event)) {
+            (void)ApplicationHelp(Context);
+            return true;
         }
     }
     return QWidget::eventFilter(Watched, Event);
