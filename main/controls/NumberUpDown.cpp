@@ -15,7 +15,7 @@ TNumberUpDown::TNumberUpDown(int Min, int Max, QWidget* Parent) : QWidget(Parent
         Button->setFixedSize(17, 12);
         Button->setFocusPolicy(Qt::NoFocus);
         Button->setAutoRepeat(true);
-        connect(Button, &QToolButton::clicked, this, [this, Up] { RequestChange(FPosition + (Up ? 1 : -1)); });
+        connect(Button, &QToolButton::clicked, this, [this, Up] { Step(Up ? 1 : -1, false); });
         Layout->addWidget(Button);
     }
 }
@@ -42,20 +42,28 @@ bool TNumberUpDown::RequestChange(int NewValue)
     return true;
 }
 
+void TNumberUpDown::Step(int Delta, bool StopsAtEdge)
+{
+    if (OnStepping)
+        OnStepping();
+    const int Target = FPosition + Delta;
+    (void)RequestChange(StopsAtEdge ? std::clamp(Target, FMin, FMax) : Target);
+}
+
 bool StepUpDown(TNumberUpDown* UpDown, int Key, int PageStep)
 {
     switch (Key) {
     case Qt::Key_PageUp:
-        UpDown->RequestChange(std::min(UpDown->Position() + PageStep, UpDown->Max()));
+        UpDown->Step(PageStep, true);
         return true;
     case Qt::Key_PageDown:
-        UpDown->RequestChange(std::max(UpDown->Position() - PageStep, UpDown->Min()));
+        UpDown->Step(-PageStep, true);
         return true;
     case Qt::Key_Up:
-        UpDown->RequestChange(UpDown->Position() + 1);
+        UpDown->Step(1, false);
         return true;
     case Qt::Key_Down:
-        UpDown->RequestChange(UpDown->Position() - 1);
+        UpDown->Step(-1, false);
         return true;
     default:
         return false;

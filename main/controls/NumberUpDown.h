@@ -19,7 +19,14 @@ public:
     void SetPosition(int Value);
     // A change by the user: refused out of range or when OnChanging says no.
     bool RequestChange(int NewValue);
+    // A step by the user, of a button or a key: from the number the edit beside it holds, once OnStepping
+    // has taken that in. A step that StopsAtEdge goes no further than Min or Max; any other is refused
+    // beyond them.
+    void Step(int Delta, bool StopsAtEdge);
     std::function<bool(int NewValue)> OnChanging;
+    // Asked before each step, so that the owner takes what was typed into the edit as leaving the edit
+    // would: a step from the position alone would throw the typed number away.
+    std::function<void()> OnStepping;
 
 private:
     int FMin;

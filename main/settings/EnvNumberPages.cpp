@@ -91,6 +91,7 @@ void TEnvironment::CreateRecvHisPage()
                          .KeyDown = [this](QKeyEvent* Key) { return edtNumKeyDown(edtDeleteDay, Key); },
                          .KeyPress = [this](QKeyEvent* Key) { return edtDeleteDayKeyPress(Key); }});
     udDeleteDay->OnChanging = [this](int NewValue) { return udDeleteDayChangingEx(NewValue); };
+    udDeleteDay->OnStepping = [this] { NumberEditExit(edtDeleteDay, udDeleteDay, LastDeleteDay); };
 }
 
 void TEnvironment::CreateDisplayViewPage()
@@ -158,6 +159,7 @@ void TEnvironment::CreateDisplayViewPage()
                             .KeyDown = [this](QKeyEvent* Key) { return edtNumKeyDown(edtListMaxCount, Key); },
                             .KeyPress = [this](QKeyEvent* Key) { return edtListMaxCountKeyPress(Key); }});
     udListMaxCount->OnChanging = [this](int NewValue) { return udListMaxCountChangingEx(NewValue); };
+    udListMaxCount->OnStepping = [this] { NumberEditExit(edtListMaxCount, udListMaxCount, LastListMaxCount); };
 }
 
 void TEnvironment::CreateBUPage()
@@ -214,6 +216,7 @@ void TEnvironment::CreateBUPage()
                       .KeyDown = [this](QKeyEvent* Key) { return edtAutoBUKeyDown(Key); },
                       .KeyPress = [this](QKeyEvent* Key) { return edtAutoBUKeyPress(Key); }});
     udAutoBUCount->OnChanging = [this](int NewValue) { return udAutoBUCountChangingEx(NewValue); };
+    udAutoBUCount->OnStepping = [this] { NumberEditExit(edtAutoBU, udAutoBUCount, LastAutoBUCount); };
 }
 
 void TEnvironment::chkNewDataViewClick()

@@ -2,6 +2,7 @@
 
 #include "main/common/ProductInfo.h"
 #include "main/common/ProgramFiles.h"
+#include "main/controls/NumberUpDown.h"
 #include "main/device/VxComm.h"
 #include "main/pipeline/CallPipeline.h"
 #include "main/pipeline/CallWiring.h"
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -637,6 +639,57 @@ TEST_F(EnvTest, NumberEditsRevertWhatTheyCannotTake)
     EXPECT_EQ(Dialog.lblGeneration->text(), QStringLiteral("4 世代目以降のバックアップデータ"));
     Dialog.edtAutoBU->setText(QStringLiteral("5"));
     EXPECT_TRUE(Dialog.lblGeneration->isHidden());
+
+    // A step of a key or of the up-down's buttons starts from what was typed, taken as leaving the edit takes
+    // it; what the edit cannot take is put back before the step. Stored: 7 days, 210 lines, 5 generations.
+    struct TStep
+    {
+        int Page;
+        const char* Edit;
+        const char* UpDown;
+        const char* Typed;
+        int Step; // a key, or a click of one of the up-down's buttons
+        int Expected;
+    };
+    constexpr int ButtonUp = -1;
+    constexpr int ButtonDown = -2;
+    const TStep Steps[] = {
+        {2, "edtDeleteDay", "udDeleteDay", "12", Qt::Key_Up, 13},
+        {2, "edtDeleteDay", "udDeleteDay", "14", Qt::Key_Up, 14},
+        {2, "edtDeleteDay", "udDeleteDay", "12", Qt::Key_PageDown, 2},
+        {2, "edtDeleteDay", "udDeleteDay", "20", Qt::Key_Up, 8},
+        {2, "edtDeleteDay", "udDeleteDay", "12", ButtonUp, 13},
+        {3, "edtListMaxCount", "udListMaxCount", "995", Qt::Key_PageUp, 1000},
+        {3, "edtListMaxCount", "udListMaxCount", "995", Qt::Key_Up, 996},
+        {3, "edtListMaxCount", "udListMaxCount", "1000", Qt::Key_Up, 1000},
+        {3, "edtListMaxCount", "udListMaxCount", "5", Qt::Key_PageDown, 1},
+        {3, "edtListMaxCount", "udListMaxCount", "995", ButtonDown, 994},
+        {4, "edtAutoBU", "udAutoBUCount", "8", Qt::Key_PageUp, 9},
+        {4, "edtAutoBU", "udAutoBUCount", "2", Qt::Key_Down, 1},
+        {4, "edtAutoBU", "udAutoBUCount", "9", ButtonUp, 9},
+    };
+    Settings.ListMaxCount = 210;
+    for (const TStep& Row : Steps) {
+        SCOPED_TRACE(QStringLiteral("row %1").arg(&Row - Steps).toStdString());
+        TEnvironment Fresh(::Settings, SettingsPath, nullptr);
+        ShowActive(Fresh);
+        Fresh.pgctlEnv->setCurrentIndex(Row.Page);
+        auto* Edit = Fresh.findChild<QLineEdit*>(QLatin1String(Row.Edit));
+        auto* UpDown = Fresh.findChild<TNumberUpDown*>(QLatin1String(Row.UpDown));
+        ASSERT_TRUE(Edit && UpDown);
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, QString::fromLatin1(Row.Typed));
+        if (Row.Step == ButtonUp || Row.Step == ButtonDown) {
+            const QList<QToolButton*> Buttons = UpDown->findChildren<QToolButton*>();
+            ASSERT_EQ(Buttons.size(), 2);
+            QTest::mouseClick(Buttons[Row.Step == ButtonUp ? 0 : 1], Qt::LeftButton);
+        } else {
+            QTest::keyClick(Edit, static_cast<Qt::Key>(Row.Step));
+        }
+        EXPECT_EQ(UpDown->Position(), Row.Expected);
+        EXPECT_EQ(Edit->text(), QString::number(Row.Expected));
+    }
 }
 
 TEST_F(EnvTest, CancelAtStartAsksAndEnvironmentSectionSurvives)

@@ -280,6 +280,9 @@ TEST_F(ListPrintTest, MarginEditsAcceptOneDecimalWithinRange)
     EXPECT_EQ(W->udOffsetX->Position(), 120);
     QCoreApplication::processEvents();
     EXPECT_EQ(W->RecountCount, Recounts + 1) << "the left margin takes no part in the count";
+    W->edtOffsetX->setText(QStringLiteral("3"));
+    QTest::keyClick(W->edtOffsetX, Qt::Key_PageUp);
+    EXPECT_EQ(W->edtOffsetX->text(), QStringLiteral("4.0")) << "a step starts from what was typed";
     W->btnCancel->click();
 }
 
@@ -301,6 +304,13 @@ TEST_F(ListPrintTest, IntegerEditsKeysAndTheEnterWalk)
     Type(W->edtCopies, QStringLiteral("1"));
     QTest::keyClick(W->edtCopies, Qt::Key_Down);
     EXPECT_EQ(W->udCopies->Position(), 1);
+    // A step starts from what was typed, without Enter, and stops at the edge.
+    for (const auto& [Key, Expected] : {std::pair{Qt::Key_Up, 100}, std::pair{Qt::Key_PageUp, 100}}) {
+        W->edtCopies->setText(QStringLiteral("99"));
+        QTest::keyClick(W->edtCopies, Key);
+        EXPECT_EQ(W->udCopies->Position(), Expected) << Key;
+        EXPECT_EQ(W->edtCopies->text(), QString::number(Expected)) << Key;
+    }
 
     W->PageButtonClick(2);
     Type(W->edtInterval, QStringLiteral("15"));

@@ -41,6 +41,7 @@ void TListPrint::CreateNumberEdit(int Tag, QLineEdit* Edit, TNumberUpDown* UpDow
     Edit->installEventFilter(this);
     FEdits[Tag] = {Edit, UpDown, UpDown->Position(), Tag == 1 || Tag == OffsetYTag};
     UpDown->OnChanging = [this, Tag](int NewValue) { return UpDownChanging(Tag, NewValue); };
+    UpDown->OnStepping = [this, Tag] { NumberEditExit(Tag); };
 }
 
 // The one place a value is accepted: an up-down click, a key or a left edit all come here.
