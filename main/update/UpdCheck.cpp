@@ -17,6 +17,10 @@ const QString UpdaterFailedText = QStringLiteral(
     "アップデートプログラムが起動できませんでした  \r\n\r\n再度アップデートの確認をお試しいただくか  \r\n"
     "PelmarcoのWebサイトから直接ダウンロードしてください  ");
 const QString UpdateCancelledText = QStringLiteral("アップデートを中止しました  ");
+const QString NotInstalledText =
+    QStringLiteral("アップデートファイルを所定の場所に移動できなかったため  \r\nアップデートを中止しました  \r\n"
+                   "ファイルはアップデート前の状態のままです  \r\n\r\n"
+                   "PelmarcoのWebサイトから直接ダウンロードしてください  ");
 const QString InsecureText = QStringLiteral("アップデートの接続先のサーバーを確認できませんでした  \r\n"
                                             "アップデートを中止しました  \r\n\r\n"
                                             "PelmarcoのWebサイトから直接ダウンロードしてください  ");
@@ -96,6 +100,8 @@ bool DownloadAndRun(TUpdateDialog& Update, QWidget* Over, int Mode)
     }
     if (Result == 1)
         Box(Over, Mode, UpdaterFailedText, MB_ICONSTOP);
+    else if (Result == 3)
+        Box(Over, Mode, NotInstalledText, MB_ICONSTOP);
     else if (Result == 9)
         Box(Over, Mode, UpdateCancelledText, MB_ICONINFORMATION);
     if (Result == 0 && Update.RestartNeeded)
@@ -138,10 +144,7 @@ QString UpdatePromptText(bool RestartNeeded, const QList<TUpdateFileInfo>& Files
     const QString Restart = QStringLiteral("※自動的にアプリケーションが再起動されます  \r\n\r\n"
                                            "※ユーティリティや起動時パスワード設定ツールは \r\n"
                                            "　あらかじめ終了しておいてください \r\n\r\n");
-    const QString Uac = QStringLiteral("※Windows 8 / 7 / Vista の場合、アップデートの途中で  \r\n"
-                                       "　ユーザーアカウント制御（UAC）のダイアログが表示される  \r\n"
-                                       "　ことがあります  ");
-    return Head + What + (RestartNeeded ? Restart : QString()) + Uac;
+    return Head + What + (RestartNeeded ? Restart : QString());
 }
 
 namespace {

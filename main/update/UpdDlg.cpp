@@ -366,10 +366,14 @@ bool TUpdateDialog::HasNewerFiles()
         return false;
     bool Any = false;
     for (TUpdateFileInfo& File : UpdateFiles) {
-        const QString Local = ProgramPath + File.Path + File.Name;
-        const QFileInfo Info(Local);
-        const std::optional<TFileVersion> LocalVersion = Info.exists() ? FileVersionOf(Local) : std::nullopt;
-        File.NeedsUpdate = IsNewerFile(File, LocalVersion, Info.exists() ? Info.lastModified() : QDateTime());
+        const QString Path = ProgramPath + File.Path + File.Name;
+        TLocalFile Local;
+        Local.Exists = QFileInfo::exists(Path);
+        if (Local.Exists) {
+            Local.Version = FileVersionOf(Path);
+            Local.Sha256 = Sha256OfFile(Path);
+        }
+        File.NeedsUpdate = IsNewerFile(File, Local);
         if (File.NeedsUpdate && File.Restart)
             RestartNeeded = true;
         Any = Any || File.NeedsUpdate;
@@ -491,11 +495,15 @@ int TUpdateDialog::RunUpdater()
         Process.start(Updater, Arguments);
         if (!Process.waitForStarted() || !Process.waitForFinished(-1))
             Code = 1;
+        // The updater puts every file in place or none; an updater that says it failed left them as
+        // they were, and the user must not take the update for installed.
+        else if (Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0)
+            Code = 3;
     }
     if (Code == 0)
         return 0;
     (void)WriteRunAppLog(UpdateFolder, Code);
-    return 1;
+    return Code == 3 ? 3 : 1;
 }
 
 QString UpdateRefusalText(TUpdateDialog::TRefusal Refusal)

@@ -38,7 +38,9 @@ public:
     [[nodiscard]] bool HasNewerFiles();
     // False with DownloadFailure saying why; then nothing of this download is left in the update folder.
     [[nodiscard]] bool DownloadUpdateFiles();
-    // 0 started (and, without a restart, ended); 1 any failure; 9 the user declined (no such prompt here).
+    // 0 started (and, without a restart, ended); 1 any failure to start; 3 the updater ran without a
+    // restart and could not put the files in place (it left every file as it was); 9 the user declined
+    // (no such prompt here).
     [[nodiscard]] int RunUpdater();
     void CloseInternet();
 

@@ -234,10 +234,16 @@ TUpdateAnswer CheckUpdateAnswer(const QByteArray& Body)
 
     TUpdateAnswer Answer;
     Answer.DownloadPath = DlPath->Text;
+    QStringList DLFiles;
     for (const TNode* Node : FileNodes) {
         TUpdateFileInfo File;
         if (const int Code = FillFile(*Node, File))
             return Refused(Code);
+        if (IsReservedUpdateName(File.DLFile))
+            return Refused(UpdFileDlFileReserved);
+        if (DLFiles.contains(File.DLFile, Qt::CaseInsensitive))
+            return Refused(UpdFileDlFileRepeated);
+        DLFiles << File.DLFile;
         Answer.Files.append(File);
     }
     return Answer;
@@ -263,17 +269,26 @@ bool IsNewerVersion(const TFileVersion& Server, const TFileVersion& Local)
     return false;
 }
 
-bool IsNewerFile(const TUpdateFileInfo& File, const std::optional<TFileVersion>& LocalVersion,
-                 const QDateTime& LocalTime)
+bool IsNewerFile(const TUpdateFileInfo& File, const TLocalFile& Local)
 {
-    if (!File.Version.isEmpty() && LocalVersion && IsNewerVersion(ParseVersionText(File.Version), *LocalVersion))
+    if (!Local.Exists)
         return true;
-    if (!LocalTime.isValid())
-        return true;
-    // The server's time has whole seconds; so does the comparison.
-    QDateTime Local = LocalTime.toLocalTime();
-    Local.setTime(QTime(Local.time().hour(), Local.time().minute(), Local.time().second()));
-    return File.DateTime > Local;
+    if (!File.Sha256.isEmpty() && Local.Sha256 == File.Sha256)
+        return false;
+    // Where only one side states a version, nothing tells which is newer; the installed file stays. Two
+    // files without one differ only by contents, and only a digest of the maker's says they do.
+    if (File.Version.isEmpty() || !Local.Version)
+        return File.Version.isEmpty() && !Local.Version && !File.Sha256.isEmpty();
+    return IsNewerVersion(ParseVersionText(File.Version), *Local.Version);
+}
+
+bool IsReservedUpdateName(const QString& DLFile)
+{
+    for (const QString& Reserved : {UpdaterFileName, QStringLiteral("updateinfo.dat"), QStringLiteral("upderr.dat"),
+                                    QStringLiteral("runapp.log")})
+        if (DLFile.compare(Reserved, Qt::CaseInsensitive) == 0)
+            return true;
+    return DLFile.endsWith(QLatin1String(".part"), Qt::CaseInsensitive);
 }
 
 bool WriteUpdateErrorFile(const QString& UpdateFolder, int Code, const QByteArray& Body)
@@ -316,6 +331,8 @@ bool WriteUpdateInfoFile(const QString& UpdateFolder, const QString& ExeName, co
                 QLatin1Char('\n');
         Text += QStringLiteral("DLFile=") + File.DLFile + QLatin1Char('\n');
         Text += QStringLiteral("Path=") + File.Path + QLatin1Char('\n');
+        // The manifest's digest: the updater checks each file against it once more before it moves it.
+        Text += QStringLiteral("Sha256=") + QString::fromLatin1(File.Sha256.toHex()) + QLatin1Char('\n');
     }
     return WriteWhole(FileName, Text.toUtf8());
 }

@@ -77,6 +77,8 @@ enum : int
     UpdFileBadDateTime = 2105,
     UpdFileNoDlFile = 2106,
     UpdFileNoDlParam = 2107,
+    UpdFileDlFileReserved = 2108,
+    UpdFileDlFileRepeated = 2109,
     UpdParseError = 9999,
 };
 
@@ -96,7 +98,9 @@ inline constexpr int MaxElementDepth = 32;
 // folder (a delimiter or ".." in DLFile, ".." or an absolute Path or Name) or that hold a control
 // character (a line break among them) are refused with the code of that element, so that nothing the
 // server says can write outside the update and program folders or add lines to updateinfo.dat. Texts
-// lose their blanks at either end. A body above MaxUpdateAnswerBytes or nested deeper than
+// lose their blanks at either end. Each download name must be the answer's only one and none the update
+// folder keeps for itself (IsReservedUpdateName): a second file under one name would replace the first
+// after it was verified. A body above MaxUpdateAnswerBytes or nested deeper than
 // MaxElementDepth is refused as unreadable (UpdParseError).
 [[nodiscard]] TUpdateAnswer CheckUpdateAnswer(const QByteArray& Body);
 
@@ -108,12 +112,20 @@ using TFileVersion = std::array<int, 4>;
 [[nodiscard]] TFileVersion ParseVersionText(const QString& Text);
 [[nodiscard]] bool IsNewerVersion(const TFileVersion& Server, const TFileVersion& Local);
 
-// Whether a server file is newer than the local one: a greater version decides first, then a later
-// time. LocalVersion is the version the local file carries, std::nullopt when it carries none (the
-// time alone decides then: a file that cannot state its version is not taken for version 0 and fetched
-// again at every check). LocalTime is the local file's last write, invalid when the file is missing.
-[[nodiscard]] bool IsNewerFile(const TUpdateFileInfo& File, const std::optional<TFileVersion>& LocalVersion,
-                               const QDateTime& LocalTime);
+// What the program folder holds in a file's place.
+struct TLocalFile
+{
+    bool Exists = false;
+    std::optional<TFileVersion> Version; // the version note it carries; std::nullopt when none
+    QByteArray Sha256;                   // of its contents, when it exists
+};
+
+// Whether a file of the manifest is to replace the local one. A missing file is fetched, a file that
+// already holds the manifest's contents never is. Otherwise the versions decide: a file that carries a
+// version is replaced only by a greater signed version, and a file without one only by a signed entry
+// without one either (a data file, whose releases the manifest's number orders). The answer's time
+// decides nothing: it is not signed.
+[[nodiscard]] bool IsNewerFile(const TUpdateFileInfo& File, const TLocalFile& Local);
 
 // The body of a reply as it comes over the line, handed piece by piece to a receiver (which answers
 // false to give up), up to Limit bytes and one more: a body announced or found longer than Limit is
@@ -156,3 +168,8 @@ private:
 
 // The updater's file name in the update folder.
 inline const QString UpdaterFileName = QStringLiteral("updateapp");
+
+// Whether a download name is one the update folder holds for itself: the updater, the hand-over and log
+// files, or the partial file of any download. Compared without case, as a download name is compared
+// with another.
+[[nodiscard]] bool IsReservedUpdateName(const QString& DLFile);

@@ -1,11 +1,14 @@
 // The updater the update check downloads and starts with "-auto" from the update folder. It reads
 // updateinfo.dat beside itself, waits for the program to end when the update needs a restart, moves the
-// downloaded files into the program folder, marks the hand-over file done and starts the program again.
+// downloaded files into the program folder (all of them, each checked against the manifest's digest,
+// or none), marks the hand-over file done and starts the program again. It ends with 0 only when every
+// file went in.
 
 #include "UpdateInfoReader.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,8 +16,10 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,31 +38,81 @@ bool IsRunning(const QString& ExePath)
     return false;
 }
 
-// Replaces Target with Source, giving it the server file's time (when known) so that the next check
-// finds the file as the server has it.
-bool MoveInto(const QString& Source, const QString& Target, const QDateTime& Time)
+QByteArray Sha256Of(const QString& Name)
 {
-    if (!QDir().mkpath(QFileInfo(Target).absolutePath()))
+    QFile File(Name);
+    QCryptographicHash Hash(QCryptographicHash::Sha256);
+    if (!File.open(QIODevice::ReadOnly) || !Hash.addData(&File))
+        return {};
+    return Hash.result();
+}
+
+// One file on its way into the program folder: its copy beside the target and, while the update may
+// still be undone, the target as it was.
+struct TMove
+{
+    QString Source;
+    QString Target;
+    QString Staged;
+    QString Kept; // empty when there was no target
+    bool Moved = false;
+};
+
+// Stages a copy of the download beside its target, with the target's mode and the server file's time
+// (when known) so that the next check finds the file as the server has it. The copy, not the download,
+// is what takes the target's place: it is checked against the manifest's digest, so that nothing put
+// into the update folder after the program verified it can come in.
+bool Stage(TMove& Move, const UpdateInfo::TFile& File)
+{
+    if (!QDir().mkpath(QFileInfo(Move.Target).absolutePath()))
         return false;
     const QFileDevice::Permissions Keep =
-        QFileInfo::exists(Target) ? QFile::permissions(Target) : QFile::permissions(Source);
-    const QString Staged = Target + QStringLiteral(".new");
-    QFile::remove(Staged);
-    if (!QFile::copy(Source, Staged))
+        QFileInfo::exists(Move.Target) ? QFile::permissions(Move.Target) : QFile::permissions(Move.Source);
+    QFile::remove(Move.Staged);
+    if (!QFile::copy(Move.Source, Move.Staged))
         return false;
-    QFile::setPermissions(Staged, Keep);
-    if (Time.isValid()) {
-        QFile Stamp(Staged);
+    QFile::setPermissions(Move.Staged, Keep);
+    if (File.DateTime.isValid()) {
+        QFile Stamp(Move.Staged);
         if (Stamp.open(QIODevice::ReadWrite))
-            Stamp.setFileTime(Time, QFileDevice::FileModificationTime);
+            Stamp.setFileTime(File.DateTime, QFileDevice::FileModificationTime);
     }
-    // rename() replaces the old file in one step, also while it is being executed.
-    if (::rename(QFile::encodeName(Staged).constData(), QFile::encodeName(Target).constData()) != 0) {
-        QFile::remove(Staged);
-        return false;
+    return !File.Sha256.isEmpty() && Sha256Of(Move.Staged) == File.Sha256;
+}
+
+// Puts every staged file in its place, or none: a failure puts back every target as it was.
+bool MoveAll(QList<TMove>& Moves)
+{
+    bool Failed = false;
+    for (TMove& Move : Moves) {
+        // A link keeps the old file under a second name without copying it; it is the way back.
+        if (QFileInfo::exists(Move.Target)) {
+            Move.Kept = Move.Target + QStringLiteral(".updkeep");
+            QFile::remove(Move.Kept);
+            if (::link(QFile::encodeName(Move.Target).constData(), QFile::encodeName(Move.Kept).constData()) != 0) {
+                Failed = true;
+                break;
+            }
+        }
+        // rename() replaces the old file in one step, also while it is being executed.
+        if (::rename(QFile::encodeName(Move.Staged).constData(), QFile::encodeName(Move.Target).constData()) != 0) {
+            Failed = true;
+            break;
+        }
+        Move.Moved = true;
     }
-    QFile::remove(Source);
-    return true;
+    for (TMove& Move : Moves) {
+        if (Failed && Move.Moved) {
+            if (Move.Kept.isEmpty())
+                QFile::remove(Move.Target);
+            else
+                (void)::rename(QFile::encodeName(Move.Kept).constData(), QFile::encodeName(Move.Target).constData());
+        }
+        QFile::remove(Move.Staged);
+        if (!Move.Kept.isEmpty())
+            QFile::remove(Move.Kept);
+    }
+    return !Failed;
 }
 
 // Notes in the settings folder, the update folder's parent, the number of the manifest whose files
@@ -110,12 +165,34 @@ int main(int argc, char* argv[])
         }
     }
 
+    // Every file is checked and staged before the first one moves: a download that is not the
+    // manifest's, or two files under one download name, leave the program folder as it was.
+    QList<TMove> Moves;
+    QStringList Names;
     int Failed = 0;
     for (const UpdateInfo::TFile& File : Info->Files) {
-        if (!File.Inside || !MoveInto(Folder + File.DLFile, File.Target, File.DateTime)) {
+        TMove Move{Folder + File.DLFile, File.Target, File.Target + QStringLiteral(".new")};
+        const bool Repeated =
+            Names.contains(File.DLFile, Qt::CaseInsensitive) ||
+            std::any_of(Moves.cbegin(), Moves.cend(), [&](const TMove& Other) { return Other.Target == Move.Target; });
+        Names << File.DLFile;
+        Moves << Move;
+        if (!File.Inside || Repeated || !Stage(Moves.last(), File)) {
             std::fprintf(stderr, "updateapp: %s not updated\n", qPrintable(File.Target));
             ++Failed;
+            break;
         }
+    }
+    if (Failed == 0 && !MoveAll(Moves)) {
+        std::fprintf(stderr, "updateapp: the files could not be moved into place; all are as they were\n");
+        ++Failed;
+    }
+    if (Failed != 0) {
+        for (const TMove& Move : std::as_const(Moves))
+            QFile::remove(Move.Staged);
+    } else {
+        for (const TMove& Move : std::as_const(Moves))
+            QFile::remove(Move.Source);
     }
 
     // Only an update installed whole moves the program's floor up.

@@ -62,6 +62,7 @@ struct TFile
     QString Target;     // the file to replace: a clean absolute path
     bool Inside = true; // Target lies inside the program folder and DLFile is a plain name
     QDateTime DateTime; // the server file's time; invalid when unreadable
+    QByteArray Sha256;  // the manifest's digest of the file, 32 bytes; empty when missing or malformed
 };
 
 struct TInfo
@@ -114,6 +115,11 @@ struct TInfo
                       LiesInside(File.Target, Info.ProgramFolder);
         File.DateTime =
             QDateTime::fromString(Section->value(QStringLiteral("DATETIME")), QStringLiteral("yyyy/MM/dd H:mm:ss"));
+        const QString Digest = Section->value(QStringLiteral("SHA256"));
+        // fromHex passes over what is no digit: only a text it reads back whole is a digest.
+        const QByteArray Digits = Digest.toLatin1().toLower();
+        if (Digits.size() == 64 && QByteArray::fromHex(Digits).toHex() == Digits)
+            File.Sha256 = QByteArray::fromHex(Digits);
         Info.Files << File;
     }
     return Info;

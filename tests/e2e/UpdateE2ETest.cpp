@@ -302,3 +302,78 @@ TEST(UpdateE2ETest, ThePlaceholderHostSendsNothingAtStart)
         EXPECT_EQ(Update.Texts(), QStringList{}) << Named;
     }
 }
+
+// What the unsigned answer may not decide: a date later than the installed files does not bring an
+// older signed version onto a fresh install, and a download name shared by two files or held by the
+// update folder for itself refuses the answer. Each ends with the program folder as it was and one box.
+TEST(UpdateE2ETest, TheAnswerCannotBringInAnOlderOrAnotherFile)
+{
+    const QString Later = QStringLiteral("2030/01/01 00:00:00");
+    const QString Refused = QStringLiteral("アップデートの確認がおこなえません  \r\n\r\n"
+                                           "アップデート情報を確認できませんでした  (1000)  ");
+    const auto Answer = [&](const QList<std::pair<QString, QString>>& Files, const QString& Version) {
+        QList<QByteArray> Xml;
+        for (const auto& [Name, DLFile] : Files)
+            Xml << FileXml(Name, DLFile, 4, Later, QStringLiteral("<version>%1</version>").arg(Version));
+        return TTestServer::TAnswer{200, AnswerXml(Files.size(), Xml)};
+    };
+    const QString Library = QStringLiteral("Vtxcrtpup.so");
+    const QString Device = QStringLiteral("VxComm3.so");
+    // The refused answers offer a greater version, which would otherwise be fetched and installed.
+    const struct
+    {
+        const char* What;
+        QString Version;                           // every file's in the signed manifest
+        QList<std::pair<QString, QString>> Signed; // the files the maker signed and their download names
+        QList<std::pair<QString, QString>> Served; // the answer's
+        QString Text;
+    } Cases[] = {
+        {"version 0.0.0.1 with a later date on a fresh install",
+         QStringLiteral("0.0.0.1"),
+         {{Library, QStringLiteral("crtp")}, {Device, QStringLiteral("comm")}},
+         {{Library, QStringLiteral("crtp")}, {Device, QStringLiteral("comm")}},
+         QStringLiteral("最新のプログラムを使用しています  ")},
+        {"two files under one download name",
+         QStringLiteral("99.0.0.0"),
+         {{Library, QStringLiteral("crtp")}, {Device, QStringLiteral("comm")}},
+         {{Library, QStringLiteral("crtp")}, {Device, QStringLiteral("crtp")}},
+         Refused},
+        {"the hand-over file as a download name",
+         QStringLiteral("99.0.0.0"),
+         {{Device, QStringLiteral("comm")}},
+         {{Device, QStringLiteral("updateinfo.dat")}},
+         Refused},
+        {"the updater as a download name",
+         QStringLiteral("99.0.0.0"),
+         {{Device, QStringLiteral("comm")}},
+         {{Device, UpdaterFileName}},
+         Refused},
+    };
+    for (const auto& Case : Cases) {
+        TAnswers Answers;
+        Answers[QStringLiteral("/app/")] = {200, ReadFile(QStringLiteral(VX_BIN_DIR "/updateapp"))};
+        for (const auto& [Name, DLFile] : Case.Signed)
+            Answers[QStringLiteral("/dl/%1/").arg(DLFile)] = {200, "old!"};
+        Answers[CheckPath] = Answer(Case.Signed, Case.Version);
+        ServeManifest(Answers);
+        Answers[CheckPath] = Answer(Case.Served, Case.Version);
+        for (const auto& [Name, DLFile] : Case.Served)
+            Answers[QStringLiteral("/dl/%1/").arg(DLFile)] = {200, "old!"};
+        const TTestServerThread Server(TTestServer::TTransport::Https, Answers);
+        TUpdateProgram Update(Server);
+        ASSERT_FALSE(QFileInfo::exists(Update.Program.SettingsFolder() + InstalledManifestFileName))
+            << Case.What << ": no update was ever installed here";
+        QHash<QString, QByteArray> Before;
+        for (const QFileInfo& Entry : QDir(Update.Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+            Before[Entry.fileName()] = Sha256OfFile(Entry.absoluteFilePath());
+        ASSERT_TRUE(Before.contains(Library) && Before.contains(Device)) << Case.What;
+        ASSERT_TRUE(Update.RunCheckByHand()) << Case.What;
+        EXPECT_EQ(Update.Texts(), QStringList{Case.Text}) << Case.What;
+        QHash<QString, QByteArray> After;
+        for (const QFileInfo& Entry : QDir(Update.Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+            After[Entry.fileName()] = Sha256OfFile(Entry.absoluteFilePath());
+        EXPECT_TRUE(After == Before) << Case.What << ": every installed file is as it was";
+        EXPECT_FALSE(Server.Requested().contains(QStringLiteral("/app/"))) << Case.What << ": nothing was fetched";
+        EXPECT_FALSE(QFileInfo::exists(Update.UpdateFolder() + QStringLiteral("updateinfo.dat"))) << Case.What;
+    }
+}

@@ -7,6 +7,7 @@
 #include "peers/updateapp/UpdateInfoReader.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace {
 
@@ -26,9 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     bool Restart = false;
+    QStringList DLFiles;
     for (TUpdateFileInfo& File : Answer.Files) {
         // Nothing the answer carries may break a line of the hand-over file.
         VX_FUZZ_CHECK(!HasControl(File.Name) && !HasControl(File.Path) && !HasControl(File.DLFile));
+        // No download takes another's place or one the update folder keeps for itself.
+        VX_FUZZ_CHECK(!IsReservedUpdateName(File.DLFile) && !DLFiles.contains(File.DLFile, Qt::CaseInsensitive));
+        DLFiles << File.DLFile;
         File.Downloaded = true;
         Restart = Restart || File.Restart;
     }

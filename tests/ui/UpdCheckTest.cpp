@@ -5,6 +5,7 @@
 #include "tests/support/UpdateSigning.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -110,10 +111,7 @@ TEST(UpdCheckTest, StartUpStaysSilentUntilAnUpdateIsFound)
     const QString Restart = QStringLiteral("※自動的にアプリケーションが再起動されます  \r\n\r\n"
                                            "※ユーティリティや起動時パスワード設定ツールは \r\n"
                                            "　あらかじめ終了しておいてください \r\n\r\n");
-    const QString Uac =
-        QStringLiteral("※Windows 8 / 7 / Vista の場合、アップデートの途中で  \r\n"
-                       "　ユーザーアカウント制御（UAC）のダイアログが表示される  \r\n　ことがあります  ");
-    EXPECT_EQ(Shown[0].value("text").toString(), Head + What + Restart + Uac);
+    EXPECT_EQ(Shown[0].value("text").toString(), Head + What + Restart);
     EXPECT_EQ(Shown[0].value("caption").toString(), QStringLiteral("Tolvane１６"));
     EXPECT_EQ(Shown[0].value("buttons").toVariant().toStringList(), (QStringList{"Yes", "No"}));
     EXPECT_EQ(Shown[0].value("default").toString(), QStringLiteral("No"));
@@ -138,9 +136,9 @@ TEST(UpdCheckTest, ThePromptNamesTheFilesAndTheHost)
     EXPECT_TRUE(Text.contains(QStringLiteral("\r\n\r\n更新されるファイル：  \r\n　Dic/f1.dat　2026/03/04 05:06:07  \r\n"
                                              "　f2.dat　バージョン 1.2.3.4  \r\n　f4.dat　")))
         << qPrintable(Text) << ": the files to update only, each with its version or else its time";
-    EXPECT_TRUE(Text.contains(QStringLiteral("　f11.dat　2026/03/04 05:06:07  \r\n　ほか 1 ファイル  \r\n"
-                                             "配布元：update.example.jp  \r\n\r\n※Windows")))
-        << qPrintable(Text) << ": ten files are named, the rest counted";
+    EXPECT_TRUE(Text.endsWith(QStringLiteral("　f11.dat　2026/03/04 05:06:07  \r\n　ほか 1 ファイル  \r\n"
+                                             "配布元：update.example.jp  \r\n\r\n")))
+        << qPrintable(Text) << ": ten files are named, the rest counted, and nothing speaks of another system";
     EXPECT_FALSE(Text.contains(QStringLiteral("f12.dat")));
     EXPECT_FALSE(Text.contains(QStringLiteral("自動的に")));
 }
@@ -204,4 +202,35 @@ TEST(UpdCheckTest, ByHandTellsWhyADownloadWasGivenUp)
     EXPECT_TRUE(
         Boxes.Texts()[0].startsWith(QStringLiteral("このプログラムにはアップデートファイルを確認するための鍵")));
     EXPECT_EQ(Server.Requested, QStringList{QStringLiteral("/check/vxrelvo16/")});
+}
+
+// An updater that could not put the files in place is told as such, not as one that did not start: the
+// user reads that every file is as it was.
+TEST(UpdCheckTest, ByHandTellsThatTheFilesCouldNotBePutInPlace)
+{
+    const TTestUpdateTrust Trust;
+    QTemporaryDir Dir;
+    const QString Program = Dir.path() + QStringLiteral("/program/");
+    const QString Settings = Dir.path() + QStringLiteral("/settings/");
+    // The new file's place is taken by a folder, so the updater cannot move it there.
+    QDir().mkpath(Program + QStringLiteral("new.dat"));
+    QFile Updater(QStringLiteral(VX_BIN_DIR "/updateapp"));
+    ASSERT_TRUE(Updater.open(QIODevice::ReadOnly));
+    TTestServer Server(TTestServer::TTransport::Https);
+    Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {
+        200, Answer(QByteArray(NewFile).replace("<restart>1</restart>", ""), 1)};
+    Server.Answers[QStringLiteral("/dl/new/")] = {200, "12345"};
+    Server.Answers[QStringLiteral("/app/")] = {200, Updater.readAll()};
+    ServeManifest(Server.Answers);
+    QWidget Dialog;
+    TScriptedBoxes Boxes("Yes");
+    EXPECT_FALSE(RunUpdateCheckByHand(&Dialog, {Server.Domain()}, Program, Settings));
+    const QStringList Texts = Boxes.Texts();
+    ASSERT_EQ(Texts.size(), 2) << qPrintable(Texts.join(QLatin1Char('\n')));
+    EXPECT_EQ(Texts[1],
+              QStringLiteral("アップデートファイルを所定の場所に移動できなかったため  \r\n"
+                             "アップデートを中止しました  \r\nファイルはアップデート前の状態のままです  \r\n\r\n"
+                             "PelmarcoのWebサイトから直接ダウンロードしてください  "));
+    EXPECT_TRUE(QFileInfo(Program + QStringLiteral("new.dat")).isDir());
+    EXPECT_TRUE(Dialog.isEnabled());
 }

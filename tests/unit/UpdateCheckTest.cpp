@@ -4,6 +4,7 @@
 #include "tests/support/UpdateSigning.h"
 #include "tests/unit/UpdateAnswers.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,14 @@ TEST(UpdateCheckTest, ChecksTheAnswer)
         {AnswerXml(1, {FileXml("a", "sub\\x", 1, Stamp)}), UpdFileNoDlFile},
         {AnswerXml(1, {FileXml("..", "x", 1, Stamp)}), UpdFileNoName},
         {AnswerXml(1, {FileXml("a", "x", 1, Stamp, "<path>..\\</path>")}), UpdFileNoName},
+        // Each file its own download name, and none the update folder holds for itself.
+        {AnswerXml(2, {Good, FileXml("b", "a.dl", 1, Stamp)}), UpdFileDlFileRepeated},
+        {AnswerXml(2, {Good, FileXml("b", "A.DL", 1, Stamp)}), UpdFileDlFileRepeated},
+        {AnswerXml(1, {FileXml("a", "updateapp", 1, Stamp)}), UpdFileDlFileReserved},
+        {AnswerXml(1, {FileXml("a", "updateinfo.dat", 1, Stamp)}), UpdFileDlFileReserved},
+        {AnswerXml(1, {FileXml("a", "UPDERR.DAT", 1, Stamp)}), UpdFileDlFileReserved},
+        {AnswerXml(1, {FileXml("a", "runapp.log", 1, Stamp)}), UpdFileDlFileReserved},
+        {AnswerXml(1, {FileXml("a", "b.dl.part", 1, Stamp)}), UpdFileDlFileReserved},
         {"<?xml version=\"1.0\"?><update><app>VxRelvo16</app><count>0</count>", UpdParseError},
         {AnswerXml(1, {Good}), 0},
         {AnswerXml(2, {Good, "<FILE>" + FileXml("b", "b", 1, Stamp).mid(6, -1).chopped(7) + "</FILE>"}), 0},
@@ -72,35 +81,43 @@ TEST(UpdateCheckTest, ChecksTheAnswer)
     EXPECT_FALSE(Answer.Files[0].Restart) << "only the text 1 asks for a restart";
 }
 
+// The signed version against the one the installed file carries; the answer's time, which no one
+// signed, never tips the balance, however late it claims to be.
 TEST(UpdateCheckTest, DecidesWhichFilesAreNewer)
 {
-    const QDateTime Local(QDate(2026, 1, 1), QTime(12, 0, 0, 500));
+    const QByteArray Signed = QCryptographicHash::hash("signed", QCryptographicHash::Sha256);
+    const QByteArray Other = QCryptographicHash::hash("other", QCryptographicHash::Sha256);
     const struct
     {
+        const char* What;
         const char* Version;
-        std::optional<TFileVersion> LocalVersion;
-        QDateTime Server;
-        QDateTime LocalTime;
+        TLocalFile Local;
         bool Newer;
+        bool Signed = true; // the entry has the manifest's digest; without the maker's key it has none
     } Cases[] = {
-        {"1.2.10.0", TFileVersion{1, 2, 9, 5}, Local.addDays(-1), Local, true},
-        {"1.2.9.5", TFileVersion{1, 2, 10, 0}, Local.addDays(-1), Local, false},
-        {"1.2.9.5", TFileVersion{1, 2, 10, 0}, Local.addSecs(1), Local, true},
-        {"", TFileVersion{9, 9, 9, 9}, Local.addSecs(1), Local, true},
-        {"", TFileVersion{0, 0, 0, 0}, QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0)), Local, false},
-        {"1.2", TFileVersion{1, 2, 0, 1}, Local.addDays(-1), Local, false},
-        {"1.2.x.1", TFileVersion{1, 2, 0, 0}, Local.addDays(-1), Local, true},
-        {"", TFileVersion{0, 0, 0, 0}, Local.addYears(-20), QDateTime(), true},
-        // A local file that states no version is judged by its time alone, not taken for version 0.
-        {"9.9.9.9", std::nullopt, Local.addDays(-1), Local, false},
-        {"9.9.9.9", std::nullopt, Local.addSecs(1), Local, true},
+        {"a greater version", "1.2.10.0", {true, TFileVersion{1, 2, 9, 5}, Other}, true},
+        {"a smaller version", "1.2.9.5", {true, TFileVersion{1, 2, 10, 0}, Other}, false},
+        {"0.0.0.1 over a library of a fresh install", "0.0.0.1", {true, TFileVersion{2, 0, 0, 8}, Other}, false},
+        {"the same version", "1.2", {true, TFileVersion{1, 2, 0, 0}, Other}, false},
+        {"a part that is no number counts as 0", "1.2.x.1", {true, TFileVersion{1, 2, 0, 0}, Other}, true},
+        {"a missing file", "0.0.0.1", {}, true},
+        {"a missing file without a version", "", {}, true},
+        {"a file that already holds the signed contents", "", {true, std::nullopt, Signed}, false},
+        {"a data file that differs from the signed one", "", {true, std::nullopt, Other}, true},
+        {"a data file with no manifest to compare it with", "", {true, std::nullopt, Other}, false, false},
+        // Where one side states no version nothing says which is newer, and the installed file stays.
+        {"a local file that carries no version", "9.9.9.9", {true, std::nullopt, Other}, false},
+        {"a signed entry without a version over a versioned file", "", {true, TFileVersion{1, 0, 0, 0}, Other}, false},
     };
     for (const auto& Case : Cases) {
-        TUpdateFileInfo File;
-        File.Version = QString::fromLatin1(Case.Version);
-        File.DateTime = Case.Server;
-        EXPECT_EQ(IsNewerFile(File, Case.LocalVersion, Case.LocalTime), Case.Newer)
-            << Case.Version << " " << qPrintable(Case.Server.toString());
+        for (const QDateTime& Claimed :
+             {QDateTime(QDate(2030, 1, 1), QTime(0, 0)), QDateTime(QDate(2000, 1, 1), QTime(0, 0))}) {
+            TUpdateFileInfo File;
+            File.Version = QString::fromLatin1(Case.Version);
+            File.Sha256 = Case.Signed ? Signed : QByteArray();
+            File.DateTime = Claimed;
+            EXPECT_EQ(IsNewerFile(File, Case.Local), Case.Newer) << Case.What << " " << qPrintable(Claimed.toString());
+        }
     }
 }
 
@@ -131,13 +148,14 @@ TEST(UpdateCheckTest, DownloadsNewerFilesAndHandsThemOver)
     TCheckFolders F;
     const QDateTime Old(QDate(2020, 1, 1), QTime(0, 0));
     WriteFile(F.Program + QStringLiteral("a.dat"), "old a", Old);
-    WriteFile(F.Program + QStringLiteral("c.dat"), "same c", QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    WriteFile(F.Program + QStringLiteral("c.dat"), "same c");
     TTestServer Server(TTestServer::TTransport::Https);
     Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {
         200, AnswerXml(3, {FileXml("a.dat", "a.dl", 5, Stamp, "<restart>1</restart>"),
-                           FileXml("b.dat", "b.dl", 5, Stamp), FileXml("c.dat", "c.dl", 5, Stamp)})};
+                           FileXml("b.dat", "b.dl", 5, Stamp), FileXml("c.dat", "c.dl", 6, Stamp)})};
     ServeSigned(Server.Answers, QStringLiteral("/dl/a.dl/"), "new a");
     ServeSigned(Server.Answers, QStringLiteral("/dl/b.dl/"), "new b");
+    ServeSigned(Server.Answers, QStringLiteral("/dl/c.dl/"), "same c");
     ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
     ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
@@ -256,6 +274,36 @@ TEST(UpdateCheckTest, TheUpdaterMovesTheFilesIntoTheProgramFolder)
     EXPECT_EQ(ReadFile(F.Update + QStringLiteral("runapp.log")), QByteArray("2\n"));
 }
 
+// An updater that could not put every file in place leaves them all as they were, and the program,
+// which waited for it, learns so from its exit status instead of taking the update for installed.
+TEST(UpdateCheckTest, AnUpdateTheUpdaterCouldNotPutInPlaceIsNotTakenForInstalled)
+{
+    const TTestUpdateTrust Trust;
+    const QByteArray UpdaterBytes = ReadFile(QStringLiteral(VX_BIN_DIR "/updateapp"));
+    ASSERT_FALSE(UpdaterBytes.isEmpty());
+    TCheckFolders F;
+    WriteFile(F.Program + QStringLiteral("a.dat"), "old a");
+    // A folder where the second file goes: its move fails after the first one's went through.
+    WriteFile(F.Program + QStringLiteral("b.dat/kept"), "kept");
+    TTestServer Server(TTestServer::TTransport::Https);
+    Server.Answers[TestCheckObject] = {
+        200, AnswerXml(2, {FileXml("a.dat", "a.dl", 5, Stamp), FileXml("b.dat", "b.dl", 5, Stamp)})};
+    Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, "new a"};
+    Server.Answers[QStringLiteral("/dl/b.dl/")] = {200, "new b"};
+    Server.Answers[QStringLiteral("/app/")] = {200, UpdaterBytes};
+    ServeManifest(Server.Answers);
+    TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
+    ASSERT_TRUE(Update.FetchUpdateInfo());
+    ASSERT_TRUE(Update.HasNewerFiles());
+    ASSERT_FALSE(Update.RestartNeeded);
+    ASSERT_TRUE(Update.DownloadUpdateFiles());
+    EXPECT_EQ(Update.RunUpdater(), 3);
+    EXPECT_EQ(ReadFile(F.Update + QStringLiteral("runapp.log")), QByteArray("3\n"));
+    EXPECT_EQ(ReadFile(F.Program + QStringLiteral("a.dat")), QByteArray("old a"));
+    EXPECT_EQ(ReadFile(F.Program + QStringLiteral("b.dat/kept")), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(F.Settings + InstalledManifestFileName)) << "the floor stays where it was";
+}
+
 // Blanks around a name, a folder or a download name: the program compares, downloads and hands over
 // the names the updater then reads, so that the file compared is the file replaced.
 TEST(UpdateCheckTest, TheUpdaterReplacesTheFileTheProgramCompared)
@@ -319,8 +367,9 @@ TEST(UpdateCheckTest, TheUpdaterRestartsTheProgramAfterAnUpdateThatNeedsIt)
     EXPECT_EQ(ReadFile(F.Program + QStringLiteral("lib.so")), QByteArray("new l"));
 }
 
-// Each file states its own version: the programs and the libraries beside them are compared by it, a
-// file without one by its time. The version is the signed manifest's: the answer may claim any.
+// Each file states its own version: the programs and the libraries beside them are compared by it, and
+// a local file without one (readme.txt) is not replaced by a versioned entry. The version is the signed
+// manifest's: the answer may claim any.
 TEST(UpdateCheckTest, ComparesEachFileByItsOwnVersion)
 {
     const TTestUpdateTrust Trust;
@@ -371,6 +420,8 @@ TEST(UpdateCheckTest, AnInstalledUpdateIsNotOfferedAgain)
     ServeManifest(Server.Answers);
     {
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
+        // The old build states the version before the signed one.
+        Update.FileVersionOf = [](const QString&) { return std::optional<TFileVersion>(TFileVersion{2, 0, 0, 7}); };
         ASSERT_TRUE(Update.FetchUpdateInfo());
         ASSERT_TRUE(Update.HasNewerFiles());
         ASSERT_TRUE(Update.DownloadUpdateFiles());
@@ -437,7 +488,6 @@ TEST(UpdateCheckTest, TheTotalAndTheRoomAreCheckedBeforeAnythingIsWritten)
 {
     const TTestUpdateTrust Trust;
     constexpr qint64 MiB = 1024 * 1024;
-    const QDateTime Newer(QDate(2027, 1, 1), QTime(0, 0));
     const struct
     {
         const char* What;
@@ -470,13 +520,15 @@ TEST(UpdateCheckTest, TheTotalAndTheRoomAreCheckedBeforeAnythingIsWritten)
     for (const auto& Case : Cases) {
         TCheckFolders F;
         // Beside the files offered, one as large as the limit that is already up to date.
-        WriteFile(F.Program + QStringLiteral("current.dat"), "current", Newer);
+        WriteFile(F.Program + QStringLiteral("current.dat"), "current");
         QList<QByteArray> Files{FileXml("current.dat", "current.dl", MaxUpdateTotalBytes, Stamp)};
         for (qsizetype I = 0; I < Case.Sizes.size(); ++I)
             Files << FileXml(QStringLiteral("f%1.dat").arg(I), QStringLiteral("f%1.dl").arg(I), Case.Sizes[I], Stamp);
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[QStringLiteral("/check/vxrelvo16/")] = {200, AnswerXml(Files.size(), Files)};
-        ServeManifest(Server.Answers);
+        TUpdateManifest Manifest = TestManifestFor(Server.Answers);
+        Manifest.Files[0].Sha256 = QCryptographicHash::hash("current", QCryptographicHash::Sha256);
+        ServeManifest(Server.Answers, Manifest);
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         if (!Case.KeyBuiltIn)
             Update.Trust.PublicKey.clear();

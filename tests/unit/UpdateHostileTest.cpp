@@ -9,6 +9,7 @@
 #include "tests/support/UpdateSigning.h"
 #include "tests/unit/UpdateAnswers.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -217,11 +218,12 @@ TEST(UpdateHostileTest, BlanksAroundANameStillNameTheFileTheUpdaterReplaces)
 {
     const TTestUpdateTrust Trust;
     TCheckFolders F;
-    // The local file is newer than the server's: nothing is to be offered.
-    WriteFile(F.Program + QStringLiteral("sub/a.dat"), "a", QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    // The local file already holds the signed contents: nothing is to be offered.
+    WriteFile(F.Program + QStringLiteral("sub/a.dat"), "a");
     TTestServer Server(TTestServer::TTransport::Https);
-    Server.Answers[CheckPath] = {200, AnswerXml(1, {FileXml(QStringLiteral("a.dat "), QStringLiteral(" a.dl "), 5,
+    Server.Answers[CheckPath] = {200, AnswerXml(1, {FileXml(QStringLiteral("a.dat "), QStringLiteral(" a.dl "), 1,
                                                             Stamp, QStringLiteral("<path> sub/\t</path>"))})};
+    Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, "a"};
     ServeManifest(Server.Answers);
     TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
     ASSERT_TRUE(Update.FetchUpdateInfo());
@@ -274,5 +276,65 @@ TEST(UpdateHostileTest, TheUpdaterRefusesARepeatedSectionOrKey)
         EXPECT_TRUE(QFileInfo::exists(F.Update + QStringLiteral("a.dl"))) << Case.What << ": nothing is moved";
         EXPECT_FALSE(QFileInfo::exists(Elsewhere)) << Case.What;
         EXPECT_FALSE(QFileInfo::exists(F.Program + QStringLiteral("a.dat"))) << Case.What;
+    }
+}
+
+// The updater puts every file in place or none: each download is checked against the manifest's digest
+// right before it moves, two files under one download name are refused, and a move that fails puts
+// back what had already moved. The program learns it from the exit status.
+TEST(UpdateHostileTest, TheUpdaterMovesEveryFileOrNone)
+{
+    const auto Digest = [](const QByteArray& Bytes) {
+        return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+    };
+    const auto Section = [](int Number, const char* Name, const char* DLFile, const QByteArray& Sha256) {
+        return "[FILE" + QByteArray::number(Number) + "]\nName=" + Name +
+               "\nSize=5\nDateTime=2026/03/04 5:06:07\nDLFile=" + DLFile + "\nPath=\n" +
+               (Sha256.isEmpty() ? QByteArray() : "Sha256=" + Sha256 + "\n");
+    };
+    const struct
+    {
+        const char* What;
+        QByteArray Second; // the second file's section
+        bool BlockSecond;  // a folder stands where the second file goes
+        bool Installed;
+    } Cases[] = {
+        {"both files the manifest's", Section(2, "b.dat", "b.dl", Digest("new b")), false, true},
+        {"the second download changed after the check", Section(2, "b.dat", "b.dl", Digest("new B")), false, false},
+        {"no digest for the second file", Section(2, "b.dat", "b.dl", {}), false, false},
+        {"the second file under the first one's download name", Section(2, "b.dat", "a.dl", Digest("new a")), false,
+         false},
+        {"the second file cannot take its place", Section(2, "b.dat", "b.dl", Digest("new b")), true, false},
+    };
+    for (const auto& Case : Cases) {
+        TCheckFolders F;
+        WriteFile(F.Program + QStringLiteral("a.dat"), "old a");
+        if (Case.BlockSecond)
+            WriteFile(F.Program + QStringLiteral("b.dat/kept"), "kept");
+        const QString Updater = F.Update + UpdaterFileName;
+        ASSERT_TRUE(QDir().mkpath(F.Update));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VX_BIN_DIR "/updateapp"), Updater)) << Case.What;
+        WriteFile(F.Update + QStringLiteral("updateinfo.dat"),
+                  "[APP]\nExe=VxRelvo16\nRun=0\nFolder=" + F.Program.toUtf8() + "\n" +
+                      Section(1, "a.dat", "a.dl", Digest("new a")) + Case.Second);
+        WriteFile(F.Update + QStringLiteral("a.dl"), "new a");
+        WriteFile(F.Update + QStringLiteral("b.dl"), "new b");
+        QProcess Process;
+        Process.setWorkingDirectory(F.Update);
+        Process.start(Updater, {QStringLiteral("-auto")});
+        ASSERT_TRUE(Process.waitForFinished(10000)) << Case.What;
+        EXPECT_EQ(Process.exitCode() == 0, Case.Installed) << Case.What;
+        EXPECT_EQ(ReadFile(F.Program + QStringLiteral("a.dat")), Case.Installed ? "new a" : "old a") << Case.What;
+        if (Case.BlockSecond) {
+            EXPECT_EQ(ReadFile(F.Program + QStringLiteral("b.dat/kept")), "kept") << Case.What;
+        } else {
+            EXPECT_EQ(ReadFile(F.Program + QStringLiteral("b.dat")), Case.Installed ? "new b" : "") << Case.What;
+        }
+        const QStringList Left = QDir(F.Program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(Left, (QStringList{QStringLiteral("a.dat"), QStringLiteral("b.dat")})
+                            .mid(0, Case.Installed || Case.BlockSecond ? 2 : 1))
+            << Case.What << ": no staged or kept copy is left";
+        EXPECT_EQ(ReadFile(F.Update + QStringLiteral("updateinfo.dat")).contains("Done=1"), Case.Installed)
+            << Case.What;
     }
 }
