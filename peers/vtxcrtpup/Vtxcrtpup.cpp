@@ -3,6 +3,7 @@
 // encrypted container of the text (SfxContainer.h) and its trailer.
 
 #include "SfxContainer.h"
+#include "platform/sys/FileVersionNote.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -157,3 +158,6 @@ VTX_EXPORT int VtxCreateSFX_TC(void* /*Settings*/, void* /*FileName*/, void* /*W
 {
     return RcNotSupported;
 }
+
+// The update check offers a newer library only against the version the file states.
+VX_FILE_VERSION(1, 0, 0, 0);
