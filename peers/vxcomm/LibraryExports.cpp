@@ -12,9 +12,7 @@
 #include <memory>
 #include <mutex>
 
-namespace {
-
-const TKindEntry* FindKind(std::int32_t Kind)
+const TKindEntry* FindLibraryKind(std::int32_t Kind)
 {
     for (std::int32_t I = 0; I < LibraryKindCount; ++I) {
         if (LibraryKinds[I].Kind == Kind)
@@ -22,6 +20,8 @@ const TKindEntry* FindKind(std::int32_t Kind)
     }
     return nullptr;
 }
+
+namespace {
 
 // The program opens, dials and closes from its UI thread; the lock only keeps a stray second caller
 // from tearing the line down under the first.
@@ -34,7 +34,7 @@ std::int32_t OpenAs(TWindowHandle* Window, std::int32_t Port, std::int32_t Kind)
     std::lock_guard Guard(LineLock);
     if (OpenLine != nullptr)
         return ResultPortBusy;
-    const TKindEntry* Entry = FindKind(Kind);
+    const TKindEntry* Entry = FindLibraryKind(Kind);
     if (Entry == nullptr || Window == nullptr || Window->Send == nullptr)
         return ResultLineFault;
     std::unique_ptr<TLine> Line = Entry->MakeLine();
@@ -114,7 +114,7 @@ VXCOMM_EXPORT std::int32_t VxCommDial(std::int32_t LineNumber, const char* Numbe
 
 VXCOMM_EXPORT std::int32_t GetHistory(std::int32_t Kind, std::int32_t* Count, TDeviceHistoryEntry* Buffer)
 {
-    const TKindEntry* Entry = FindKind(Kind);
+    const TKindEntry* Entry = FindLibraryKind(Kind);
     if (Entry == nullptr || Count == nullptr)
         return 1;
     std::lock_guard Guard(LineLock);

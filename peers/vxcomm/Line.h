@@ -62,3 +62,6 @@ struct TKindEntry
 extern const TKindEntry LibraryKinds[];
 extern const std::int32_t LibraryKindCount;
 extern const std::int32_t LibraryVersion;
+
+// The library's row of Kind; null for a kind it does not list.
+[[nodiscard]] const TKindEntry* FindLibraryKind(std::int32_t Kind);

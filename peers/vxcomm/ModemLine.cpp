@@ -7,6 +7,7 @@
 
 #include "LibrarySettings.h"
 #include "ModemReports.h"
+#include "WakePipe.h"
 
 #include <algorithm>
 #include <atomic>
@@ -253,7 +254,7 @@ private:
     // Set at the open, read by the thread.
     std::mutex FOpenLock;
     std::thread FThread;
-    int FWake[2] = {-1, -1};
+    TWakePipe FWake;
     std::atomic<bool> FStopping = false;
     std::string FDevice;
     bool FById = false;
@@ -300,7 +301,7 @@ std::int32_t TModemLine::Open(const TLineRequest& Request)
     // Held by another program: the program offers the settings at once, so that another port can be chosen.
     if (Opened.Failure == TFailure::Busy)
         return ResultPortBusy;
-    if (pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!FWake.Open()) {
         if (Opened.Fd >= 0)
             close(Opened.Fd);
         return ResultLineFault;
@@ -325,12 +326,9 @@ void TModemLine::Close()
     if (!FThread.joinable())
         return;
     FStopping = true;
-    const char Byte = 0;
-    [[maybe_unused]] const auto Written = write(FWake[1], &Byte, 1);
+    FWake.Wake();
     FThread.join();
-    close(FWake[0]);
-    close(FWake[1]);
-    FWake[0] = FWake[1] = -1;
+    FWake.Close();
     std::lock_guard DialGuard(FDialLock);
     FDials.clear();
 }
@@ -339,14 +337,13 @@ void TModemLine::Dial(std::int32_t /*Line*/, const std::string& Number)
 {
     std::string Digits;
     std::copy_if(Number.begin(), Number.end(), std::back_inserter(Digits), [](char C) { return C >= '0' && C <= '9'; });
-    if (Digits.empty() || FWake[1] < 0)
+    if (Digits.empty() || !FWake.IsOpen())
         return;
     {
         std::lock_guard Guard(FDialLock);
         FDials.push_back(Digits);
     }
-    const char Byte = 1;
-    [[maybe_unused]] const auto Written = write(FWake[1], &Byte, 1);
+    FWake.Wake();
 }
 
 void TModemLine::Adopt(const TOpened& Opened, const std::string& Path)
@@ -369,14 +366,12 @@ void TModemLine::Run()
         int Timeout = NodeCheckMs;
         if (FDeadline)
             Timeout = static_cast<int>(std::clamp<std::int64_t>(*FDeadline - NowMs(), 0, NodeCheckMs));
-        pollfd Waits[2] = {{FWake[0], POLLIN, 0}, {FFd, POLLIN, 0}};
+        pollfd Waits[2] = {{FWake.ReadEnd(), POLLIN, 0}, {FFd, POLLIN, 0}};
         const int Ready = poll(Waits, FFd >= 0 ? 2 : 1, Timeout);
         if (Ready < 0 && errno != EINTR)
             break;
         if (Ready > 0 && Waits[0].revents != 0) {
-            char Drain[64];
-            while (read(FWake[0], Drain, sizeof(Drain)) > 0) {
-            }
+            FWake.Drain();
             if (FStopping)
                 break;
             TryDial();

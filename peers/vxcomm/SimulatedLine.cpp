@@ -5,6 +5,7 @@
 
 #include "ControlServe.h"
 #include "ControlSocket.h"
+#include "WakePipe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,15 +28,6 @@ vxcomm::TControlState& AdapterMemory()
 {
     static vxcomm::TControlState State;
     return State;
-}
-
-const TKindEntry* FindKind(std::int32_t Kind)
-{
-    for (std::int32_t I = 0; I < LibraryKindCount; ++I) {
-        if (LibraryKinds[I].Kind == Kind)
-            return &LibraryKinds[I];
-    }
-    return nullptr;
 }
 
 bool MakeFolder(const std::string& Folder)
@@ -75,14 +67,14 @@ struct TSimulatedLine::TState
     std::mutex OpenLock;
     std::thread Reader;
     int Listen = -1;
-    int Wake[2] = {-1, -1};
+    TWakePipe Wake;
     std::string SocketPath;
     vxcomm::TLineHost Host;
 
     void ReadLine()
     {
         for (;;) {
-            pollfd Waits[2] = {{Listen, POLLIN, 0}, {Wake[0], POLLIN, 0}};
+            pollfd Waits[2] = {{Listen, POLLIN, 0}, {Wake.ReadEnd(), POLLIN, 0}};
             if (poll(Waits, 2, -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -121,7 +113,7 @@ std::int32_t TSimulatedLine::Open(const TLineRequest& Request)
     std::lock_guard Guard(F->OpenLock);
     if (F->Reader.joinable())
         return ResultPortBusy;
-    if (Request.Window == nullptr || Request.Window->Send == nullptr || FindKind(Request.Kind) == nullptr)
+    if (Request.Window == nullptr || Request.Window->Send == nullptr || FindLibraryKind(Request.Kind) == nullptr)
         return ResultLineFault;
     const std::string Folder = vxcomm::SettingsFolder();
     if (!MakeFolder(Folder))
@@ -140,7 +132,7 @@ std::int32_t TSimulatedLine::Open(const TLineRequest& Request)
         return ResultLineFault;
     // The socket is the owner's alone before anybody can connect: a connection waits for listen().
     if (bind(F->Listen, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
-        chmod(F->SocketPath.c_str(), 0600) != 0 || listen(F->Listen, 8) != 0 || pipe2(F->Wake, O_CLOEXEC) != 0) {
+        chmod(F->SocketPath.c_str(), 0600) != 0 || listen(F->Listen, 8) != 0 || !F->Wake.Open()) {
         close(F->Listen);
         F->Listen = -1;
         unlink(F->SocketPath.c_str());
@@ -156,11 +148,9 @@ void TSimulatedLine::Close()
     std::lock_guard Guard(F->OpenLock);
     if (!F->Reader.joinable())
         return;
-    const char Byte = 1;
-    [[maybe_unused]] const auto Written = write(F->Wake[1], &Byte, 1);
+    F->Wake.Wake();
     F->Reader.join();
-    close(F->Wake[0]);
-    close(F->Wake[1]);
+    F->Wake.Close();
     close(F->Listen);
     F->Listen = -1;
     unlink(F->SocketPath.c_str());
@@ -175,7 +165,7 @@ void TSimulatedLine::Dial(std::int32_t Line, const std::string& Number)
 
 std::int32_t TSimulatedLine::CopyHistory(std::int32_t Kind, std::int32_t* Count, TDeviceHistoryEntry* Buffer)
 {
-    const TKindEntry* Info = FindKind(Kind);
+    const TKindEntry* Info = FindLibraryKind(Kind);
     if (Info == nullptr || Count == nullptr)
         return 1;
     if (Info->HistoryCount == 0) {

@@ -10,6 +10,7 @@
 
 #include "LibrarySettings.h"
 #include "SipCaller.h"
+#include "WakePipe.h"
 
 #include <arpa/inet.h>
 #include <cctype>
@@ -219,7 +220,7 @@ private:
     TSipSettings FSettings;
     std::mutex FOpenLock;
     std::thread FThread;
-    int FWake[2] = {-1, -1};
+    TWakePipe FWake;
 
     su_root_t* FRoot = nullptr;
     nua_t* FNua = nullptr;
@@ -274,7 +275,7 @@ std::int32_t TSipLine::Open(const TLineRequest& Request)
         FHost.Fault(NoSettingsText);
         return ResultOpen;
     }
-    if (pipe2(FWake, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!FWake.Open())
         return ResultLineFault;
     FThread = std::thread([this] { Run(); });
     return ResultOpen;
@@ -285,12 +286,9 @@ void TSipLine::Close()
     std::lock_guard Guard(FOpenLock);
     if (!FThread.joinable())
         return;
-    const char Byte = 1;
-    [[maybe_unused]] const auto Written = write(FWake[1], &Byte, 1);
+    FWake.Wake();
     FThread.join();
-    close(FWake[0]);
-    close(FWake[1]);
-    FWake[0] = FWake[1] = -1;
+    FWake.Close();
 }
 
 // sofia-sip writes its diagnostics to the host's standard error: a note for every request the
@@ -323,7 +321,7 @@ void TSipLine::Run()
     // Everything in this thread: the user agent's stack runs in the same root as its events.
     su_root_threading(FRoot, 0);
     su_wait_t Wake[1];
-    su_wait_create(Wake, FWake[0], SU_WAIT_IN);
+    su_wait_create(Wake, FWake.ReadEnd(), SU_WAIT_IN);
     const int WakeIndex = su_root_register(FRoot, Wake, &TSipLine::WakeFired, nullptr, 0);
     FRenewTimer = su_timer_create(su_root_task(FRoot), RenewEvery);
     FCloseTimer = su_timer_create(su_root_task(FRoot), UnregisterWait);
@@ -532,9 +530,7 @@ void TSipLine::Shutdown()
 
 void TSipLine::BeginClose()
 {
-    char Drain[16];
-    while (read(FWake[0], Drain, sizeof(Drain)) > 0) {
-    }
+    FWake.Drain();
     if (FClosing)
         return;
     FClosing = true;
