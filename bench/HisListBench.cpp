@@ -1,7 +1,8 @@
 // The call-history list over a full history of 100,000 rows: opening it on the newest page,
 // stepping page by page to the oldest one, and jumping straight to the last page; each with all
 // days shown and with one weekday button down (the state the list opens in); and each kind of
-// search (its count and first page, the next page, the last page).
+// search (its count and first page, the next page, the last page, a page in the middle); deleting
+// what the list shows.
 #include "bench/HistoryBenchTable.h"
 #include "calls/HisPager.h"
 #include "platform/db/Table.h"
@@ -149,8 +150,48 @@ void BM_SearchLastPage(benchmark::State& State)
     JumpToLast(State, Pager);
 }
 
+// A page in the middle of what a search for a number's beginning shows, chosen by number: a
+// beginning that every call has (Arg 0), one that one call in seven has (Arg 1).
+void BM_SearchMiddlePage(benchmark::State& State)
+{
+    THistoryPager Pager = MakePager(true);
+    Pager.Condition.HasConditions = true;
+    Pager.Condition.Tel = State.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("03103");
+    Pager.Load(Table(), THistoryPager::Reload, 1);
+    const int Middle = Pager.PageCount() / 2;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Middle));
+    State.counters["page"] = Pager.CurrentPage;
+}
+
+// Deleting what the list shows, on a history of its own written again before each round: one
+// weekday button down and no search (Arg 0), all days and a number's beginning that one call in
+// seven has (Arg 1), or that every call has (Arg 2).
+void BM_DeleteShown(benchmark::State& State)
+{
+    int Deleted = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        {
+            THistoryBenchData Bench(RowCount, false);
+            THistoryPager Pager = MakePager(State.range(0) != 0);
+            if (State.range(0) != 0) {
+                Pager.Condition.HasConditions = true;
+                Pager.Condition.Tel = State.range(0) == 1 ? QStringLiteral("03103") : QStringLiteral("0");
+            }
+            State.ResumeTiming();
+            Deleted = Pager.DeleteMatching(Bench.Data->Table());
+            State.PauseTiming();
+        }
+        State.ResumeTiming();
+    }
+    State.counters["rows"] = Deleted;
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchMiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteShown)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchLastPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,14 @@
 // The directory list over a directory of 100,000 entries: the first page in each of the six
 // orders, a page step, a reload under a name condition that one entry in a hundred meets, each kind
-// of search (its count and first page, the next page, the last page), and deleting every entry.
+// of search (its count and first page, the next page, the last page, a page in the middle), and
+// deleting what a search shows and every entry.
 #include "bench/MeiboBenchData.h"
 #include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -102,8 +104,22 @@ void BM_SearchLastPage(benchmark::State& State)
     State.counters["page"] = Pager.CurrentPage;
 }
 
-// On a directory of its own, filled again before each round.
-void BM_DeleteMatchingAll(benchmark::State& State)
+// A page in the middle of what a search shows, chosen by number, in the reading order: a number's
+// beginning that every entry has (Arg 0), one that one entry in six has (Arg 1).
+void BM_SearchMiddlePage(benchmark::State& State)
+{
+    TMeiboPager Pager = MakeMeiboPager(5);
+    Pager.Condition.HasConditions = true;
+    Pager.Condition.Tel = State.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("06");
+    Pager.Load(Table(), TMeiboPager::Reload, 1);
+    const int Middle = Pager.PageCount() / 2;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Pager.Load(Table(), TMeiboPager::Reload, Middle));
+    State.counters["page"] = Pager.CurrentPage;
+}
+
+// Deleting what Pager shows, on a directory of its own filled again before each round.
+void DeleteRounds(benchmark::State& State, const std::function<TMeiboPager()>& MakePager)
 {
     QTemporaryDir Dir;
     int Deleted = 0;
@@ -112,7 +128,7 @@ void BM_DeleteMatchingAll(benchmark::State& State)
         {
             TMeiboFixtureData Data(Dir.path());
             AppendMeiboRows(Data.Table(), RowCount, SpreadMeiboRow);
-            TMeiboPager Pager = MakeMeiboPager(static_cast<int>(State.range(0)));
+            TMeiboPager Pager = MakePager();
             State.ResumeTiming();
             Deleted = Pager.DeleteMatching(Data.Table());
             State.PauseTiming();
@@ -120,6 +136,23 @@ void BM_DeleteMatchingAll(benchmark::State& State)
         State.ResumeTiming();
     }
     State.counters["rows"] = Deleted;
+}
+
+// Deleting what a search for a number's beginning shows, one entry in six (Arg 0) or every entry
+// (Arg 1).
+void BM_DeleteSearched(benchmark::State& State)
+{
+    DeleteRounds(State, [&State] {
+        TMeiboPager Pager = MakeMeiboPager(5);
+        Pager.Condition.HasConditions = true;
+        Pager.Condition.Tel = State.range(0) == 0 ? QStringLiteral("06") : QStringLiteral("0");
+        return Pager;
+    });
+}
+
+void BM_DeleteMatchingAll(benchmark::State& State)
+{
+    DeleteRounds(State, [&State] { return MakeMeiboPager(static_cast<int>(State.range(0))); });
 }
 
 } // namespace
@@ -130,6 +163,8 @@ BENCHMARK(BM_ReloadWithNameCondition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchLastPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSearched)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeleteMatchingAll)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

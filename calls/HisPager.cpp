@@ -235,9 +235,7 @@ THistoryLoadResult THistoryPager::Load(TTable& Table, int Mode, int Page)
 
 int THistoryPager::DeleteMatching(TTable& Table) const
 {
-    THistoryFilterUse Filter(Table, Condition, Weekdays);
-    Table.SetIndexName(DateIndex);
-    return DeleteMatchingRows(Table, false, [this](TTable& Row) { return RowMatches(Row); });
+    return static_cast<int>(DeletePassingRows(Table, HistoryQueryConditions(Condition, Weekdays)));
 }
 
 QList<int> DeleteHistoryRows(TTable& Table, const QList<int>& RecNos)

@@ -35,8 +35,7 @@ public:
     // Whether the table's current row passes the conditions and the weekday buttons.
     [[nodiscard]] bool RowMatches(TTable& Table) const;
 
-    // Deletes every row that passes, newest first; a row that refuses is stepped over. One
-    // transaction. Answers the number deleted.
+    // Deletes every row that passes, all or none, in one transaction. Answers the number deleted.
     int DeleteMatching(TTable& Table) const;
 
     // The cells of the table's current row, Number in the first.

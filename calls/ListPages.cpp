@@ -3,17 +3,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableQuery.h"
 
-#include <QSet>
 #include <algorithm>
-
-namespace {
-
-int RecNoOf(TTable& Table)
-{
-    return Table.FieldByName(QStringLiteral("RecNo")).AsInteger();
-}
-
-} // namespace
 
 QString TListLine::Text() const
 {
@@ -75,7 +65,7 @@ void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
     const qint64 Wanted = static_cast<qint64>(Query.Skip) + Query.Limit;
     bool Walk = Query.Where.isEmpty() || (Scans && Passing >= Wanted);
     if (!Walk && ByNumber)
-        Walk = Passing > std::max<qint64>(SortedAtMost, 16 * Wanted);
+        Walk = Passing > SortedAtMost;
     else if (!Walk)
         Walk = Passing >= 16 * Wanted || static_cast<qint64>(Passing) * Passing >= Wanted * CountRows(Table, {});
     (Walk ? Query.WalkOrder : Query.SortPassing) = true;
@@ -168,35 +158,6 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
     FirstRecNo = Lines.first().RecNo;
     LastRecNo = Lines.last().RecNo;
     return TListLoadResult::Loaded;
-}
-
-int DeleteMatchingRows(TTable& Table, bool Forward, const std::function<bool(TTable&)>& Matches)
-{
-    TTableTransaction Transaction(Table);
-    const int Step = Forward ? 1 : -1;
-    Forward ? Table.First() : Table.Last();
-    int Deleted = 0;
-    QSet<int> Refused;
-    while (!Table.IsEmpty()) {
-        const int RecNo = RecNoOf(Table);
-        // After a deletion the cursor may come to rest on a row it has passed already.
-        if (Refused.contains(RecNo) || !Matches(Table)) {
-            if (Table.MoveBy(Step) == 0)
-                break;
-            continue;
-        }
-        try {
-            Table.Delete();
-            ++Deleted;
-        } catch (const EDatabaseError&) {
-            Table.Cancel();
-            Refused.insert(RecNo);
-            if (Table.MoveBy(Step) == 0)
-                break;
-        }
-    }
-    Transaction.Commit();
-    return Deleted;
 }
 
 QList<int> DeleteRowsByRecNo(TTable& Table, const QList<int>& RecNos)

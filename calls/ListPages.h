@@ -78,11 +78,6 @@ protected:
     void FitPageToRows();
 };
 
-// Deletes every row that Matches, walking the current index forwards from the first row
-// (Forward) or backwards from the last; a row that refuses is stepped over. One transaction.
-// Answers the number deleted.
-int DeleteMatchingRows(TTable& Table, bool Forward, const std::function<bool(TTable&)>& Matches);
-
 // Deletes the rows whose RecNo is listed and still exists; one transaction. Answers the RecNos
 // actually deleted.
 QList<int> DeleteRowsByRecNo(TTable& Table, const QList<int>& RecNos);

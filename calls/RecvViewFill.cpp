@@ -55,14 +55,14 @@ void TReceiveView::ShowCall(const TCallerRecord& Record)
         return DigitsOnly(R.SchTel[Slot]).isEmpty() ? QString() : TrimBlanks(R.Tel[Slot]);
     };
     if (!FernbookMode()) {
-        edtTel1->setText(NumberOf(0));
-        edtTel2->setText(NumberOf(1));
+        ShowInEdit(edtTel1, NumberOf(0));
+        ShowInEdit(edtTel2, NumberOf(1));
         setWindowTitle(CaptionView);
     } else {
         const int K = R.TelIndex & 3;
         cbxFbTel->clear();
         if (!NumberOf(K).isEmpty()) {
-            edtFbTel->setText(NumberOf(K));
+            ShowInEdit(edtFbTel, NumberOf(K));
             for (int Slot = 0; Slot < TCallerRecord::SlotCount; ++Slot)
                 if (Slot != K && !NumberOf(Slot).isEmpty())
                     cbxFbTel->addItem(NumberOf(Slot));
@@ -186,8 +186,8 @@ TRecvViewInput TReceiveView::GatherInput() const
 
 void TReceiveView::ApplyInput(const TRecvViewInput& Input)
 {
-    edtTel1->setText(Input.Tel1);
-    edtTel2->setText(Input.Tel2);
+    ShowInEdit(edtTel1, Input.Tel1);
+    ShowInEdit(edtTel2, Input.Tel2);
 }
 
 void TReceiveView::ReloadRankList()
@@ -200,8 +200,7 @@ void TReceiveView::ReloadSelectItemList(int N)
     QComboBox* Combo = N == 0 ? cbxSelectItem1 : N == 1 ? cbxSelectItem2 : cbxSelectItem3;
     const QString Saved = Combo->currentText();
     Combo->clear();
-    if (THistoryData* List = FTables.Data ? FTables.Data->SelItem(std::clamp(N, 0, 2)) : nullptr;
-        List && List->Items())
+    if (THistoryData* List = FTables.Data ? FTables.Data->SelItem(std::clamp(N, 0, 2)) : nullptr; List && List->Items())
         for (const THistoryStruct& Item : *List->Items())
             Combo->addItem(Item.Text);
     Combo->setCurrentIndex(-1);

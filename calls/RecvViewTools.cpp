@@ -1,6 +1,7 @@
 #include "calls/RecvView.h"
 #include "calls/RecvViewText.h"
 #include "main/common/CallerFields.h"
+#include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
 #include "main/common/ShellOpen.h"
 #include "main/controls/NMDEdit.h"
@@ -56,15 +57,15 @@ void TReceiveView::TakeDicCaller(const TCallerRecord& R)
 {
     const auto NumberOf = [&R](int Slot) { return TrimBlanks(R.Tel[std::clamp(Slot, 0, 3)]); };
     if (!FernbookMode()) {
-        edtTel1->setText(NumberOf(0));
-        edtTel2->setText(NumberOf(1));
+        ShowInEdit(edtTel1, NumberOf(0));
+        ShowInEdit(edtTel2, NumberOf(1));
     } else {
         FSave.SetTelIndex(R.TelIndex);
         const int K = R.TelIndex & 3;
         // Only a number in the slot that rang replaces the other numbers.
         if (!DigitsOnly(R.SchTel[K]).isEmpty() && !NumberOf(K).isEmpty()) {
             cbxFbTel->clear();
-            edtFbTel->setText(NumberOf(K));
+            ShowInEdit(edtFbTel, NumberOf(K));
             for (int Slot = 0; Slot < TCallerRecord::SlotCount; ++Slot)
                 if (Slot != K && !NumberOf(Slot).isEmpty() && !DigitsOnly(R.SchTel[Slot]).isEmpty())
                     cbxFbTel->addItem(NumberOf(Slot));
@@ -91,28 +92,28 @@ void TReceiveView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
 {
     if (Kind == 0) {
         if (!FernbookMode())
-            (Tag == 0 ? edtTel1 : edtTel2)->setText(D.Tel);
+            ShowInEdit(Tag == 0 ? edtTel1 : edtTel2, D.Tel);
         else if (Tag == 4)
-            edtFbTel->setText(D.Tel);
+            ShowInEdit(edtFbTel, D.Tel);
     }
-    edtPos->setText(D.Pos);
+    ShowInEdit(edtPos, D.Pos);
     const QString Current = edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text();
     // An address that already goes on from the one found keeps its finer parts.
     if (!AddressStartsWith(Current, D.Tdfkn + D.Adrs1 + D.Adrs2)) {
-        edtTdfkn->setText(D.Tdfkn);
-        edtAdrs1->setText(D.Adrs1);
-        edtAdrs2->setText(D.Adrs2);
+        ShowInEdit(edtTdfkn, D.Tdfkn);
+        ShowInEdit(edtAdrs1, D.Adrs1);
+        ShowInEdit(edtAdrs2, D.Adrs2);
     }
     lblJisCode->setText(D.JisCode);
     lblKajoCode->setText(D.KajoCode);
     if (!D.NameKanji.isEmpty()) {
         if (D.Personal) {
-            nmedtNameKanji->setText(D.NameKanji);
-            nmedtNameKana->setText(D.NameKana);
+            ShowInEdit(nmedtNameKanji, D.NameKanji);
+            ShowInEdit(nmedtNameKana, D.NameKana);
             cbxPrivCorp->setCurrentIndex(0);
         } else {
-            edtCorpKana->setText(D.NameKana);
-            edtCorpKanji->setText(D.NameKanji);
+            ShowInEdit(edtCorpKana, D.NameKana);
+            ShowInEdit(edtCorpKanji, D.NameKanji);
             cbxPrivCorp->setCurrentIndex(1);
         }
     }
@@ -125,7 +126,8 @@ void TReceiveView::bbtnAddExtFileClick()
     QString Path;
     {
         TNestedGuard Guard(*this, true);
-        Path = PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(FTables.SettingsFolder)});
+        Path = PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"),
+                                     GetMyDocumentsFolder(FTables.SettingsFolder)});
     }
     if (!Path.isEmpty()) {
         AppendAttachedFile(lvExtFile, Path);

@@ -80,9 +80,7 @@ TListLoadResult TMeiboPager::Load(TTable& Table, int Mode, int Page)
 
 int TMeiboPager::DeleteMatching(TTable& Table) const
 {
-    Table.SetIndexName(IndexOf(SortIndex));
-    TMeiboFilterUse Filter(Table, Condition);
-    return DeleteMatchingRows(Table, true, [this](TTable& Row) { return RowMatches(Row); });
+    return static_cast<int>(DeletePassingRows(Table, MeiboQueryConditions(Condition)));
 }
 
 void MeiboRowToRecord(TTable& Table, TCallerRecord& Record)

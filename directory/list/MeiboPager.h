@@ -24,8 +24,7 @@ public:
     // Whether the table's current row passes the conditions.
     [[nodiscard]] bool RowMatches(TTable& Table) const;
 
-    // Deletes every row that passes, in the order shown; a row that refuses is stepped over. One
-    // transaction. Answers the number deleted.
+    // Deletes every row that passes, all or none, in one transaction. Answers the number deleted.
     int DeleteMatching(TTable& Table) const;
 
     // The six cells of the table's current row, Number in the first.

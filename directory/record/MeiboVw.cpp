@@ -475,8 +475,8 @@ void TMeiboView::btnAddUpdClick()
         CaretToEnd(edtTel1);
         return;
     case TMeiboSaveResult::Stay:
-        edtTel1->setText(Input.Tel1);
-        edtTel2->setText(Input.Tel2);
+        ShowInEdit(edtTel1, Input.Tel1);
+        ShowInEdit(edtTel2, Input.Tel2);
         FocusAfterStop(Focus);
         return;
     }
@@ -532,8 +532,8 @@ void TMeiboView::btnOpenRecvClick()
 void TMeiboView::bbtnExchangeClick()
 {
     const QString First = edtTel1->text();
-    edtTel1->setText(edtTel2->text());
-    edtTel2->setText(First);
+    ShowInEdit(edtTel1, edtTel2->text());
+    ShowInEdit(edtTel2, First);
     CaretToEnd(edtTel1);
 }
 

@@ -6,8 +6,8 @@
 #include "main/common/HelpContext.h"
 #include "main/controls/NMDEdit.h"
 #include "main/controls/SortListView.h"
-#include "main/tables/MeiboEntry.h"
 #include "main/tables/DBInfo.h"
+#include "main/tables/MeiboEntry.h"
 #include "platform/db/TableDays.h"
 #include "platform/ui/WindowLog.h"
 
@@ -81,8 +81,8 @@ void TMeiboView::ClearFields()
 
 void TMeiboView::ShowFields(const TCallerRecord& R)
 {
-    edtTel1->setText(NumberText(R.Tel[0]));
-    edtTel2->setText(NumberText(R.Tel[1]));
+    ShowInEdit(edtTel1, NumberText(R.Tel[0]));
+    ShowInEdit(edtTel2, NumberText(R.Tel[1]));
     ShowCallerAddressAndNames(FieldControls(), R);
     cbxPrivCorp->setCurrentIndex(R.PrivCorp == 1 ? 1 : 0);
     ShowCallerMemos(FieldControls(), R);
@@ -100,15 +100,15 @@ void TMeiboView::ShowFields(const TCallerRecord& R)
         FColorText = Value ? TrimBlanks(R.BGColor) : ColorToText(ValueOfColor(ButtonFace()));
     }
     chkMsg->setChecked(R.Msg == 1);
-    edtLine1->setText(TrimBlanks(R.Msg1));
-    edtLine2->setText(TrimBlanks(R.Msg2));
+    ShowInEdit(edtLine1, TrimBlanks(R.Msg1));
+    ShowInEdit(edtLine2, TrimBlanks(R.Msg2));
     ShowMessageControls(R.Msg == 1);
 
     mmoNote->setPlainText(R.Note ? R.Note->join(u'\n') : QString());
     FillAttachedFiles(lvExtFile, R.ExtFile.value_or(QStringList()));
     UpdateExtFileButtons();
-    edtAddDateTime->setText(StampText(R.AddDateTime));
-    edtUpdDateTime->setText(StampText(R.UpdDateTime));
+    ShowInEdit(edtAddDateTime, StampText(R.AddDateTime));
+    ShowInEdit(edtUpdDateTime, StampText(R.UpdDateTime));
     ShowEditsFromTheirStart(this);
 }
 

@@ -1,5 +1,6 @@
 #include "directory/record/MeiboVw.h"
 #include "main/common/CallerFields.h"
+#include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
 #include "main/common/CustomColors.h"
 #include "main/common/FormParts.h"
@@ -55,10 +56,10 @@ void TMeiboView::TakeDicCaller(int Tag, const TCallerRecord& R)
     const bool Entry = R.Division == 1;
     const auto Number = [](const QString& Tel) { return DigitsOnly(Tel).isEmpty() ? QString() : TrimBlanks(Tel); };
     if (Entry) {
-        edtTel1->setText(Number(R.Tel[0]));
-        edtTel2->setText(Number(R.Tel[1]));
+        ShowInEdit(edtTel1, Number(R.Tel[0]));
+        ShowInEdit(edtTel2, Number(R.Tel[1]));
     } else {
-        (Tag == 1 ? edtTel2 : edtTel1)->setText(Number(R.Tel[0]));
+        ShowInEdit(Tag == 1 ? edtTel2 : edtTel1, Number(R.Tel[0]));
     }
     ShowCallerAddressAndNames(FieldControls(), R);
     cbxPrivCorp->setCurrentIndex(R.PrivCorp == 1 ? 1 : 0);
@@ -73,8 +74,8 @@ void TMeiboView::TakeDicCaller(int Tag, const TCallerRecord& R)
         FColorText = Value ? TrimBlanks(R.BGColor) : ColorToText(ValueOfColor(ButtonFace()));
     }
     chkMsg->setChecked(R.Msg == 1);
-    edtLine1->setText(TrimBlanks(R.Msg1));
-    edtLine2->setText(TrimBlanks(R.Msg2));
+    ShowInEdit(edtLine1, TrimBlanks(R.Msg1));
+    ShowInEdit(edtLine2, TrimBlanks(R.Msg2));
     ShowMessageControls(R.Msg == 1);
 
     mmoNote->setPlainText(R.Note ? R.Note->join(u'\n') : QString());
@@ -93,27 +94,27 @@ void TMeiboView::TakeDicCaller(int Tag, const TCallerRecord& R)
 void TMeiboView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
 {
     if (Kind == 0)
-        (Tag == 1 ? edtTel2 : edtTel1)->setText(D.Tel);
-    edtPos->setText(D.Pos);
+        ShowInEdit(Tag == 1 ? edtTel2 : edtTel1, D.Tel);
+    ShowInEdit(edtPos, D.Pos);
     // The found address as the entry's fields can hold it.
     const QString Candidate = MbcsLeft(MbcsLeft(D.Tdfkn + D.Adrs1, 40) + D.Adrs2, 192);
     const QString Current = edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text();
     if (!AddressStartsWith(Current, Candidate)) {
-        edtTdfkn->setText(D.Tdfkn);
-        edtAdrs1->setText(D.Adrs1);
-        edtAdrs2->setText(D.Adrs2);
+        ShowInEdit(edtTdfkn, D.Tdfkn);
+        ShowInEdit(edtAdrs1, D.Adrs1);
+        ShowInEdit(edtAdrs2, D.Adrs2);
         edtAdrs3->clear();
     }
     lblJisCode->setText(D.JisCode);
     lblKajoCode->setText(D.KajoCode);
     if (!D.NameKanji.isEmpty()) {
         if (D.Personal) {
-            nmedtNameKanji->setText(D.NameKanji);
-            nmedtNameKana->setText(D.NameKana);
+            ShowInEdit(nmedtNameKanji, D.NameKanji);
+            ShowInEdit(nmedtNameKana, D.NameKana);
             cbxPrivCorp->setCurrentIndex(0);
         } else {
-            edtCorpKana->setText(D.NameKana);
-            edtCorpKanji->setText(D.NameKanji);
+            ShowInEdit(edtCorpKana, D.NameKana);
+            ShowInEdit(edtCorpKanji, D.NameKanji);
             cbxPrivCorp->setCurrentIndex(1);
         }
     }
@@ -137,8 +138,8 @@ void TMeiboView::bbtnAddExtFileClick()
 {
     if (lvExtFile->topLevelItemCount() >= MaxExtFiles)
         return;
-    const QString Path =
-        PromptOpenFile(this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(FSettingsFolder)});
+    const QString Path = PromptOpenFile(
+        this, {QString(), QStringLiteral("すべてのファイル (*.*)|*.*"), GetMyDocumentsFolder(FSettingsFolder)});
     if (Path.isEmpty())
         return;
     // File names differ by letter case here, so only the very same path is the same file.

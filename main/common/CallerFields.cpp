@@ -1,6 +1,7 @@
 #include "main/common/CallerFields.h"
 
 #include "main/common/CallerRec.h"
+#include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
 #include "main/controls/SortListView.h"
 
@@ -9,26 +10,26 @@
 
 void ShowCallerAddressAndNames(const TCallerFieldControls& C, const TCallerRecord& R)
 {
-    C.edtPos->setText(TrimBlanks(R.Pos));
-    C.edtTdfkn->setText(TrimBlanks(R.Tdfkn));
-    C.edtAdrs1->setText(TrimBlanks(R.Adrs1));
-    C.edtAdrs2->setText(TrimBlanks(R.Adrs2));
-    C.edtAdrs3->setText(TrimBlanks(R.Adrs3));
+    ShowInEdit(C.edtPos, TrimBlanks(R.Pos));
+    ShowInEdit(C.edtTdfkn, TrimBlanks(R.Tdfkn));
+    ShowInEdit(C.edtAdrs1, TrimBlanks(R.Adrs1));
+    ShowInEdit(C.edtAdrs2, TrimBlanks(R.Adrs2));
+    ShowInEdit(C.edtAdrs3, TrimBlanks(R.Adrs3));
     C.lblJisCode->setText(TrimBlanks(R.JisCode));
     C.lblKajoCode->setText(TrimBlanks(R.KajoCode));
-    C.edtCorpKana->setText(TrimBlanks(R.CorpKana));
-    C.edtCorpKanji->setText(TrimBlanks(R.CorpKanji));
+    ShowInEdit(C.edtCorpKana, TrimBlanks(R.CorpKana));
+    ShowInEdit(C.edtCorpKanji, TrimBlanks(R.CorpKanji));
     // The kanji first: the kanji edit empties its reading partner when it is emptied itself.
-    C.nmedtNameKanji->setText(TrimBlanks(R.NameKanji));
-    C.nmedtNameKana->setText(TrimBlanks(R.NameKana));
+    ShowInEdit(C.nmedtNameKanji, TrimBlanks(R.NameKanji));
+    ShowInEdit(C.nmedtNameKana, TrimBlanks(R.NameKana));
 }
 
 void ShowCallerMemos(const TCallerFieldControls& C, const TCallerRecord& R)
 {
-    C.edtMemo1->setText(TrimBlanks(R.Memo1));
-    C.edtMemo2->setText(TrimBlanks(R.Memo2));
-    C.edtMemo3->setText(TrimBlanks(R.Memo3));
-    C.edtEMail->setText(TrimBlanks(R.EMail));
+    ShowInEdit(C.edtMemo1, TrimBlanks(R.Memo1));
+    ShowInEdit(C.edtMemo2, TrimBlanks(R.Memo2));
+    ShowInEdit(C.edtMemo3, TrimBlanks(R.Memo3));
+    ShowInEdit(C.edtEMail, TrimBlanks(R.EMail));
 }
 
 namespace {

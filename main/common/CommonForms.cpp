@@ -546,3 +546,9 @@ void ShowEditsFromTheirStart(QWidget* Form)
     for (QLineEdit* Edit : Form->findChildren<QLineEdit*>())
         Edit->setCursorPosition(0);
 }
+
+void ShowInEdit(QLineEdit* Edit, const QString& Text)
+{
+    Edit->setText(Text);
+    Edit->setCursorPosition(0);
+}

@@ -11,6 +11,7 @@
 
 class QFontMetrics;
 class QImage;
+class QLineEdit;
 class QWidget;
 
 // Centres Form over Owner, kept inside the work area (the screen without panels) of Owner's screen:
@@ -48,6 +49,10 @@ void SetStoredGeometry(QWidget* Window, const QRect& Rect);
 // character, as a window just filled with a record shows it: a long company name or address shows
 // from its start, not from its end where setting the text leaves the caret.
 void ShowEditsFromTheirStart(QWidget* Form);
+// Puts Text into Edit as every window and tool fills an edit with a value: shown from its first
+// character, whoever fills it and whenever, so that a company name or an address longer than the
+// edit never shows with its start scrolled away.
+void ShowInEdit(QLineEdit* Edit, const QString& Text);
 
 // Gives Window, whose controls stand at fixed places, its designed client size. Where the work area of its
 // screen has no room for that (a small laptop screen, a large scale factor), the controls keep their places

@@ -4,6 +4,7 @@
 #include "platform/db/TableImpl.h"
 #include "platform/text/Cp932.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <system_error>
@@ -352,6 +353,13 @@ bool ImpliedBehind(const TImpl& Table, const TImpl::TIndexInfo& Index, bool Desc
     }
 }
 
+bool FileHoldsIndex(TImpl& Table, const QString& SqlName)
+{
+    TOwnStatement Find(Table, QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND name = ?"));
+    Table.Bind(*Find, {SqlName});
+    return Find.NextRow();
+}
+
 const TImpl::TIndexInfo& IndexOf(const TImpl& Table, const QString& Name)
 {
     for (const TImpl::TIndexInfo& Index : Table.FIndexes)
@@ -401,11 +409,6 @@ template <typename TOnRow> qint64 RunQuery(TTable& Table, const TTableQuery& Que
         Select << Quote(Impl.FDef.Fields[Field].Name);
     QString Head =
         QStringLiteral("SELECT ") + Select.join(u", ") + QStringLiteral(" FROM ") + Quote(Impl.SqlTableName());
-    if (Query.WalkOrder && !Index.Primary) {
-        TIndexDef Named;
-        Named.Name = Index.Name;
-        Head += QStringLiteral(" INDEXED BY ") + Quote(IndexSqlName(Impl.SqlTableName(), Named));
-    }
     const QString Tail = QStringLiteral(" ORDER BY ") + Order.join(u", ") + QStringLiteral(" LIMIT ?") +
                          (Query.Skip > 0 ? QStringLiteral(" OFFSET ?") : QString());
 
@@ -413,6 +416,17 @@ template <typename TOnRow> qint64 RunQuery(TTable& Table, const TTableQuery& Que
     bool Stopped = false;
     const auto Wanted = [&Query, &Met] { return Query.Limit > 0 ? Query.Limit - Met : qint64(-1); };
     TImpl::TReadTransaction Transaction(Impl);
+    // A long load takes the table's secondary indexes away until its end (DropSecondaryIndexes): the
+    // walk then reads the rows in the order it asks for all the same, sorted instead of walked. The
+    // file's indexes are looked at inside the read, so that no other connection drops one between
+    // the look and the query.
+    if (Query.WalkOrder && !Index.Primary) {
+        TIndexDef Named;
+        Named.Name = Index.Name;
+        const QString Name = IndexSqlName(Impl.SqlTableName(), Named);
+        if (FileHoldsIndex(Impl, Name))
+            Head += QStringLiteral(" INDEXED BY ") + Quote(Name);
+    }
     // Behind a key, one query per level of it, so that SQLite seeks each time (as the cursor's walk
     // does): first the rows that share every leading value with the key and follow it in the last,
     // then those sharing one value fewer, down to those that follow it in the first.
@@ -525,6 +539,106 @@ int CountRows(TTable& Table, const TQueryConditions& Where)
     if (!Statement.NextRow())
         Impl.Fail(QStringLiteral("Cannot count"));
     return sqlite3_column_int(*Statement, 0);
+}
+
+namespace {
+
+// Where more rows are to go than to stay, the secondary indexes are taken away inside the deleting
+// transaction and built again from the rows that stay before it commits: one sorted pass over
+// those is cheaper than taking every row that goes out of every index, at a random place of each,
+// and the order of a text index compares in CP932. No other connection sees the table without
+// them. The unique indexes stay, and an index the file lacks is not made here. Answers the
+// statements that build the dropped ones again.
+QStringList DropIndexesForFew(TImpl& Table, qint64 Going)
+{
+    const auto HasRow = [&Table](const QString& Sql, const QVariantList& Binds, qint64* Value = nullptr) {
+        // Done with before the schema changes: a statement still on a row would keep it from changing.
+        TOwnStatement Statement(Table, Sql);
+        Table.Bind(*Statement, Binds);
+        const bool Found = Statement.NextRow();
+        if (Found && Value)
+            *Value = sqlite3_column_int64(*Statement, 0);
+        return Found;
+    };
+    qint64 Rows = 0;
+    if (!HasRow(QStringLiteral("SELECT count(*) FROM ") + Quote(Table.SqlTableName()), {}, &Rows) ||
+        Rows - Going >= Going)
+        return {};
+    for (sqlite3_stmt* Statement : std::as_const(Table.FStatements))
+        sqlite3_reset(Statement);
+    QStringList Rebuilt;
+    for (const TIndexDef& Index : std::as_const(Table.FDef.Indexes)) {
+        if (Index.Primary || Index.Unique)
+            continue;
+        const QString Name = IndexSqlName(Table.SqlTableName(), Index);
+        if (!HasRow(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND name = ?"), {Name}))
+            continue;
+        Table.Exec(QStringLiteral("DROP INDEX ") + Quote(Name));
+        Rebuilt << IndexSql(Table.FDef, Table.SqlTableName(), Index);
+    }
+    return Rebuilt;
+}
+
+} // namespace
+
+qint64 DeletePassingRows(TTable& Table, const TQueryConditions& Where,
+                         const std::function<void(qint64 Done, qint64 Total)>& Progress)
+{
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
+    Impl.CheckBrowseMode();
+    const TCompiled Compiled = Compile(Impl, Where);
+    const QString From = QStringLiteral(" FROM ") + Quote(Impl.SqlTableName());
+    TTableTransaction Transaction(Table);
+    // Every index gives up its entries at random places: their pages stay in memory up to the bulk
+    // work's cache until the commit, instead of being spilled to the file, and the journal synced,
+    // each time the table's own cache fills.
+    Impl.Exec(CacheSizeSql(BulkCacheKiB));
+    const auto CacheBack = qScopeGuard([&Impl] {
+        sqlite3_exec(Impl.FDb, CacheSizeSql(TableCacheKiB).toUtf8().constData(), nullptr, nullptr, nullptr);
+    });
+    qint64 Deleted = 0;
+    if (Compiled.Sql.isEmpty()) {
+        // Every row: SQLite empties the table and its indexes whole, a page at a time.
+        TOwnStatement Delete(Impl, QStringLiteral("DELETE") + From);
+        if (Step(*Delete) != SQLITE_DONE)
+            Impl.Fail(QStringLiteral("Cannot delete"));
+        Deleted = sqlite3_changes64(Impl.FDb);
+        if (Progress)
+            Progress(Deleted, Deleted);
+    } else {
+        // The row ids first, then the deletions: a deletion made while the read is on its way would
+        // move the read's place, and a cursor's delete looks for its next row again after each one,
+        // past every row that does not pass.
+        std::vector<qint64> RowIds;
+        {
+            TOwnStatement Select(Impl,
+                                 QStringLiteral("SELECT rowid") + From + QStringLiteral(" WHERE ") + Compiled.Sql);
+            Impl.Bind(*Select, Compiled.Binds);
+            while (Select.NextRow())
+                RowIds.push_back(sqlite3_column_int64(*Select, 0));
+        }
+        const auto Total = static_cast<qint64>(RowIds.size());
+        const QStringList Rebuilt = Total > DeleteBatch ? DropIndexesForFew(Impl, Total) : QStringList();
+        TOwnStatement Delete(Impl, QStringLiteral("DELETE") + From + QStringLiteral(" WHERE rowid = ?"));
+        for (qint64 Done = 0; Done < Total; ++Done) {
+            sqlite3_bind_int64(*Delete, 1, RowIds[static_cast<size_t>(Done)]);
+            const int Rc = Step(*Delete);
+            sqlite3_reset(*Delete);
+            if (Rc != SQLITE_DONE)
+                Impl.Fail(QStringLiteral("Cannot delete"));
+            Deleted += sqlite3_changes(Impl.FDb);
+            if (Progress && ((Done + 1) % DeleteBatch == 0 || Done + 1 == Total))
+                Progress(Done + 1, Total);
+        }
+        for (const QString& Sql : Rebuilt)
+            Impl.Exec(Sql);
+    }
+    Transaction.Commit();
+    Impl.DropReadAhead();
+    if (Impl.FHasCurrent)
+        Impl.Reposition(TImpl::TRow(Impl.FCurrent));
+    return Deleted;
 }
 
 namespace {

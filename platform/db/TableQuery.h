@@ -81,6 +81,16 @@ struct TVisitEnd
                                   const std::function<bool(const TRowView&)>& Visit);
 // The rows that pass Where.
 [[nodiscard]] int CountRows(TTable& Table, const TQueryConditions& Where);
+// The one write beside the queries: deletes every row that passes Where, in a transaction of its
+// own. The rows are found by one read of the conditions and deleted by their row ids, so the cost
+// is that of the rows that pass, whatever the order or the filter of the cursor, which keeps its
+// row where that row is left (else the next one). Progress, when given, hears after each batch of
+// rows how many of how many went; it may throw to give up, and then, as on any failure, no row
+// goes. Answers the number deleted.
+qint64 DeletePassingRows(TTable& Table, const TQueryConditions& Where,
+                         const std::function<void(qint64 Done, qint64 Total)>& Progress = {});
+// How many rows DeletePassingRows deletes between two reports of its progress.
+inline constexpr int DeleteBatch = 2048;
 // What a read of every row against conditions no index serves found: how many rows pass, and the
 // integer field asked for of the first Keep of them in the table's order.
 struct TScanResult

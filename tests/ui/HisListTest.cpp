@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -230,34 +231,75 @@ TEST_F(HisListTest, AReadingTypedThroughTheInputMethodFindsWhatTheWindowStored)
     EXPECT_EQ(List.RowRecNos(), QList<int>{30});
 }
 
+// Deleting everything the list shows, through the window, across pages: a search of a reading, a
+// number's beginning met only by older calls below many newer ones that miss it, and no search
+// with the weekday button the list opens with. Exactly the rows that miss stay.
 TEST_F(HisListTest, DeletingEveryMatchingRowAcrossPages)
 {
-    AddRecentRows(700, 50);
+    const int Count = 700;
+    const int Today = QDate::currentDate().dayOfWeek() % 7 + 1;
+    const struct
+    {
+        const char* Corp;
+        const char* Tel;
+        bool AllWeek;
+        std::function<bool(const THisFixtureRow&)> Meets;
+    } Cases[] = {
+        {"ｻｸﾗ", "", true, [](const THisFixtureRow& Row) { return Row.CorpKana.startsWith(QStringLiteral("ｻｸﾗ")); }},
+        {"", "0310001", true,
+         [](const THisFixtureRow& Row) { return Row.Tel.startsWith(QStringLiteral("03-1000-1")); }},
+        {"", "", false, [Today](const THisFixtureRow& Row) { return FixtureWeekday(Row.When) == Today; }},
+    };
     Settings.DeleteType = true;
-    THistoryList List(DMVxRelvo16, ::Settings);
-    List.sbtnAllWeek->click();
-    WhenModal<THistorySearch>([](THistorySearch* Dialog) {
-        Dialog->edtCorp->setText(QStringLiteral("ｻｸﾗ"));
-        Dialog->btnSearch->click();
-    });
-    List.btnSearch->click();
-    const int Matching = List.TotalRows();
-    ASSERT_GT(Matching, Settings.ListMaxCount);
-    QSet<int> Expected = AllRecNos(Data->Table());
-    for (int RecNo = 0; RecNo < 700; ++RecNo)
-        if (GeneratedRow(RecNo).CorpKana.startsWith(QStringLiteral("ｻｸﾗ")))
-            Expected.remove(RecNo);
-    TScriptedBoxes Boxes("Yes,OK");
-    WhenModal<TDeleteTarget>([](TDeleteTarget* Dialog) {
-        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("着信対応履歴　削除"));
-        Dialog->rbAll->click();
-        Dialog->btnDelete->click();
-    });
-    List.btnDelete->click();
-    EXPECT_EQ(Boxes.Texts().value(1), QString::number(Matching) + QStringLiteral("件のデータを削除しました  "));
-    EXPECT_EQ(AllRecNos(Data->Table()), Expected);
-    EXPECT_EQ(List.lbxRecvHis->count(), 0);
-    EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： ---"));
+    Settings.ListMaxCount = 50;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Corp) + Case.Tel);
+        QTemporaryDir CaseDir;
+        Data.reset();
+        Data = std::make_unique<THisFixtureData>(CaseDir.path());
+        AddRecentRows(Count, 50);
+        QSet<int> Expected = AllRecNos(Data->Table());
+        Data->Table().SetIndexName(QString());
+        for (Data->Table().First(); !Data->Table().IsEmpty();) {
+            THisFixtureRow Row;
+            Row.When = Data->Table().FieldByName(QStringLiteral("RecvDateTime")).AsFloat();
+            Row.Tel = Data->Table().FieldByName(QStringLiteral("Tel")).AsString();
+            Row.CorpKana = Data->Table().FieldByName(QStringLiteral("CorpKana")).AsString();
+            if (Case.Meets(Row))
+                Expected.remove(Data->Table().FieldByName(QStringLiteral("RecNo")).AsInteger());
+            if (Data->Table().MoveBy(1) == 0)
+                break;
+        }
+        {
+            THistoryList List(DMVxRelvo16, ::Settings);
+            // The window keeps the state of its all-days button from the last time.
+            if (List.sbtnAllWeek->isChecked() != Case.AllWeek)
+                List.sbtnAllWeek->click();
+            if (*Case.Corp || *Case.Tel) {
+                WhenModal<THistorySearch>([&Case](THistorySearch* Dialog) {
+                    Dialog->edtCorp->setText(QString::fromUtf8(Case.Corp));
+                    Dialog->edtTel->setText(QString::fromUtf8(Case.Tel));
+                    Dialog->btnSearch->click();
+                });
+                List.btnSearch->click();
+            }
+            const int Matching = List.TotalRows();
+            ASSERT_EQ(Matching, Count - Expected.size());
+            ASSERT_GT(Matching, Settings.ListMaxCount);
+            TScriptedBoxes Boxes("Yes,OK");
+            WhenModal<TDeleteTarget>([](TDeleteTarget* Dialog) {
+                EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("着信対応履歴　削除"));
+                Dialog->rbAll->click();
+                Dialog->btnDelete->click();
+            });
+            List.btnDelete->click();
+            EXPECT_EQ(Boxes.Texts().value(1), QString::number(Matching) + QStringLiteral("件のデータを削除しました  "));
+            EXPECT_EQ(AllRecNos(Data->Table()), Expected);
+            EXPECT_EQ(List.lbxRecvHis->count(), 0);
+            EXPECT_EQ(List.StatusPanels[0]->text(), QStringLiteral("件数 ： ---"));
+        }
+        Data.reset();
+    }
 }
 
 TEST_F(HisListTest, DeletingSelectedRowsKeepsTheSelectionOfARowThatStays)

@@ -150,7 +150,8 @@ TEST_F(MeiboViewToolsTest, AnAddressLookUpKeepsAnAddressThatGoesOnAndClearsTheRe
     Found.Address.Tdfkn = QStringLiteral("東京都");
     Found.Address.Adrs1 = QStringLiteral("千代田区");
     Found.Address.Adrs2 = QStringLiteral("丸の内");
-    Found.Address.NameKanji = QStringLiteral("丸の内郵便局");
+    Found.Address.NameKanji =
+        QStringLiteral("株式会社丸の内中央郵便局サービスセンター東京本社営業部第一課お客様相談窓口受付係");
     Found.Address.NameKana = QStringLiteral("ﾏﾙﾉｳﾁﾕｳﾋﾞﾝｷｮｸ");
     Answer = Found;
     View->edtPos->setText(QStringLiteral("1000005"));
@@ -161,8 +162,13 @@ TEST_F(MeiboViewToolsTest, AnAddressLookUpKeepsAnAddressThatGoesOnAndClearsTheRe
     EXPECT_EQ(Address, (QStringList{QStringLiteral("東京都"), QStringLiteral("千代田区"),
                                     QStringLiteral("丸の内一丁目"), QStringLiteral("１－１")}));
     EXPECT_EQ(View->edtPos->text(), QStringLiteral("100-0005"));
-    EXPECT_EQ(View->edtCorpKanji->text(), QStringLiteral("丸の内郵便局"));
+    EXPECT_EQ(View->edtCorpKanji->text(),
+              QStringLiteral("株式会社丸の内中央郵便局サービスセンター東京本社営業部第一課お客様相談窓口受付係"));
     EXPECT_EQ(View->cbxPrivCorp->currentIndex(), 1);
+    // A name wider than its edit shows from its first character, as an entry opened shows it.
+    ASSERT_GT(View->edtCorpKanji->fontMetrics().horizontalAdvance(View->edtCorpKanji->text()),
+              View->edtCorpKanji->width());
+    EXPECT_EQ(View->edtCorpKanji->cursorPosition(), 0);
 
     View->edtAdrs1->setText(QStringLiteral("中央区"));
     QTest::mouseClick(View->bbtnPosSearch, Qt::LeftButton);

@@ -2,6 +2,8 @@
 
 #include "HisTableFixture.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableIndexes.h"
+#include "platform/db/TableQuery.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -169,41 +171,91 @@ TEST(HisPagerTest, TheJumpToTheLastPageCostsStepsInProportionToTheHistoryWithOrW
     EXPECT_LE(Large, 2 * Dated) << Large << " steps with an undated call, " << Dated << " without";
 }
 
+namespace {
+
+// One search of each kind, and last a number's beginning that every number of a call has.
+QList<THistorySearchCondition> SearchKinds()
+{
+    QList<THistorySearchCondition> Result(7);
+    Result[0].Tel = QStringLiteral("03");
+    Result[1].CorpKana = QStringLiteral("ｻｸﾗ");
+    Result[2].CorpKanji = QStringLiteral("さくら");
+    Result[3].NameKana = QStringLiteral("ﾔﾏ");
+    Result[4].NameKanji = QStringLiteral("佐藤");
+    Result[5].FromDate = 45001;
+    Result[5].ToDate = 45002;
+    Result[6].Tel = QStringLiteral("0");
+    for (THistorySearchCondition& Kind : Result)
+        Kind.HasConditions = true;
+    return Result;
+}
+
+} // namespace
+
 // Each kind of search, its count and first page, every page after it and the jump to its last page,
 // costs steps in proportion to the history: the engine seeks on a beginning's range or scans once.
+// So does a jump to the page in the middle, chosen by number.
 TEST(HisPagerTest, EachKindOfSearchCostsStepsInProportionToTheCalls)
 {
-    const auto Kinds = [] {
-        QList<THistorySearchCondition> Result(6);
-        Result[0].Tel = QStringLiteral("03");
-        Result[1].CorpKana = QStringLiteral("ｻｸﾗ");
-        Result[2].CorpKanji = QStringLiteral("さくら");
-        Result[3].NameKana = QStringLiteral("ﾔﾏ");
-        Result[4].NameKanji = QStringLiteral("佐藤");
-        Result[5].FromDate = 45001;
-        Result[5].ToDate = 45002;
-        for (THistorySearchCondition& Kind : Result)
-            Kind.HasConditions = true;
-        return Result;
-    }();
+    const QList<THistorySearchCondition> Kinds = SearchKinds();
     QTemporaryDir Dir;
     THisFixtureData Data(Dir.path());
-    long long Steps[2][6] = {};
+    long long Steps[2][7] = {};
+    long long Jumps[2][7] = {};
     int Added = 0;
     for (const int Count : {1000, 4000}) {
         AppendHistoryRows(Data.Table(), Count - Added, [Added](int I) { return GeneratedRow(Added + I); });
         Added = Count;
+        const int Slot = Count == 1000 ? 0 : 1;
         for (int Kind = 0; Kind < Kinds.size(); ++Kind) {
             THistoryPager Pager;
             Pager.ListMaxCount = 50;
             Pager.Weekdays.AllWeek = true;
             Pager.Condition = Kinds[Kind];
-            const long long Before = TableVmSteps();
+            long long Before = TableVmSteps();
             ASSERT_EQ(Pager.Load(Data.Table(), THistoryPager::Reload, 1), THistoryLoadResult::Loaded);
             while (Pager.Load(Data.Table(), THistoryPager::Next, 1) == THistoryLoadResult::Loaded) {
             }
             ASSERT_EQ(Pager.Load(Data.Table(), THistoryPager::Reload, Pager.PageCount()), THistoryLoadResult::Loaded);
+            Steps[Slot][Kind] = TableVmSteps() - Before;
+            Before = TableVmSteps();
+            ASSERT_EQ(Pager.Load(Data.Table(), THistoryPager::Reload, Pager.PageCount() / 2 + 1),
+                      THistoryLoadResult::Loaded);
+            Jumps[Slot][Kind] = TableVmSteps() - Before;
+        }
+    }
+    for (int Kind = 0; Kind < Kinds.size(); ++Kind) {
+        EXPECT_LE(Steps[1][Kind], 5 * Steps[0][Kind])
+            << "kind " << Kind << ": " << Steps[0][Kind] << " steps for 1000 calls, " << Steps[1][Kind] << " for 4000";
+        EXPECT_LE(Jumps[1][Kind], 5 * Jumps[0][Kind])
+            << "kind " << Kind << ": " << Jumps[0][Kind] << " steps to the middle of 1000 calls, " << Jumps[1][Kind]
+            << " of 4000";
+    }
+}
+
+// Deleting what each kind of search shows, and what the weekday button the list opens with shows,
+// costs steps in proportion to the history, though the newest calls miss the condition: a deletion
+// does not read the rows that miss again for each row that goes.
+TEST(HisPagerTest, DeletingWhatEachKindOfSearchShowsCostsStepsInProportionToTheCalls)
+{
+    QList<THistorySearchCondition> Kinds = SearchKinds();
+    Kinds.append(THistorySearchCondition());
+    long long Steps[2][8] = {};
+    for (const int Count : {1000, 4000}) {
+        for (int Kind = 0; Kind < Kinds.size(); ++Kind) {
+            QTemporaryDir Dir;
+            THisFixtureData Data(Dir.path());
+            AppendHistoryRows(Data.Table(), Count, [](int I) { return GeneratedRow(I); });
+            THistoryPager Pager;
+            Pager.Condition = Kinds[Kind];
+            Pager.Weekdays.AllWeek = Kinds[Kind].HasConditions;
+            Pager.Weekdays.Days[4] = true;
+            const int Passing = CountRows(Data.Table(), HistoryQueryConditions(Pager.Condition, Pager.Weekdays));
+            const long long Before = TableVmSteps();
+            EXPECT_EQ(Pager.DeleteMatching(Data.Table()), Passing);
             Steps[Count == 1000 ? 0 : 1][Kind] = TableVmSteps() - Before;
+            EXPECT_EQ(Data.Table().RecordCount(), Count - Passing);
+            EXPECT_EQ(MissingIndexes(Data.Table()), QStringList());
         }
     }
     for (int Kind = 0; Kind < Kinds.size(); ++Kind)

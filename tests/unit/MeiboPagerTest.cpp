@@ -3,6 +3,7 @@
 #include "directory/search/MeiboSchCond.h"
 #include "main/common/CallerRec.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableIndexes.h"
 #include "platform/db/TableQuery.h"
 #include "tests/unit/MeiboTableFixture.h"
 
@@ -176,20 +177,20 @@ TEST_F(MeiboPagerTest, CellsAndTheInquiryRecord)
 }
 
 // Deleting the matching rows is one transaction: a failure in the middle leaves the table as it
-// was before the command.
+// was before the command, its indexes too, which a deletion of most rows builds again at its end.
 TEST_F(MeiboPagerTest, DeleteMatchingIsAllOrNothing)
 {
-    AppendMeiboRows(Table, 300, GeneratedMeiboRow);
+    AppendMeiboRows(Table, 3 * DeleteBatch, GeneratedMeiboRow);
     Table.SetIndexName(QStringLiteral("NameKana"));
-    int Seen = 0;
-    EXPECT_THROW(DeleteMatchingRows(Table, true,
-                                    [&Seen](TTable&) {
-                                        if (++Seen == 150)
-                                            throw EDatabaseError(QStringLiteral("disk full"));
-                                        return true;
-                                    }),
+    int Reports = 0;
+    EXPECT_THROW(DeletePassingRows(Table, {{{QStringLiteral("RecNo"), TQueryOp::GreaterOrEqual, 0}}},
+                                   [&Reports](qint64, qint64) {
+                                       if (++Reports == 2)
+                                           throw EDatabaseError(QStringLiteral("disk full"));
+                                   }),
                  EDatabaseError);
-    EXPECT_EQ(Table.RecordCount(), 300);
+    EXPECT_EQ(Table.RecordCount(), 3 * DeleteBatch);
+    EXPECT_EQ(MissingIndexes(Table), QStringList());
 }
 
 // A page chosen by number is the same page whether it is reached from the first row or, nearer the
@@ -226,7 +227,9 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
 }
 
 // Paging through the whole directory under a condition costs steps in proportion to its rows: a
-// step goes on from the page's edge, it does not read the directory again from its start.
+// step goes on from the page's edge, it does not read the directory again from its start. So does a
+// jump to the page in the middle, chosen by number, also under a number's beginning that every
+// number has, where the passing rows are too many to sort.
 TEST_F(MeiboPagerTest, PagingUnderAConditionCostsStepsInProportionToTheRows)
 {
     const auto Row = [](int I) {
@@ -235,29 +238,47 @@ TEST_F(MeiboPagerTest, PagingUnderAConditionCostsStepsInProportionToTheRows)
         R.NameKanji = I % 4 == 0 ? QStringLiteral("山田") : QStringLiteral("鈴木");
         return R;
     };
+    TMeiboSearchCondition Conditions[2];
+    Conditions[0].NameKanji = QStringLiteral("山田");
+    Conditions[1].Tel = QStringLiteral("0");
+    const int Share[2] = {4, 1};
     long long Steps[2] = {};
+    long long Jumps[2][2] = {};
     int Added = 0;
     for (const int Count : {1000, 4000}) {
         AppendMeiboRows(Table, Count - Added, [&Row, Added](int I) { return Row(Added + I); });
         Added = Count;
-        for (const int Sort : {0, 1, 5}) {
-            TMeiboPager Pager;
-            Pager.ListMaxCount = 50;
-            Pager.SortIndex = Sort;
-            Pager.Condition.HasConditions = true;
-            Pager.Condition.NameKanji = QStringLiteral("山田");
-            const long long Before = TableVmSteps();
-            int Pages = 1;
-            ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);
-            while (Pager.Load(Table, TMeiboPager::Next, 1) == TListLoadResult::Loaded)
-                ++Pages;
-            Data.Module.CloseMeibo();
-            Steps[Count == 1000 ? 0 : 1] += TableVmSteps() - Before;
-            Data.Module.OpenMeibo();
-            EXPECT_EQ(Pages, Count / 4 / 50);
+        const int Slot = Count == 1000 ? 0 : 1;
+        for (int Kind = 0; Kind < 2; ++Kind) {
+            for (const int Sort : {0, 1, 5}) {
+                TMeiboPager Pager;
+                Pager.ListMaxCount = 50;
+                Pager.SortIndex = Sort;
+                Pager.Condition = Conditions[Kind];
+                Pager.Condition.HasConditions = true;
+                long long Before = TableVmSteps();
+                int Pages = 1;
+                ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);
+                while (Pager.Load(Table, TMeiboPager::Next, 1) == TListLoadResult::Loaded)
+                    ++Pages;
+                Data.Module.CloseMeibo();
+                if (Kind == 0)
+                    Steps[Slot] += TableVmSteps() - Before;
+                Data.Module.OpenMeibo();
+                EXPECT_EQ(Pages, Count / Share[Kind] / 50);
+                Before = TableVmSteps();
+                ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, Pages / 2 + 1), TListLoadResult::Loaded);
+                Data.Module.CloseMeibo();
+                Jumps[Slot][Kind] += TableVmSteps() - Before;
+                Data.Module.OpenMeibo();
+            }
         }
     }
     EXPECT_LE(Steps[1], 5 * Steps[0]) << Steps[0] << " steps for 1000 rows, " << Steps[1] << " for 4000";
+    for (int Kind = 0; Kind < 2; ++Kind)
+        EXPECT_LE(Jumps[1][Kind], 5 * Jumps[0][Kind])
+            << "condition " << Kind << ": " << Jumps[0][Kind] << " steps to the middle of 1000 rows, " << Jumps[1][Kind]
+            << " of 4000";
 }
 
 namespace {
@@ -351,25 +372,33 @@ TEST_F(MeiboPagerTest, ConditionMetLateInTheReadingOrderCostsStepsInProportionTo
 }
 
 // Deleting what a condition met late in the reading order meets costs steps in proportion to the
-// rows, and takes exactly those rows.
+// rows, and takes exactly those rows: a name, a number's beginning and a part of the address.
 TEST_F(MeiboPagerTest, DeletingWhatAConditionMeetsCostsStepsInProportionToTheRows)
 {
-    long long Steps[2] = {};
+    TMeiboSearchCondition Kinds[3];
+    Kinds[0].NameKanji = QStringLiteral("名前42");
+    Kinds[1].Tel = QStringLiteral("0499");
+    Kinds[2].Adrs = QStringLiteral("梅田１〜３");
+    long long Steps[2][3] = {};
     for (const int Count : {1000, 4000}) {
-        AppendMeiboRows(Table, Count, MetLateRow);
-        TMeiboPager Pager;
-        Pager.SortIndex = 5;
-        Pager.Condition.HasConditions = true;
-        Pager.Condition.NameKanji = QStringLiteral("名前42");
-        const long long Before = TableVmSteps();
-        EXPECT_EQ(Pager.DeleteMatching(Table), Count / 20);
-        Data.Module.CloseMeibo();
-        Steps[Count == 1000 ? 0 : 1] += TableVmSteps() - Before;
-        Data.Module.OpenMeibo();
-        EXPECT_EQ(Table.RecordCount(), Count - Count / 20);
-        // The rest, for the next round to start empty.
-        Pager.Condition.NameKanji = QStringLiteral("名前4");
-        EXPECT_EQ(Pager.DeleteMatching(Table), Count - Count / 20);
+        for (int Kind = 0; Kind < 3; ++Kind) {
+            AppendMeiboRows(Table, Count, MetLateRow);
+            TMeiboPager Pager;
+            Pager.SortIndex = 5;
+            Pager.Condition = Kinds[Kind];
+            Pager.Condition.HasConditions = true;
+            const long long Before = TableVmSteps();
+            EXPECT_EQ(Pager.DeleteMatching(Table), Count / 20);
+            Data.Module.CloseMeibo();
+            Steps[Count == 1000 ? 0 : 1][Kind] = TableVmSteps() - Before;
+            Data.Module.OpenMeibo();
+            EXPECT_EQ(Table.RecordCount(), Count - Count / 20);
+            // The rest, for the next round to start empty.
+            Pager.Condition = TMeiboSearchCondition();
+            EXPECT_EQ(Pager.DeleteMatching(Table), Count - Count / 20);
+        }
     }
-    EXPECT_LE(Steps[1], 5 * Steps[0]) << Steps[0] << " steps for 1000 rows, " << Steps[1] << " for 4000";
+    for (int Kind = 0; Kind < 3; ++Kind)
+        EXPECT_LE(Steps[1][Kind], 5 * Steps[0][Kind])
+            << "kind " << Kind << ": " << Steps[0][Kind] << " steps for 1000 rows, " << Steps[1][Kind] << " for 4000";
 }
