@@ -16,10 +16,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -142,6 +146,57 @@ void BM_CallToHistoryRow(benchmark::State& State)
     State.counters["nospool_p99_ms"] = Percentile(Times[0], 0.99);
 }
 BENCHMARK(BM_CallToHistoryRow)->Iterations(Calls)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The adapter's wait for its answer while another program holds the history: the calls pile up in
+// the spool far beyond the hundred at which a flood is paced, and each is answered on the library's
+// own thread all the same.
+void BM_AnswerWhileTheHistoryIsLocked(benchmark::State& State)
+{
+    QTemporaryDir Folder;
+    TDMVxRelvo16 Module{Folder.path(), Folder.path()};
+    Module.CreateRecvHisTable();
+    TSettings Plain;
+    TCallPipeline Pipeline{&Module, Plain};
+    int Boxes = 0;
+    Pipeline.Links.ProgramStarted = [] { return true; };
+    Pipeline.Links.SpoolFolder = [&Folder] { return Folder.path() + u'/'; };
+    Pipeline.Links.ShowMessage = [&Boxes](const QString&, unsigned) { ++Boxes; };
+    sqlite3* Other = nullptr;
+    sqlite3_open(QFile::encodeName(Folder.filePath(QStringLiteral("RecvHis.DB"))).constData(), &Other);
+    sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    // The first call finds the lock and the outage begins; the UI thread's turns go on meanwhile.
+    const QByteArray First("0300000000");
+    const TDeviceNotify FirstNote{0, static_cast<std::int32_t>(First.size()), First.constData()};
+    Pipeline.HandleMessage(WM_DEVICE_CALL, 0, reinterpret_cast<TLParam>(&FirstNote));
+    QCoreApplication::processEvents();
+    std::vector<double> Times;
+    int Call = 0;
+    for (auto _ : State) {
+        const QByteArray Number = QByteArray("031") + QByteArray::number(1000000 + Call++);
+        const TDeviceNotify Note{0, static_cast<std::int32_t>(Number.size()), Number.constData()};
+        TLResult Answer = -1;
+        double Seconds = 0;
+        std::atomic<bool> Answered = false;
+        std::thread Library([&] {
+            QElapsedTimer Timer;
+            Timer.start();
+            (void)Pipeline.TakeOnAnyThread(WM_DEVICE_CALL, reinterpret_cast<TLParam>(&Note), Answer);
+            Seconds = static_cast<double>(Timer.nsecsElapsed()) / 1e9;
+            Answered = true;
+        });
+        while (!Answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Library.join();
+        State.SetIterationTime(Seconds);
+        Times.push_back(Seconds * 1000.0);
+    }
+    sqlite3_exec(Other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(Other);
+    State.counters["waiting"] = Pipeline.Spool().WaitingCount();
+    State.counters["median_ms"] = Percentile(Times, 0.5);
+    State.counters["max_ms"] = Percentile(Times, 1.0);
+}
+BENCHMARK(BM_AnswerWhileTheHistoryIsLocked)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -30,6 +30,10 @@ void LinkCallPipelineToHistoryList(TCallPipelineLinks& Links)
         if (HistoryList)
             HistoryList->OpenReceiveView(Record);
     };
+    Links.CallRowWritten = [](double RecvDateTime, int HisRecNo) {
+        if (HistoryList && HistoryList->ReceiveViewLink.RowWritten)
+            HistoryList->ReceiveViewLink.RowWritten(RecvDateTime, HisRecNo);
+    };
     Links.ReceiveViewExists = [] {
         return HistoryList && HistoryList->ReceiveViewLink.Exists && HistoryList->ReceiveViewLink.Exists();
     };

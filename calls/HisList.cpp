@@ -200,11 +200,12 @@ void THistoryList::FormCreate()
         return;
     }
     // A full disk or a lock at the start passes by itself: the call road tells of it when a call
-    // meets it, and the list when the user opens it.
+    // meets it, and the list when the user opens it. So with another table's file in the history's
+    // place: the call road's box says why the calls wait, and a box here too would say it twice.
     TQuietOpen Quiet(*FData);
     (void)FData->TakeQuietFailures();
     LoadPage(0, 1);
-    if (!TableFaultPasses(FData->LastOpenCode()))
+    if (!TableFaultPasses(FData->LastOpenCode()) && !FData->LastOpenForeign())
         for (const QString& Failure : FData->TakeQuietFailures())
             Message(this, Failure, MB_OK | MB_ICONSTOP);
 }

@@ -34,6 +34,8 @@ struct TReceiveViewLink
     // Creates the window over Owner, fills it with the call, shows it modally and releases it;
     // answers its modal result (1: the call was registered).
     std::function<int(QWidget* Owner, const TCallerRecord&)> ShowModal;
+    // The call of that ring time (days), shown before the history took it, is row HisRecNo now.
+    std::function<void(double RecvDateTime, int HisRecNo)> RowWritten;
     [[nodiscard]] bool Installed() const { return Exists && RefillGuard && ShowCall && BringForward && ShowModal; }
 };
 

@@ -189,7 +189,9 @@ bool TReceiveSave::UpdateHistoryRow(const TCallerRecord& Record, bool* WriteFail
 {
     if (WriteFailed)
         *WriteFailed = false;
-    if (!FData || !FData->RecvHis())
+    // A call shown as it rang whose row the history has not taken yet: the row comes with the
+    // caller's entry as the directory has it then.
+    if (!FData || !FData->RecvHis() || Record.HisRecNo < 0)
         return false;
     TTableUse Use(*FData, TDataTable::RecvHis);
     if (!Use.Opened()) {

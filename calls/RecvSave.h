@@ -135,6 +135,12 @@ public:
     // The shown caller is an existing entry of the directory in use.
     [[nodiscard]] bool IsExisting() const { return FIsExisting; }
     void SetExisting(bool Value) { FIsExisting = Value; }
+    // The call of that ring time (days), shown before the history took it, is row HisRecNo now.
+    void PointAtRow(double RecvDateTime, int HisRecNo)
+    {
+        if (FCallRecord.HisRecNo < 0 && FCallRecord.RecvDateTime == RecvDateTime)
+            FCallRecord.HisRecNo = HisRecNo;
+    }
     // The slot of the number that rang, as a dictionary look-up of the address book found it.
     void SetTelIndex(int Value) { FCallRecord.TelIndex = Value; }
 

@@ -109,8 +109,7 @@ TReceiveView::TReceiveView(const TReceiveViewTables& Tables, QWidget* Owner)
 TReceiveView::~TReceiveView()
 {
     // The call that replaced this one's shown call never came to the history: its save waits.
-    if (FSaveDue)
-        LaterSaves.Keep(DetachedSave(), GatherInput());
+    KeepDueSave();
     FormDestroy();
     if (ReceiveView == this)
         ReceiveView = nullptr;
@@ -515,11 +514,23 @@ void ReceiveViewShowCall(const TCallerRecord& Record)
 {
     if (!ReceiveView)
         return;
-    // The history has taken this call: the saves that waited for it come first.
-    LaterSaves.Retry(true);
-    if (ReceiveView->SaveDue())
-        ReceiveView->SaveBeforeRefill(true);
+    // Once the history has taken this call, the saves that waited for it come first, and one that
+    // still fails is told. A call shown as it rang, before its row, tries none: the history it would
+    // wait for is the one that keeps the row out, and the call road has the outage's box. What the
+    // window showed waits with the other saves.
+    if (Record.HisRecNo >= 0) {
+        LaterSaves.Retry(true);
+        if (ReceiveView->SaveDue())
+            ReceiveView->SaveBeforeRefill(true);
+    }
+    ReceiveView->KeepDueSave();
     ReceiveView->ShowCall(Record);
+}
+
+void ReceiveViewCallRowWritten(double RecvDateTime, int HisRecNo)
+{
+    if (ReceiveView)
+        ReceiveView->CallRowWritten(RecvDateTime, HisRecNo);
 }
 
 void ReceiveViewBringForward()
@@ -551,10 +562,13 @@ void ReceiveViewSaveBeforeRefill()
 
 void InstallReceiveView(THistoryList& List, const TReceiveViewTables& Tables)
 {
-    List.ReceiveViewLink = {ReceiveViewExists, ReceiveViewRefillGuard, ReceiveViewShowCall, ReceiveViewBringForward,
-                            [Tables](QWidget* Owner, const TCallerRecord& Record) {
-                                return ShowReceiveViewModal(Tables, Owner, Record);
-                            }};
+    List.ReceiveViewLink = {
+        ReceiveViewExists,
+        ReceiveViewRefillGuard,
+        ReceiveViewShowCall,
+        ReceiveViewBringForward,
+        [Tables](QWidget* Owner, const TCallerRecord& Record) { return ShowReceiveViewModal(Tables, Owner, Record); },
+        ReceiveViewCallRowWritten};
     ReceiveViewReloadHistory = [&List] {
         List.LoadPage(0, 0);
         List.FocusListOrCancel();

@@ -94,6 +94,10 @@ public:
     // the history has taken the new call (HistoryTakesCalls) and keeps it for later when it fails.
     void SaveBeforeRefill(bool HistoryTakesCalls);
     [[nodiscard]] bool SaveDue() const { return FSaveDue; }
+    // A save still due goes to the later saves, with the window's values now.
+    void KeepDueSave();
+    // The shown call, shown before the history took it, has its row now.
+    void CallRowWritten(double RecvDateTime, int HisRecNo) { FSave.PointAtRow(RecvDateTime, HisRecNo); }
     // btnAddUpd: validate, ask, save; closes with 1 once saved.
     void RegisterCaller();
     [[nodiscard]] TRecvViewInput GatherInput() const;
@@ -268,6 +272,8 @@ extern TReceiveView* ReceiveView;
 [[nodiscard]] bool ReceiveViewRefillGuard();
 void ReceiveViewShowCall(const TCallerRecord& Record);
 void ReceiveViewBringForward();
+// The history took the call of that ring time (days) as row HisRecNo.
+void ReceiveViewCallRowWritten(double RecvDateTime, int HisRecNo);
 // Creates the window over Owner, fills it with Record, runs it modally and releases it; answers
 // the modal result (1 registered, 2 cancelled).
 int ShowReceiveViewModal(const TReceiveViewTables& Tables, QWidget* Owner, const TCallerRecord& Record);

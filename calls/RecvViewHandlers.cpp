@@ -75,6 +75,14 @@ void TReceiveView::SaveBeforeRefill(bool HistoryTakesCalls)
     }
 }
 
+void TReceiveView::KeepDueSave()
+{
+    if (!FSaveDue)
+        return;
+    LaterSaves.Keep(DetachedSave(), GatherInput());
+    FSaveDue = false;
+}
+
 TReceiveSave TReceiveView::DetachedSave() const
 {
     TReceiveSave Save = FSave;
@@ -165,8 +173,8 @@ void TReceiveView::btnLockUnlockClick()
 void TReceiveView::bbtnExchangeClick()
 {
     const QString First = edtTel1->text();
-    edtTel1->setText(edtTel2->text());
-    edtTel2->setText(First);
+    ShowInEdit(edtTel1, edtTel2->text());
+    ShowInEdit(edtTel2, First);
     CaretToEnd(edtTel1);
 }
 

@@ -1,10 +1,14 @@
 #include "main/pipeline/CallFaults.h"
 
+#include "main/tables/DBInfo.h"
+#include "platform/db/TableDef.h"
 #include "platform/sys/SysError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +21,18 @@ bool Writable(const QString& Path)
     return ::access(QFileInfo(Path).absoluteFilePath().toLocal8Bit().constData(), W_OK) == 0;
 }
 
+// A table's journal is a new file: a disk out of inodes takes none, whatever room it has left, and
+// SQLite says no more than that the journal could not be opened. A file system that keeps no count of
+// its inodes (btrfs) reports none at all.
 bool DiskIsFull(const QString& Folder)
 {
     const QStorageInfo Storage(Folder);
-    return Storage.isValid() && Storage.isReady() && Storage.bytesAvailable() < TableRoom;
+    if (Storage.isValid() && Storage.isReady() && Storage.bytesAvailable() < TableRoom)
+        return true;
+    struct statvfs Disk
+    {
+    };
+    return ::statvfs(QFile::encodeName(Folder).constData(), &Disk) == 0 && Disk.f_files > 0 && Disk.f_favail == 0;
 }
 
 // A function, not a constant: the texts are also wanted by constants of other files, made before
@@ -64,6 +76,10 @@ THistoryFault HistoryFaultOf(int SqliteCode, const QString& Folder, const QStrin
     default:
         break;
     }
+    // The data module refuses another table's file put in the history's place, and every read of
+    // it fails as if it were damaged; neither says so in SQLite's code.
+    if (HoldsOtherTable(File, RecvHisTableDef()))
+        return THistoryFault::WrongTable;
     // A journal that cannot be made says only "cannot open" or "disk I/O error": the folder tells.
     // A folder that is not there cannot be written either: the user must hear that it is gone.
     if (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
@@ -101,6 +117,11 @@ QString HistoryFaultText(THistoryFault Fault)
         return QStringLiteral("着信対応履歴ファイルが壊れているため、着信データを登録できませんでした  \r\n"
                               "ユーティリティで修復してください  \r\n") +
                Kept() + QStringLiteral("修復が終わりしだい登録します  ");
+    case THistoryFault::WrongTable:
+        return QStringLiteral("着信対応履歴ファイルが別のテーブルのファイルになっているため、着信データを登録できません"
+                              "でした  \r\n"
+                              "正しい着信対応履歴ファイルに戻してください  \r\n") +
+               Kept() + QStringLiteral("戻りしだい登録します  ");
     case THistoryFault::Unopenable:
         return QStringLiteral(
                    "着信対応履歴ファイルが見つからないか開けないため、着信データを登録できませんでした  \r\n") +

@@ -14,6 +14,7 @@ enum class THistoryFault
     FolderMissing, // the data folder is not there (removed, or a drive that is gone)
     NoPermission,  // the folder or the file may not be written
     Damaged,       // the file is not a sound table
+    WrongTable,    // the file is another table's (the directory's copied over it)
     Unopenable,    // the file is missing and cannot be made, or cannot be opened
     IoError,       // the disk failed to read or write
 };

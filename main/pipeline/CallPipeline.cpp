@@ -8,6 +8,7 @@
 #include "main/tables/DBInfo.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableErrorText.h"
+#include "platform/db/TableSession.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "platform/text/Cp932.h"
@@ -65,8 +66,14 @@ bool StartsWithDigit(const QString& Text)
     return !Text.isEmpty() && Text.at(0) >= u'0' && Text.at(0) <= u'9';
 }
 
-// More calls waiting for their rows than an office ever has: a flood, whose answers are paced.
+// More calls waiting for their rows than an office ever has: a flood, whose answers are paced, each
+// by no more than the adapter can wait for its answer.
 constexpr qsizetype MostCallsAhead = 100;
+constexpr std::chrono::milliseconds LongestPacing(150);
+
+// A lock another program holds is tried again soon: most are over in a moment, and the calls' rows
+// then follow at once.
+constexpr int BusyRetryInterval = 500;
 
 QString ErrorText(const std::exception& Error)
 {
@@ -272,7 +279,9 @@ bool TCallPipeline::TakeOnAnyThread(std::uint32_t Msg, TLParam LParam, TLResult&
         return false;
     Result = FIntake.Take(NotifyText(reinterpret_cast<const TDeviceNotify*>(LParam))) ? 0 : CallHeldInMemoryOnly;
     PostArrival();
-    FIntake.WaitForBacklog(MostCallsAhead, std::chrono::milliseconds(1000));
+    // While the history takes no row, waiting would only hold the adapter up.
+    if (!FOutage)
+        FIntake.WaitForBacklog(MostCallsAhead, LongestPacing);
     return true;
 }
 
@@ -378,9 +387,14 @@ void TCallPipeline::MarkUnseenCallIfQuiet()
         Links.MarkUnseenCall();
 }
 
+int TCallPipeline::RetryWait() const
+{
+    return FLastFault == THistoryFault::Busy ? std::min(RetryInterval, BusyRetryInterval) : RetryInterval;
+}
+
 bool TCallPipeline::RetryDue() const
 {
-    return !FOutage || FSinceFailedTry.elapsed() >= RetryInterval;
+    return !FOutage || FSinceFailedTry.elapsed() >= RetryWait();
 }
 
 void TCallPipeline::CallArrived()
@@ -397,7 +411,7 @@ void TCallPipeline::CallArrived()
     while (!CallQueue.isEmpty()) {
         if (!RetryDue()) {
             if (!FRetryTimer.isActive())
-                FRetryTimer.start(std::max<int>(0, RetryInterval - static_cast<int>(FSinceFailedTry.elapsed())));
+                FRetryTimer.start(std::max<int>(0, RetryWait() - static_cast<int>(FSinceFailedTry.elapsed())));
             break;
         }
         if (!HandleFirstCall())
@@ -409,6 +423,8 @@ void TCallPipeline::CallArrived()
             break;
         }
     }
+    if (FOutage && !FShuttingDown)
+        ShowCallsAhead();
     // Calls written without pop-ups show in the list once for the whole slice.
     if (FReloadDue && !FShuttingDown && Links.ReloadHistoryList) {
         FReloadDue = false;
@@ -425,33 +441,23 @@ void TCallPipeline::CountCaughtUp(bool Written)
         Note(WaitingCallsWrittenText(FCatchUp.Written), MB_OK | MB_ICONINFORMATION);
 }
 
-bool TCallPipeline::HandleFirstCall()
+void TCallPipeline::Announce(qsizetype Index)
 {
-    TBusyCursor Busy(Links.SetBusyCursor);
-    if (Links.ShowToday && !FShuttingDown)
-        Links.ShowToday();
+    const TQueuedCall Call = CallQueue[Index];
+    if (Call.Announced || FShuttingDown)
+        return;
+    CallQueue[Index].Announced = true;
     try {
-        if (CallQueue.first().Number.trimmed().isEmpty()) {
-            // A line of the spool may hold a blank number too: it waits for nothing either.
-            FIntake.Done(CallQueue.first());
-            CallQueue.removeFirst();
-            CountCaughtUp(false);
-            return true;
-        }
-        const TQueuedCall First = CallQueue.first();
-        if (!First.Announced && !FShuttingDown) {
-            CallQueue.first().Announced = true;
-            if (First.Replayed) {
-                // A call from before the last end rang unseen.
-                if (Links.MarkUnseenCall && !(Links.UnseenCall && Links.UnseenCall()))
-                    Links.MarkUnseenCall();
-            } else {
-                MarkUnseenCallIfQuiet();
-                if (FSettings.RingSound && Links.RingStream && Links.PlayRing) {
-                    const QByteArray Wave = Links.RingStream();
-                    if (!Wave.isEmpty())
-                        Links.PlayRing(Wave);
-                }
+        if (Call.Replayed) {
+            // A call from before the last end rang unseen.
+            if (Links.MarkUnseenCall && !(Links.UnseenCall && Links.UnseenCall()))
+                Links.MarkUnseenCall();
+        } else {
+            MarkUnseenCallIfQuiet();
+            if (FSettings.RingSound && Links.RingStream && Links.PlayRing) {
+                const QByteArray Wave = Links.RingStream();
+                if (!Wave.isEmpty())
+                    Links.PlayRing(Wave);
             }
         }
     } catch (const std::exception& Error) {
@@ -459,13 +465,30 @@ bool TCallPipeline::HandleFirstCall()
         qWarning().noquote() << "Call arrival:" << Error.what();
         Show(CallDataError, MB_OK | MB_ICONSTOP);
     }
+}
+
+bool TCallPipeline::HandleFirstCall()
+{
+    TBusyCursor Busy(Links.SetBusyCursor);
+    if (Links.ShowToday && !FShuttingDown)
+        Links.ShowToday();
+    if (CallQueue.first().Number.trimmed().isEmpty()) {
+        // A line of the spool may hold a blank number too: it waits for nothing either.
+        FIntake.Done(CallQueue.first());
+        CallQueue.removeFirst();
+        CountCaughtUp(false);
+        return true;
+    }
+    Announce(0);
 
     TCallerRecord Record;
     TAttempt Result = TAttempt::Done;
+    FIdentified = false;
     FWorking = true;
     try {
         // A copy: calls that come while this one is written grow the queue.
         const TQueuedCall First = CallQueue.first();
+        TBusyPatience Patience(CallRoadPatience);
         TKeepTablesOpen KeepOpen(FData);
         Result = WriteCall(First, Record);
     } catch (const std::exception& Error) {
@@ -477,27 +500,41 @@ bool TCallPipeline::HandleFirstCall()
     FWorking = false;
 
     if (Result == TAttempt::TryLater) {
-        ClearCallerRecord(&Record);
         CallQueue.first().Tried = true;
+        const TQueuedCall First = CallQueue.first();
         FSinceFailedTry.start();
         if (!FShuttingDown)
-            FRetryTimer.start(RetryInterval);
-        // One box for the whole outage; the calls wait in the spool meanwhile.
+            FRetryTimer.start(RetryWait());
         if (!FOutage) {
             FOutage = true;
+            FOutageTold = false;
+            FOutageLasted.start();
             FCatchUp = {};
+        }
+        // One box for the whole outage, after the caller is on the screen; the calls wait in the spool
+        // meanwhile. A lock is told only once it has lasted as long as a table would wait for it: the
+        // program's own import, another program's moment in the table, cost nobody a box.
+        const bool Lasting =
+            FLastFault != THistoryFault::Busy || FOutageLasted.elapsed() >= DefaultSession().BusyTimeout();
+        if (!FOutageTold && Lasting) {
+            FOutageTold = true;
             // The spool's box has told of these calls already: they are in memory only.
             if (!FShuttingDown && !FIntake.KeepFailed())
-                Show(HistoryFaultText(FLastFault), MB_OK | MB_ICONSTOP);
+                Note(HistoryFaultText(FLastFault), MB_OK | MB_ICONSTOP);
         }
+        if (!First.Replayed && !FShuttingDown && !FShownAhead.contains(First.RingTime))
+            ShowAhead(First, FIdentified ? &Record : nullptr);
+        ClearCallerRecord(&Record);
         return false;
     }
-    if (FOutage && !FShuttingDown)
+    if (FOutage && FOutageTold && !FShuttingDown)
         FCatchUp = {static_cast<int>(CallQueue.size()), 0};
     FOutage = false;
     const TQueuedCall Call = CallQueue.takeFirst();
     FIntake.Done(Call);
-    CountCaughtUp(Result == TAttempt::AlreadyWritten || FLastAppend == THistoryAppendResult::Appended);
+    // Only the rows this program wrote count: another program's, or one written before the last end,
+    // are not of this outage's calls.
+    CountCaughtUp(Result == TAttempt::Done && FLastAppend == THistoryAppendResult::Appended);
     if (Result == TAttempt::Done) {
         // A call that came meanwhile refills the windows this one opens.
         if (!CallQueue.isEmpty() && !FShuttingDown)
@@ -561,18 +598,9 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
     if (Number.startsWith(u'0') && Links.Hyphenate)
         Number = Links.Hyphenate(Number);
 
-    // The call the open incoming-call window shows is saved before a new one replaces it, once; a
-    // call written without pop-ups replaces nothing. A save that fails is reported and costs this call
-    // nothing.
-    if (!Call.Replayed && !Call.Tried && !FShuttingDown && Links.ReceiveViewExists && Links.ReceiveViewExists() &&
-        FSettings.NewDataView && FSettings.AutoAdd && !(Links.ReceiveViewLocked && Links.ReceiveViewLocked()) &&
-        Links.SaveShownCall) {
-        try {
-            Links.SaveShownCall();
-        } catch (const std::exception& Error) {
-            Show(ErrorText(Error), MB_OK | MB_ICONSTOP);
-        }
-    }
+    // A call shown as it rang saved what the window showed then.
+    if (!Call.Tried && !FShownAhead.contains(Call.RingTime))
+        SaveShownCall(Call);
 
     // A history that fails to be read (its lock held, the disk, the file) would fail the row too: the
     // call waits for its next try. An error of the reading itself costs only what it would have read.
@@ -582,6 +610,7 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
             return TAttempt::AlreadyWritten;
         // A try after the first says nothing the first one said: the outage has its one box.
         Identify(Number, Record, Call.Tried);
+        FIdentified = true;
         try {
             LookUpPreviousCall(Number, Record);
         } catch (const EDatabaseError& Error) {
@@ -612,6 +641,12 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
         qWarning().noquote() << "Call of" << Call.Number << "waits for the history";
         Record.HisRecNo = -1;
         return TAttempt::TryLater;
+    case THistoryAppendResult::AlreadyWritten:
+        // Another program on the data folder wrote the row first: a call from before the last end is
+        // done; one that rang here is shown with that row.
+        if (Call.Replayed)
+            return TAttempt::AlreadyWritten;
+        break;
     case THistoryAppendResult::Appended:
     case THistoryAppendResult::CounterFull:
     case THistoryAppendResult::RowsFull:
@@ -623,6 +658,94 @@ TCallPipeline::TAttempt TCallPipeline::WriteCall(const TQueuedCall& Call, TCalle
     }
     ReportAppend(Record);
     return TAttempt::Done;
+}
+
+void TCallPipeline::SaveShownCall(const TQueuedCall& Call)
+{
+    // The call the open incoming-call window shows is saved before a new one replaces it, once; a
+    // call written without pop-ups replaces nothing. A save that fails is reported and costs this call
+    // nothing.
+    if (!Call.Replayed && !FShuttingDown && Links.ReceiveViewExists && Links.ReceiveViewExists() &&
+        FSettings.NewDataView && FSettings.AutoAdd && !(Links.ReceiveViewLocked && Links.ReceiveViewLocked()) &&
+        Links.SaveShownCall) {
+        try {
+            Links.SaveShownCall();
+        } catch (const std::exception& Error) {
+            Show(ErrorText(Error), MB_OK | MB_ICONSTOP);
+        }
+    }
+}
+
+void TCallPipeline::ShowCallsAhead()
+{
+    // The calls not shown yet are the newest: they are looked for from the end, up to the newest one
+    // shown. Looked for anew after each, as a window shown modally shows from within it the calls that
+    // ring meanwhile.
+    while (!FShuttingDown) {
+        qsizetype First = CallQueue.size();
+        for (qsizetype At = CallQueue.size() - 1; At >= 0; --At) {
+            const TQueuedCall& Call = CallQueue[At];
+            if (Call.Replayed || Call.Number.trimmed().isEmpty())
+                continue;
+            if (FShownAhead.contains(Call.RingTime))
+                break;
+            First = At;
+        }
+        if (First == CallQueue.size())
+            return;
+        Announce(First);
+        ShowAhead(CallQueue[First], nullptr);
+    }
+}
+
+void TCallPipeline::ShowAhead(const TQueuedCall& Call, const TCallerRecord* Identified)
+{
+    FShownAhead.insert(Call.RingTime);
+    TBusyCursor Busy(Links.SetBusyCursor);
+    // A call that was never tried has not saved what the window showed before it; the save, quiet,
+    // waits with the calls when the tables cannot take it now.
+    if (!Call.Tried) {
+        TBusyPatience Patience(CallRoadPatience);
+        SaveShownCall(Call);
+    }
+    TCallerRecord Record;
+    if (Identified) {
+        Record = *Identified;
+    } else {
+        QString Number = Call.Number;
+        if (Number.startsWith(u'0') && Links.Hyphenate)
+            Number = Links.Hyphenate(Number);
+        // Whatever cannot be read now, the number is shown; the row's try says why.
+        TBusyPatience Patience(CallRoadPatience);
+        try {
+            TKeepTablesOpen KeepOpen(FData);
+            Identify(Number, Record, true);
+        } catch (const std::exception& Error) {
+            qWarning().noquote() << "Call of" << Call.Number << "shown by its number:" << Error.what();
+            ClearCallerRecord(&Record);
+            FillReceivedNumber(Number, Record);
+        }
+    }
+    Record.RecvDateTime = DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Call.RingTime));
+    Record.HisRecNo = -1;
+    TBusyCursor::EndActive();
+    PopUp(Record);
+    ClearCallerRecord(&Record);
+}
+
+void TCallPipeline::PopUp(TCallerRecord& Record)
+{
+    const bool Idle = !Links.UIIdle || Links.UIIdle();
+    if (FSettings.HisListPopup && Idle && Links.ShowHistoryList) {
+        if (Links.NudgeCursor)
+            Links.NudgeCursor();
+        Links.ShowHistoryList();
+    }
+    if (FSettings.RecvViewPopup && Links.OpenReceiveView) {
+        if (Links.NudgeCursor)
+            Links.NudgeCursor();
+        Links.OpenReceiveView(Record);
+    }
 }
 
 void TCallPipeline::ShowCall(const TQueuedCall& Call, TCallerRecord& Record)
@@ -642,15 +765,11 @@ void TCallPipeline::ShowCall(const TQueuedCall& Call, TCallerRecord& Record)
     if (Links.ReloadHistoryList)
         Links.ReloadHistoryList();
     TBusyCursor::EndActive();
-    const bool Idle = !Links.UIIdle || Links.UIIdle();
-    if (FSettings.HisListPopup && Idle && Links.ShowHistoryList) {
-        if (Links.NudgeCursor)
-            Links.NudgeCursor();
-        Links.ShowHistoryList();
+    // A call shown as it rang is not popped up again: the window that shows it learns its row.
+    if (FShownAhead.remove(Call.RingTime)) {
+        if (Links.CallRowWritten)
+            Links.CallRowWritten(Record.RecvDateTime, Record.HisRecNo);
+        return;
     }
-    if (FSettings.RecvViewPopup && Links.OpenReceiveView) {
-        if (Links.NudgeCursor)
-            Links.NudgeCursor();
-        Links.OpenReceiveView(Record);
-    }
+    PopUp(Record);
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -86,6 +87,9 @@ struct TCallPipelineLinks
     std::function<void()> ReloadHistoryList; // back to the first page
     std::function<void()> ShowHistoryList;   // shown and brought forward
     std::function<void(const TCallerRecord& Record)> OpenReceiveView;
+    // The row of a call shown before the history took it is written now, as row HisRecNo: the
+    // incoming-call window that still shows the call of that ring time (days) points at it.
+    std::function<void(double RecvDateTime, int HisRecNo)> CallRowWritten;
     // The incoming-call window.
     std::function<bool()> ReceiveViewExists;
     std::function<bool()> ReceiveViewLocked;
@@ -102,7 +106,8 @@ enum class THistoryAppendResult
     CounterFull, // the next RecNo would pass MaxHistoryRecNo
     RowsFull,    // the table holds the most rows it may
     PostFailed,
-    Busy, // another program held the table's lock for longer than the engine waits
+    Busy,           // another program held the table's lock for longer than the engine waits
+    AlreadyWritten, // the history holds the call's row (ring time and number): another program wrote it
 };
 
 // How the calls that waited through an outage of the history came out of it.
@@ -124,8 +129,12 @@ struct TCatchUp
 // lock of another program, a full disk, a folder made read-only, a damaged or missing file), the
 // oldest call stays first in the queue and is tried again at the next call and on a timer, never
 // sooner than RetryInterval after the last try; the user is told once per outage why, and once after
-// it how many of the calls that waited are written. A long queue is written a slice at a time, so
-// that a call ringing meanwhile is taken at once.
+// it how many of the calls that waited are written. Whoever answers the telephone meanwhile sees each
+// call as it rings all the same: it is identified from the directory and shown from what the spool
+// holds, and its row follows with its ring time once the history takes it. The call road waits for
+// another program's lock of a table only briefly (CallRoadPatience): a lock held longer is an outage
+// like any other. A long queue is written a slice at a time, so that a call ringing meanwhile is
+// taken at once.
 class TCallPipeline
 {
 public:
@@ -186,6 +195,9 @@ public:
     int RetryInterval = 5000;
     // How long the queue is worked on before the event loop gets its turn, in ms.
     int SliceInterval = 50;
+    // How long the call road waits for another program's lock of a table, in ms: the caller is shown
+    // within a moment whatever holds the tables.
+    static constexpr int CallRoadPatience = 100;
     [[nodiscard]] const TCallSpool& Spool() const { return FIntake.Spool(); }
 
 private:
@@ -211,7 +223,18 @@ private:
     void TakeEarlierSpools();
     void NoteSpoolFolder(const QString& Left, const QString& Now);
     void MarkUnseenCallIfQuiet();
+    // The ring and the unseen-call mark of the call at Index, once.
+    void Announce(qsizetype Index);
+    // The calls that wait through an outage are shown as they ring, each once, before their rows.
+    void ShowCallsAhead();
+    // Shows Call, not written yet, with the record its refused try identified (null: none).
+    void ShowAhead(const TQueuedCall& Call, const TCallerRecord* Identified);
+    void SaveShownCall(const TQueuedCall& Call);
+    // The pop-ups of a call: the list and the incoming-call window.
+    void PopUp(TCallerRecord& Record);
     [[nodiscard]] bool RetryDue() const;
+    // How long after a refused try the next one is due, in ms.
+    [[nodiscard]] int RetryWait() const;
     // One try at the oldest call; false when it has to wait for the history table.
     [[nodiscard]] bool HandleFirstCall();
     [[nodiscard]] TAttempt WriteCall(const TQueuedCall& Call, TCallerRecord& Record);
@@ -243,8 +266,12 @@ private:
     };
     QList<TNote> FNotes;
     std::atomic<bool> FArrivalPosted = false;
-    bool FWorking = false;          // the oldest call is being written
-    bool FOutage = false;           // the history table refused the last try
+    bool FWorking = false;             // the oldest call is being written
+    std::atomic<bool> FOutage = false; // the history table refused the last try
+    bool FOutageTold = false;          // the outage's box is due or shown
+    QElapsedTimer FOutageLasted;
+    bool FIdentified = false;       // the last try identified its caller before it failed
+    QSet<qint64> FShownAhead;       // the ring times of the calls shown before their rows
     bool FDirectoryFault = false;   // the last identification found a table it could not open
     QStringList FDirectoryFailures; // what that identification did not say yet: it waits for the row
     bool FReloadDue = false;        // calls written without pop-ups wait for the list to be reloaded

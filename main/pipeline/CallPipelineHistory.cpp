@@ -10,6 +10,7 @@
 #include "platform/text/Cp932.h"
 
 #include <QtDebug>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -27,6 +28,44 @@ QString KeyOf(const QString& Tel)
 {
     const QString Trimmed = Tel.trimmed();
     return StartsWithDigit(Trimmed) ? DigitsOnly(Trimmed) : QString();
+}
+
+// The RecNo of the row of the call that rang at Days with the search key Key; -1 when there is none.
+// The ring time is the call's own, which no other call of the number shares; the number guards
+// against a row of another kind at the same moment.
+int RowOfCall(TTable& Table, double Days, const QString& Key)
+{
+    const double HalfMs = 0.5 / MSecsPerDay;
+    Table.SetFiltered(false);
+    if (Table.RangeActive())
+        Table.CancelRange();
+    auto Walk = [&Table, &Key] {
+        for (; !Table.Eof(); Table.Next())
+            if (Table.FieldByName(QStringLiteral("SchTel")).AsString() == Key)
+                return Table.FieldByName(QStringLiteral("RecNo")).AsInteger();
+        return -1;
+    };
+    try {
+        Table.SetIndexName(QStringLiteral("RecvDateTime"));
+    } catch (const EDatabaseError& Error) {
+        if (Error.Code() != 0)
+            throw;
+        // The table's list of indexes lost that one: a condition on the column asks all the same,
+        // rather than the call being given up or written twice.
+        qWarning().noquote() << "Call history without its ring-time index:" << Error.what();
+        Table.SetIndexName(QString());
+        Table.SetFilter({}, QStringLiteral("RecvDateTime BETWEEN ? AND ?"), {Days - HalfMs, Days + HalfMs});
+        Table.SetFiltered(true);
+        const int Found = Walk();
+        Table.SetFiltered(false);
+        Table.SetFilter({});
+        return Found;
+    }
+    Table.SetRange({Days - HalfMs}, {Days + HalfMs});
+    const int Found = Walk();
+    Table.CancelRange();
+    Table.SetIndexName(QString());
+    return Found;
 }
 
 } // namespace
@@ -48,44 +87,10 @@ bool TCallPipeline::HistoryHasRow(const TQueuedCall& Call)
     TTableUse Use(*FData, TDataTable::RecvHis);
     // Without the table nobody can tell whether the row is there: writing it could write it twice.
     ThrowUnlessOpened(Use.Opened());
-    // The row takes the call's ring time, which no other call shares; the number it was written
-    // with guards against a row of another kind at the same moment.
     TCallerRecord Received;
     FillReceivedNumber(Call.Number, Received);
-    const QString Key = Received.SchTel[0].trimmed();
-    const double Days = DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Call.RingTime));
-    const double HalfMs = 0.5 / MSecsPerDay;
-    TTable& Table = *FData->RecvHis();
-    Table.SetFiltered(false);
-    auto Walk = [&Table, &Key] {
-        bool Found = false;
-        for (; !Table.Eof() && !Found; Table.Next())
-            Found = Table.FieldByName(QStringLiteral("SchTel")).AsString() == Key;
-        return Found;
-    };
-    try {
-        Table.SetIndexName(QStringLiteral("RecvDateTime"));
-    } catch (const EDatabaseError& Error) {
-        if (Error.Code() != 0)
-            throw;
-        // The table's list of indexes lost that one: a condition on the column asks all the same,
-        // rather than the call being given up or written twice.
-        qWarning().noquote() << "Call history without its ring-time index:" << Error.what();
-        Table.SetIndexName(QString());
-        if (Table.RangeActive())
-            Table.CancelRange();
-        Table.SetFilter({}, QStringLiteral("RecvDateTime BETWEEN ? AND ?"), {Days - HalfMs, Days + HalfMs});
-        Table.SetFiltered(true);
-        const bool Found = Walk();
-        Table.SetFiltered(false);
-        Table.SetFilter({});
-        return Found;
-    }
-    Table.SetRange({Days - HalfMs}, {Days + HalfMs});
-    const bool Found = Walk();
-    Table.CancelRange();
-    Table.SetIndexName(QString());
-    return Found;
+    return RowOfCall(*FData->RecvHis(), DateTimeToDays(QDateTime::fromMSecsSinceEpoch(Call.RingTime)),
+                     Received.SchTel[0].trimmed()) >= 0;
 }
 
 void TCallPipeline::LookUpPreviousCall(const QString& Number, TCallerRecord& Record)
@@ -162,6 +167,7 @@ bool TCallPipeline::ReportAppend(TCallerRecord& Record)
 {
     switch (FLastAppend) {
     case THistoryAppendResult::Appended:
+    case THistoryAppendResult::AlreadyWritten:
         return true;
     case THistoryAppendResult::CounterFull:
         Show(HistoryCounterFull, MB_OK | MB_ICONSTOP);
@@ -198,6 +204,18 @@ THistoryAppendResult TCallPipeline::WriteHistoryRow(TCallerRecord& Record)
     TTable& Table = *FData->RecvHis();
     int RecNo = 0;
     try {
+        const int Slot = Record.TelIndex >= 0 && Record.TelIndex < TCallerRecord::SlotCount ? Record.TelIndex : 0;
+        // The test for the call's row and the new row are one write transaction: of the programs on
+        // this data folder that hold the call (its spool is shared), one writes it and the others
+        // find it.
+        std::optional<TTableTransaction> Transaction;
+        if (!Table.InTransaction())
+            Transaction.emplace(Table);
+        if (const int Existing = RowOfCall(Table, Record.RecvDateTime, TrimBlanks(Record.SchTel[Slot]));
+            Existing >= 0) {
+            Record.HisRecNo = Existing;
+            return THistoryAppendResult::AlreadyWritten;
+        }
         // Another user of the shared table object may have left a filter or a range on it.
         Table.SetFiltered(false);
         Table.SetIndexName(QString());
@@ -211,7 +229,6 @@ THistoryAppendResult TCallPipeline::WriteHistoryRow(TCallerRecord& Record)
                                                               : THistoryAppendResult::RowsFull;
         }
         Record.HisRecNo = RecNo;
-        const int Slot = Record.TelIndex >= 0 && Record.TelIndex < TCallerRecord::SlotCount ? Record.TelIndex : 0;
         Table.Append();
         auto Set = [&Table](const char* Name, const QString& Value) {
             Table.FieldByName(QString::fromLatin1(Name)).SetAsString(TrimBlanks(Value));
@@ -232,6 +249,8 @@ THistoryAppendResult TCallPipeline::WriteHistoryRow(TCallerRecord& Record)
         Set("SelItem3", Record.SelItem3);
         Set("Division", QString::number(Record.Division));
         Table.Post();
+        if (Transaction)
+            Transaction->Commit();
     } catch (const std::exception& Error) {
         qWarning().noquote() << "History row" << RecNo << "not written:" << Error.what();
         if (Table.State() != TDataSetState::Browse && Table.Active())

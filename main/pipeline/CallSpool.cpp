@@ -6,13 +6,19 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QSet>
+#include <QThread>
 #include <QUrl>
 #include <QtDebug>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +34,9 @@ constexpr off_t ReserveBytes = 64 * 1024;
 // More than any office changes its data folder between two starts; a longer file is not ours.
 constexpr qsizetype MostFolders = 64;
 constexpr qint64 MostFolderListBytes = 256 * 1024;
+// Another program holds the spool's lock only for a few small writes and their flush; a lock held
+// longer than this belongs to a program that hangs, and the call is rather kept in memory.
+constexpr qint64 LockPatienceMs = 500;
 
 QString SystemError()
 {
@@ -80,6 +89,14 @@ bool ParseLine(const QByteArray& Line, char& State, TSpooledCall& Call)
     return true;
 }
 
+qint64 FileSize(int Fd)
+{
+    struct stat Info
+    {
+    };
+    return fstat(Fd, &Info) == 0 ? static_cast<qint64>(Info.st_size) : -1;
+}
+
 // The folder's entry of a new file reaches the disk only with the folder itself.
 void SyncFolder(const QString& Folder)
 {
@@ -98,6 +115,14 @@ TCallSpool::~TCallSpool()
 }
 
 bool TCallSpool::Open(const QString& Folder, QList<TSpooledCall>& Waiting)
+{
+    if (!OpenLocked(Folder, Waiting))
+        return false;
+    Unlock();
+    return true;
+}
+
+bool TCallSpool::OpenLocked(const QString& Folder, QList<TSpooledCall>& Waiting)
 {
     Close();
     Waiting.clear();
@@ -121,23 +146,73 @@ bool TCallSpool::Open(const QString& Folder, QList<TSpooledCall>& Waiting)
         qWarning().noquote() << "Call spool: cannot open" << Path << SystemError();
         return false;
     }
-    QByteArray Bytes;
-    if (!ReadAll(Fd, Bytes)) {
-        FLastError = errno;
-        qWarning().noquote() << "Call spool: cannot read" << Path << SystemError();
-        ::close(Fd);
-        return false;
-    }
     FFd = Fd;
     FFolder = Folder;
-    FSize = ParseSpool(Bytes, Waiting);
-    FWaiting = static_cast<int>(Waiting.size());
-    if (FSize != Bytes.size() && ftruncate(FFd, static_cast<off_t>(FSize)) != 0)
+    if (!Lock()) {
+        Close();
+        return false;
+    }
+    QByteArray Bytes;
+    if (!ReadAll(FFd, Bytes)) {
+        FLastError = errno;
+        qWarning().noquote() << "Call spool: cannot read" << Path << SystemError();
+        Unlock();
+        Close();
+        return false;
+    }
+    QList<TSpooledCall> Lines;
+    const qsizetype Kept = ParseSpool(Bytes, Lines);
+    // A call written twice (a copy of the file appended to it, a move cut short) is one call.
+    QSet<QPair<qint64, QString>> Seen;
+    for (const TSpooledCall& Call : std::as_const(Lines)) {
+        if (Seen.contains({Call.RingTime, Call.Number}))
+            MarkLocked(Call);
+        else
+            Waiting.append(Call);
+        Seen.insert({Call.RingTime, Call.Number});
+    }
+    // What follows the last whole line is no call, and a file where nothing waits has no line worth
+    // keeping; whoever else writes it waits for the lock meanwhile.
+    if (Kept != Bytes.size() && ftruncate(FFd, static_cast<off_t>(Kept)) != 0)
         qWarning().noquote() << "Call spool: cannot trim" << Path << SystemError();
-    Reserve();
+    FWaiting = static_cast<int>(Waiting.size());
+    Reserve(Kept);
     if (!Existed)
         SyncFolder(Folder);
     return true;
+}
+
+bool TCallSpool::Lock()
+{
+    if (!FLocking)
+        return true;
+    QElapsedTimer Waited;
+    Waited.start();
+    for (unsigned long Pause = 1;; Pause = std::min<unsigned long>(Pause * 2, 20)) {
+        if (flock(FFd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        const int Error = errno;
+        if (Error == EINTR)
+            continue;
+        if (Error == ENOLCK || Error == EINVAL || Error == EOPNOTSUPP) {
+            // A file system that keeps no locks: the spool is still the best place for the calls.
+            qWarning().noquote() << "Call spool: the file system of" << FFolder << "keeps no locks";
+            FLocking = false;
+            return true;
+        }
+        if (Error != EWOULDBLOCK || Waited.elapsed() >= LockPatienceMs) {
+            FLastError = Error;
+            qWarning().noquote() << "Call spool: cannot lock" << FFolder + FileName << SystemError();
+            return false;
+        }
+        QThread::msleep(Pause);
+    }
+}
+
+void TCallSpool::Unlock()
+{
+    if (FLocking && FFd >= 0)
+        (void)flock(FFd, LOCK_UN);
 }
 
 qsizetype TCallSpool::ParseSpool(const QByteArray& Bytes, QList<TSpooledCall>& Waiting)
@@ -172,6 +247,15 @@ QByteArray TCallSpool::LineOf(const TSpooledCall& Call)
            QUrl::toPercentEncoding(Call.Number) + '\n';
 }
 
+bool TCallSpool::IsLineOf(const QByteArray& Bytes, const TSpooledCall& Call)
+{
+    const qsizetype End = Bytes.indexOf('\n');
+    TSpooledCall There;
+    char State = 0;
+    return End >= 0 && ParseLine(Bytes.left(End), State, There) && There.RingTime == Call.RingTime &&
+           There.Number == Call.Number;
+}
+
 bool TCallSpool::StillAtPath() const
 {
     if (FFd < 0)
@@ -189,12 +273,15 @@ bool TCallSpool::StillAtPath() const
     return Open.st_dev == AtPath.st_dev && Open.st_ino == AtPath.st_ino;
 }
 
-void TCallSpool::Reserve()
+void TCallSpool::Reserve(qint64 Size)
 {
     // Blocks allocated beyond the end: a line written into them needs nothing more of the disk. A file
     // system that cannot do it (or a disk already full) leaves the spool as it is.
-    if (FFd >= 0 && fallocate(FFd, FALLOC_FL_KEEP_SIZE, 0, FSize + ReserveBytes) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSPC)
+    if (FFd < 0)
+        return;
+    if (fallocate(FFd, FALLOC_FL_KEEP_SIZE, 0, Size + ReserveBytes) == 0)
+        FReserved = Size + ReserveBytes;
+    else if (errno != EOPNOTSUPP && errno != ENOSPC)
         qWarning().noquote() << "Call spool: cannot keep room in" << FFolder + FileName << SystemError();
 }
 
@@ -204,8 +291,9 @@ void TCallSpool::Close()
         ::close(FFd);
     FFd = -1;
     FFolder.clear();
-    FSize = 0;
     FWaiting = 0;
+    FReserved = 0;
+    FLocking = true;
 }
 
 bool TCallSpool::Append(TSpooledCall& Call)
@@ -215,39 +303,89 @@ bool TCallSpool::Append(TSpooledCall& Call)
         FLastError = FLastError != 0 ? FLastError : EBADF;
         return false;
     }
+    if (!Lock())
+        return false;
+    // The end is the file's, not this program's idea of it: others append to it too.
+    qint64 Size = FileSize(FFd);
+    char Last = '\n';
+    if (Size < 0 || (Size > 0 && pread(FFd, &Last, 1, static_cast<off_t>(Size - 1)) != 1)) {
+        FLastError = errno;
+        qWarning().noquote() << "Call spool: cannot read" << FFolder + FileName << SystemError();
+        Unlock();
+        return false;
+    }
+    if (Last != '\n') {
+        // A writer died in the middle of its line, before its call was acknowledged: a line end
+        // behind it could make a call of a number cut short. The new line takes its place.
+        QByteArray Bytes;
+        if (!ReadAll(FFd, Bytes) || ftruncate(FFd, static_cast<off_t>(Bytes.lastIndexOf('\n') + 1)) != 0) {
+            FLastError = errno;
+            qWarning().noquote() << "Call spool: cannot trim" << FFolder + FileName << SystemError();
+            Unlock();
+            return false;
+        }
+        Size = Bytes.lastIndexOf('\n') + 1;
+    }
     const QByteArray Line = LineOf(Call);
-    if (!WriteAllAt(FFd, Line, FSize) || fdatasync(FFd) != 0) {
+    errno = 0;
+    if (!WriteAllAt(FFd, Line, Size) || fdatasync(FFd) != 0) {
         // A short write that reports no error is a full disk.
         FLastError = errno != 0 ? errno : ENOSPC;
         qWarning().noquote() << "Call spool: cannot write" << FFolder + FileName << SystemError();
         // What may have reached the file is no call: the next line starts where this one did.
-        if (ftruncate(FFd, static_cast<off_t>(FSize)) != 0)
+        if (ftruncate(FFd, static_cast<off_t>(Size)) != 0)
             qWarning().noquote() << "Call spool: cannot trim" << FFolder + FileName << SystemError();
+        Unlock();
         return false;
     }
+    const qint64 End = Size + Line.size();
+    if (End + ReserveBytes / 2 > FReserved)
+        Reserve(End);
+    Unlock();
     FLastError = 0;
-    Call.Offset = FSize;
-    FSize += Line.size();
+    Call.Offset = Size;
     ++FWaiting;
     return true;
 }
 
-void TCallSpool::MarkDone(const TSpooledCall& Call)
+void TCallSpool::MarkLocked(const TSpooledCall& Call)
 {
-    if (FFd < 0 || Call.Offset < 0 || Call.Offset >= FSize)
+    QByteArray Line(LineOf(Call).size(), '\0');
+    const ssize_t Got = pread(FFd, Line.data(), static_cast<size_t>(Line.size()), static_cast<off_t>(Call.Offset));
+    // Another program emptied the file once every line in it was done, and may have written other
+    // calls over the place since: only the call's own line takes its mark.
+    if (Got != Line.size() || !IsLineOf(Line, Call) || Line[0] == DoneMark)
         return;
     if (!WriteAllAt(FFd, QByteArray(1, DoneMark), Call.Offset))
         qWarning().noquote() << "Call spool: cannot mark a call done in" << FFolder + FileName << SystemError();
+}
+
+void TCallSpool::EmptyIfNoneWaits()
+{
+    // Only the file tells whether the programs of other users still wait with calls in it.
+    QByteArray Bytes;
+    QList<TSpooledCall> Waiting;
+    if (!ReadAll(FFd, Bytes) || ParseSpool(Bytes, Waiting) != 0)
+        return;
+    if (ftruncate(FFd, 0) == 0)
+        Reserve(0);
+    else
+        qWarning().noquote() << "Call spool: cannot empty" << FFolder + FileName << SystemError();
+}
+
+void TCallSpool::MarkDone(const TSpooledCall& Call)
+{
+    if (FFd < 0 || Call.Offset < 0)
+        return;
     if (FWaiting > 0)
         --FWaiting;
-    if (FWaiting == 0) {
-        if (ftruncate(FFd, 0) == 0) {
-            FSize = 0;
-            Reserve();
-        } else {
-            qWarning().noquote() << "Call spool: cannot empty" << FFolder + FileName << SystemError();
-        }
-    }
+    // Without the lock the line stays waiting: the next start finds the call's row and writes none.
+    if (!Lock())
+        return;
+    MarkLocked(Call);
+    if (FWaiting == 0)
+        EmptyIfNoneWaits();
+    Unlock();
 }
 
 bool TCallSpool::MoveTo(const QString& Folder, const QList<TSpooledCall*>& Calls, QList<TSpooledCall>& Left)
@@ -257,30 +395,38 @@ bool TCallSpool::MoveTo(const QString& Folder, const QList<TSpooledCall*>& Calls
         FLastError = Target.LastError();
         return false;
     }
-    QList<qint64> Offsets;
-    const qint64 TargetSize = Target.FSize;
+    // Held until the old lines are done, so that nothing is moved that cannot be marked here.
+    if (FFd >= 0 && !Lock())
+        return false;
+    QList<TSpooledCall> Moved;
     for (const TSpooledCall* Call : Calls) {
         TSpooledCall Copy = *Call;
         if (!Target.Append(Copy)) {
             FLastError = Target.LastError();
             // The calls all stay here, and none of them there: a later start in that folder must not
             // find them a second time.
-            if (ftruncate(Target.FFd, static_cast<off_t>(TargetSize)) != 0)
-                qWarning().noquote() << "Call spool: cannot trim" << Folder + FileName << SystemError();
+            for (const TSpooledCall& Done : std::as_const(Moved))
+                Target.MarkDone(Done);
+            Unlock();
             return false;
         }
-        Offsets.append(Copy.Offset);
+        Moved.append(Copy);
+    }
+    if (FFd >= 0) {
+        // The file stays as long as another program still waits with calls in it.
+        for (const TSpooledCall* Call : Calls)
+            MarkLocked(*Call);
+        EmptyIfNoneWaits();
+        Unlock();
     }
     for (qsizetype I = 0; I < Calls.size(); ++I)
-        Calls[I]->Offset = Offsets[I];
-    if (FFd >= 0 && ftruncate(FFd, 0) != 0)
-        qWarning().noquote() << "Call spool: cannot empty" << FFolder + FileName << SystemError();
+        Calls[I]->Offset = Moved[I].Offset;
     Close();
-    FFd = Target.FFd;
+    FFd = std::exchange(Target.FFd, -1);
     FFolder = Target.FFolder;
-    FSize = Target.FSize;
     FWaiting = Target.FWaiting;
-    Target.FFd = -1;
+    FReserved = Target.FReserved;
+    FLocking = Target.FLocking;
     return true;
 }
 
@@ -290,28 +436,31 @@ TCallSpool::TTakeResult TCallSpool::TakeFrom(const QString& Folder, QList<TSpool
     const QString Path = Folder + FileName;
     if (FFd < 0 || !QFileInfo::exists(Path))
         return TTakeResult::Nothing;
+    // The other spool stays locked until its lines are done: what is taken is what is marked there.
     TCallSpool Other;
-    if (!Other.Open(Folder, Taken)) {
+    if (!Other.OpenLocked(Folder, Taken)) {
         FLastError = Other.LastError();
         return TTakeResult::Failed;
     }
     if (Taken.isEmpty())
         return TTakeResult::Nothing;
-    const qint64 Size = FSize;
-    const int Waiting = FWaiting;
-    for (TSpooledCall& Call : Taken) {
-        if (!Append(Call)) {
+    const QList<TSpooledCall> There = Taken;
+    for (qsizetype I = 0; I < Taken.size(); ++I) {
+        if (!Append(Taken[I])) {
             // None of them is here after all: the other spool still holds them all.
-            if (ftruncate(FFd, static_cast<off_t>(Size)) != 0)
-                qWarning().noquote() << "Call spool: cannot trim" << FFolder + FileName << SystemError();
-            FSize = Size;
-            FWaiting = Waiting;
+            const int Error = FLastError;
+            for (qsizetype J = 0; J < I; ++J)
+                MarkDone(Taken[J]);
+            FLastError = Error;
             Taken.clear();
             return TTakeResult::Failed;
         }
     }
-    if (ftruncate(Other.FFd, 0) != 0 || fsync(Other.FFd) != 0) {
-        // Both hold them now; the history's own test by ring time keeps them from being written twice.
+    for (const TSpooledCall& Call : There)
+        Other.MarkLocked(Call);
+    Other.EmptyIfNoneWaits();
+    if (fsync(Other.FFd) != 0) {
+        // Both hold them now; the history takes no second row of a call all the same.
         FLastError = errno;
         qWarning().noquote() << "Call spool: cannot empty" << Path << SystemError();
     }

@@ -19,12 +19,18 @@ struct TSpooledCall
 //
 //   P <ring time, ms since the epoch> <number, percent-encoded UTF-8>
 //
-// and its first letter turns into "D" once the call's history row is committed. The done mark is
-// not flushed: a mark lost in a crash leaves a call that is written again only when the history
-// has no row of its ring time. A line cut short by a crash is dropped (its call was never
-// acknowledged), and the file is emptied whenever no call waits. The file keeps room for a couple of
-// thousand lines allocated beyond its end, so that calls are still kept on a disk that has filled up
-// since.
+// and its first letter turns into "D" once the call's history row is committed. The ring time and
+// the number are the call's identity: two lines that share them are one call, and the history
+// takes no second row of them. The done mark is not flushed: a mark lost in a crash leaves a call
+// whose row is found at the next start and not written again.
+//
+// The programs of every user whose data folder this is share the file. Each read-modify-write of
+// it (an append at the file's real end, a done mark, the emptying) holds an exclusive lock on the
+// file (flock) for that moment only, and waits for it a bounded time: a lock that cannot be had
+// fails like a disk that cannot be written, and the call is then kept in memory. A line cut short
+// by a crash is dropped (its call was never acknowledged), and the file is emptied whenever no
+// line in it waits, whoever wrote it. The file keeps room for a couple of thousand lines allocated
+// beyond its end, so that calls are still kept on a disk that has filled up since.
 class TCallSpool
 {
 public:
@@ -36,8 +42,9 @@ public:
     TCallSpool& operator=(const TCallSpool&) = delete;
 
     // Opens the spool of Folder (with its trailing "/"), creating the file (and the folder)
-    // owner-only; Waiting gets the calls an earlier run left, oldest first. False, with a
-    // warning logged and LastError set, when the file cannot be opened or read.
+    // owner-only; Waiting gets the calls waiting in it, oldest first, each once: those an earlier
+    // run left and those other programs on the folder wait with. False, with a warning logged and
+    // LastError set, when the file cannot be opened, locked or read.
     [[nodiscard]] bool Open(const QString& Folder, QList<TSpooledCall>& Waiting);
     void Close();
     [[nodiscard]] bool IsOpen() const { return FFd >= 0; }
@@ -46,23 +53,25 @@ public:
     // The system's error number of the last failure (0 when there was none).
     [[nodiscard]] int LastError() const { return FLastError; }
 
-    // Writes the call's line and flushes it to disk; sets Call.Offset. False when the call could
-    // not be made durable: the file is as it was and Call.Offset stays -1.
+    // Writes the call's line at the file's end and flushes it to disk; sets Call.Offset. False when
+    // the call could not be made durable: the file is as it was and Call.Offset stays -1.
     [[nodiscard]] bool Append(TSpooledCall& Call);
     // The open file is still the one at the spool's path: neither removed nor replaced since it
     // was opened, so that a line written to it is found by the next start.
     [[nodiscard]] bool StillAtPath() const;
-    // The call's row is committed.
+    // The call's row is committed: its line is marked, if it is still the call's own (the file may
+    // have been emptied and written anew by another program since), and the file is emptied once
+    // no line in it waits.
     void MarkDone(const TSpooledCall& Call);
     // Moves the waiting Calls into the spool of Folder, which this one becomes; their offsets
-    // follow, and Left gets the calls an earlier run left there. The old file is emptied only
-    // once the new one holds them: false, with nothing changed, when it cannot.
+    // follow, and Left gets the calls waiting there. Their old lines are marked done only once
+    // the new file holds them: false, with nothing changed, when it cannot.
     [[nodiscard]] bool MoveTo(const QString& Folder, const QList<TSpooledCall*>& Calls, QList<TSpooledCall>& Left);
 
     enum class TTakeResult
     {
         Nothing, // no spool there, or nothing waits in it
-        Taken,   // its calls are in this spool now (Taken, oldest first) and it is empty
+        Taken,   // its calls are in this spool now (Taken, oldest first) and done there
         Failed,  // it could not be read or emptied: it is as it was, and so is this one
     };
     // Takes the waiting calls of the spool in another Folder into this one, which is open; a folder
@@ -80,16 +89,25 @@ public:
     // kept (whole lines, none when no call waits) and gives the waiting calls with their offsets.
     [[nodiscard]] static qsizetype ParseSpool(const QByteArray& Bytes, QList<TSpooledCall>& Waiting);
     [[nodiscard]] static QByteArray LineOf(const TSpooledCall& Call);
+    // Bytes, from a line's start on, hold Call's line, waiting or done.
+    [[nodiscard]] static bool IsLineOf(const QByteArray& Bytes, const TSpooledCall& Call);
     static constexpr char DoneMark = 'D';
     [[nodiscard]] static QStringList ParseFolderList(const QByteArray& Bytes);
     [[nodiscard]] static QByteArray FolderListBytes(const QStringList& Folders);
 
 private:
-    void Reserve();
+    // Open that keeps the lock, for a caller that changes the file on what it read.
+    bool OpenLocked(const QString& Folder, QList<TSpooledCall>& Waiting);
+    bool Lock();
+    void Unlock();
+    void MarkLocked(const TSpooledCall& Call);
+    void EmptyIfNoneWaits();
+    void Reserve(qint64 Size);
 
     int FFd = -1;
     int FLastError = 0;
     QString FFolder;
-    qint64 FSize = 0;
-    int FWaiting = 0;
+    int FWaiting = 0;     // of the calls this spool handed out, those not done yet
+    qint64 FReserved = 0; // the end of the room kept beyond the file's end
+    bool FLocking = true; // false on a file system without locks
 };

@@ -94,9 +94,18 @@ bool TCallIntake::KeepLocked()
         QList<TSpooledCall> Left;
         if (!FSpool.Open(FFolder, Left))
             return false;
-        // What an earlier run left there rang before anything that memory holds.
-        FPending = Left + FPending;
+        // A line of a call memory holds (the file replaced by a copy of itself while the call
+        // waited) is that call's line, not a second call. What else waits there (left by an
+        // earlier run, or another program's) rang before anything that memory holds.
+        QList<TSpooledCall> Others;
         for (const TSpooledCall& Spooled : std::as_const(Left)) {
+            if (TSpooledCall* Held = Pending(Spooled))
+                Held->Offset = Spooled.Offset;
+            else
+                Others.append(Spooled);
+        }
+        FPending = Others + FPending;
+        for (const TSpooledCall& Spooled : std::as_const(Others)) {
             TQueuedCall Call;
             static_cast<TSpooledCall&>(Call) = Spooled;
             Call.Replayed = true;

@@ -10,6 +10,7 @@
 #include "platform/sys/SafeWrite.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -68,6 +69,37 @@ void CheckSelItemIndex(int Index)
 }
 
 } // namespace
+
+bool HoldsOtherTable(TTable& Table, const TTableDef& Def)
+{
+    for (const TFieldDef& Field : Def.Fields)
+        if (!Table.FindField(Field.Name))
+            return true;
+    return false;
+}
+
+bool HoldsOtherTable(const QString& File, const TTableDef& Def)
+{
+    if (!QFileInfo::exists(File))
+        return false;
+    try {
+        TTable Table;
+        Table.SetDatabaseName(QFileInfo(File).path());
+        Table.SetTableName(QFileInfo(File).fileName());
+        Table.Open();
+        return HoldsOtherTable(Table, Def);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TableFileMadeAgainText(const QString& File)
+{
+    return QStringLiteral("「%1」が見つからないため、新しく作成しました  \r\n"
+                          "データフォルダが削除されたか、別のフォルダに置き換えられた可能性があります  \r\n"
+                          "以前のデータはこのファイルには入っていません  ")
+        .arg(QDir::toNativeSeparators(File));
+}
 
 TTableDef RecvHisTableDef()
 {
@@ -194,6 +226,7 @@ bool TDMVxRelvo16::CountedOpen(TTable* Table, int& Count, const TTableDef& Def, 
     ++Count;
     FLastOpenBusy = false;
     FLastOpenCode = 0;
+    FLastOpenForeign = false;
     // An inactive table is opened whatever the count says: an earlier open may have failed while
     // another window still holds its count.
     if (Table && Table->Active())
@@ -202,15 +235,30 @@ bool TDMVxRelvo16::CountedOpen(TTable* Table, int& Count, const TTableDef& Def, 
         if (!Table)
             throw EDatabaseError(QStringLiteral("The table object does not exist"));
         // The new file carries the master password from the start, so it is never seen unprotected.
-        if (!Table->Exists())
+        if (!Table->Exists()) {
             Table->CreateTable(Def, MasterPassword);
+            // The user is told once the work at hand is done: a call first gets its row.
+            if (FOpenedFiles.contains(Table->FileName()) && QCoreApplication::instance())
+                QTimer::singleShot(0, QCoreApplication::instance(), [Text = TableFileMadeAgainText(Table->FileName())] {
+                    (void)CoreMessageBox(Text, ProductName, MB_OK | MB_ICONEXCLAMATION);
+                });
+        }
         Table->Open();
+        // A file of another table, copied over this one, would take no row of this table's, and be
+        // told of as damaged by every step that fails on a field it lacks.
+        if (HoldsOtherTable(*Table, Def)) {
+            Table->Close();
+            throw EForeignTableError(QStringLiteral("Not the table it is opened as (table %1)").arg(Table->FileName()));
+        }
+        if (!FOpenedFiles.contains(Table->FileName()))
+            FOpenedFiles << Table->FileName();
         return true;
     } catch (const std::exception& Error) {
         qWarning().noquote() << FailText.trimmed() << Error.what();
         const auto* TableError = dynamic_cast<const EDatabaseError*>(&Error);
         FLastOpenBusy = TableError && TableError->Busy();
         FLastOpenCode = TableError ? TableError->Code() : 0;
+        FLastOpenForeign = dynamic_cast<const EForeignTableError*>(&Error) != nullptr;
         // The box says why, in the program's words: the engine's are for the log above.
         const QString Text = TableError ? FailText + QStringLiteral("\r\n") + TableErrorText(*TableError) : FailText;
         if (QuietOnFailure) {

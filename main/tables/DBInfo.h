@@ -21,6 +21,13 @@ inline const QString MeiboOpenError = QStringLiteral("登録名簿ファイル�
 
 // Fields and indexes of the call history and of the directory of known callers.
 [[nodiscard]] TTableDef RecvHisTableDef();
+// Whether the open table lacks a field of Def: the file of another table put in its place.
+[[nodiscard]] bool HoldsOtherTable(TTable& Table, const TTableDef& Def);
+// The same for the table file File, opened for the look only; false when it does not open.
+[[nodiscard]] bool HoldsOtherTable(const QString& File, const TTableDef& Def);
+// The box when a table file the program had in use is gone and a new, empty one is made: the data
+// folder was taken away and made again, or the file deleted.
+[[nodiscard]] QString TableFileMadeAgainText(const QString& File);
 [[nodiscard]] TTableDef MeiboTableDef();
 
 enum class TDataTable
@@ -96,6 +103,8 @@ public:
     // user itself, once, why (LastOpenCode: SQLite's code of the last failed open, 0 when it had none).
     bool QuietOnFailure = false;
     [[nodiscard]] int LastOpenCode() const { return FLastOpenCode; }
+    // Whether the last failed open found another table's file in the table's place.
+    [[nodiscard]] bool LastOpenForeign() const { return FLastOpenForeign; }
     // The boxes the quiet opens did not show, each once, since the last take.
     [[nodiscard]] QStringList TakeQuietFailures() { return std::exchange(FQuietFailures, {}); }
 
@@ -120,6 +129,8 @@ public:
 
 private:
     bool CountedOpen(TTable* Table, int& Count, const TTableDef& Def, const QString& FailText);
+    // The table files opened since the module began: one found missing afterwards was taken away.
+    QStringList FOpenedFiles;
     void CountedClose(TTable* Table, int& Count) const;
     void CloseIdleTables();
     [[nodiscard]] TTable* NewTable(const QString& FileName) const;
@@ -143,6 +154,7 @@ private:
     std::unique_ptr<QTimer> FIdleClose;
     bool FLastOpenBusy = false;
     int FLastOpenCode = 0;
+    bool FLastOpenForeign = false;
     QStringList FQuietFailures;
 };
 

@@ -223,6 +223,42 @@ void TSession::RemovePassword(const QString& Password)
     FPasswords.removeAll(Password);
 }
 
+namespace {
+
+// The wait a TBusyPatience of this thread asks for; below 0 while none does.
+thread_local int ThreadPatience = -1;
+
+} // namespace
+
+int TSession::BusyTimeout() const
+{
+    return ThreadPatience >= 0 && ThreadPatience < FBusyTimeout ? ThreadPatience : FBusyTimeout;
+}
+
+TBusyPatience::TBusyPatience(int Milliseconds) : FWas(ThreadPatience)
+{
+    ThreadPatience = FWas >= 0 && FWas < Milliseconds ? FWas : Milliseconds;
+}
+
+TBusyPatience::~TBusyPatience()
+{
+    ThreadPatience = FWas;
+}
+
+int TableInternal::WaitForLock(void* Session, int Tries)
+{
+    // Short sleeps first, so that a lock held for a moment costs a moment; the time slept so far
+    // follows from the number of tries, as the session's wait is read anew at each one.
+    auto Nap = [](int Try) { return std::min(1 + Try, 20); };
+    int Slept = 0;
+    for (int Try = 0; Try < Tries; ++Try)
+        Slept += Nap(Try);
+    if (Slept >= static_cast<const TSession*>(Session)->BusyTimeout())
+        return 0;
+    sqlite3_sleep(Nap(Tries));
+    return 1;
+}
+
 TSession& DefaultSession()
 {
     static TSession Session;
@@ -371,7 +407,7 @@ void TTable::TImpl::Connect(bool Create, const QString& Path)
         throw;
     }
     RegisterCp932Collations(FDb);
-    sqlite3_busy_timeout(FDb, FSession.BusyTimeout());
+    sqlite3_busy_handler(FDb, WaitForLock, &FSession);
     sqlite3_trace_v2(FDb, SQLITE_TRACE_PROFILE, CountVmSteps, nullptr);
 }
 
@@ -545,14 +581,13 @@ void TTable::TImpl::Open()
         if (FExclusive) {
             // Take the lock now rather than at the first write, and keep it until Close.
             Exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-            const int Saved = FSession.BusyTimeout();
             sqlite3_busy_timeout(FDb, 0);
             try {
                 Exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT"));
             } catch (const EDatabaseError&) {
                 throw EDatabaseError(QStringLiteral("Table %1 is in use").arg(FileName()), SQLITE_BUSY);
             }
-            sqlite3_busy_timeout(FDb, Saved);
+            sqlite3_busy_handler(FDb, WaitForLock, &FSession);
         }
         ReadDefinition();
         FState = TDataSetState::Browse;

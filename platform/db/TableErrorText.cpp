@@ -42,6 +42,10 @@ QString TableErrorText(const EDatabaseError& Error)
                               "ファイルのインデックス情報が壊れている可能性があります  \r\n"
                               "ユーティリティのインデックス修復で修復してください  ")
             .arg(File, Index);
+    if (dynamic_cast<const EForeignTableError*>(&Error))
+        return QStringLiteral("%1は別のテーブルのファイルのため読み書きできませんでした  \r\n"
+                              "正しいファイルに戻してください  ")
+            .arg(File);
     switch (Error.Code() & 0xFF) {
     case SQLITE_FULL:
         return QStringLiteral("ディスクの空き容量が不足しているため、%1に書き込めませんでした  ").arg(File);

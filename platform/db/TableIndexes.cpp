@@ -27,11 +27,13 @@ struct TIndexDb
             throw EDatabaseError(QStringLiteral("Table %1 is not open").arg(File));
         if (Table.Exclusive() || Table.InTransaction())
             throw EDatabaseError(
-                QStringLiteral("The indexes of table %1 change only outside a transaction of a shared table").arg(File));
+                QStringLiteral("The indexes of table %1 change only outside a transaction of a shared table")
+                    .arg(File));
         sqlite3_busy_timeout(Raw.Db, DefaultSession().BusyTimeout());
         Run(QStringLiteral("PRAGMA journal_mode=DELETE"));
         Run(QStringLiteral("PRAGMA synchronous=FULL"));
-        const QStringList Names = Column(QStringLiteral("SELECT Value FROM _meta WHERE Kind = 'table' AND Name = 'TableName'"));
+        const QStringList Names =
+            Column(QStringLiteral("SELECT Value FROM _meta WHERE Kind = 'table' AND Name = 'TableName'"));
         Name = Names.isEmpty() || Names.constFirst().isEmpty() ? QFileInfo(Table.TableName()).completeBaseName()
                                                                : Names.constFirst();
         const QStringList Present = Column(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'index'"));
@@ -116,24 +118,40 @@ QStringList MissingIndexes(const TTable& Table)
     return Missing;
 }
 
-int BuildMissingIndexes(const TTable& Table, const std::function<void(int Built)>& AfterEach)
+namespace {
+
+// The statements of the indexes of the table's definition that Db's file lacks.
+QStringList MissingIndexSql(const TTable& Table, const TIndexDb& Db)
 {
-    TIndexDb Db(Table);
     const TTableDef& Def = Table.Definition();
     QStringList Statements;
     for (const TIndexDef& Index : Def.Indexes)
         if (!Index.Primary && !Db.Indexes.contains(IndexSqlName(Db.Name, Index)))
             Statements << IndexSql(Def, Db.Name, Index);
-    if (Statements.isEmpty())
-        return 0;
-    // Each index is a sort of every row: SQLite's sorter may share it among a few threads, and keeps
-    // the rows and the new pages in memory up to this much instead of spilling them to files. With
-    // temporary storage in memory the sorter takes a block of the heap for every key; with files
-    // allowed it packs the keys into large runs, still in memory up to the cache's size: the
-    // directory's six indexes of 100,000 rows take a quarter less time so.
+    return Statements;
+}
+
+// Each index is a sort of every row: SQLite's sorter may share it among a few threads, and keeps
+// the rows and the new pages in memory up to this much instead of spilling them to files. With
+// temporary storage in memory the sorter takes a block of the heap for every key; with files
+// allowed it packs the keys into large runs, still in memory up to the cache's size: the
+// directory's six indexes of 100,000 rows take a quarter less time so.
+void SetUpSorts(TIndexDb& Db)
+{
     Db.Run(QStringLiteral("PRAGMA threads=4"));
     Db.Run(QStringLiteral("PRAGMA temp_store=FILE"));
     Db.Run(CacheSizeSql(BulkCacheKiB));
+}
+
+} // namespace
+
+int BuildMissingIndexes(const TTable& Table, const std::function<void(int Built)>& AfterEach)
+{
+    TIndexDb Db(Table);
+    const QStringList Statements = MissingIndexSql(Table, Db);
+    if (Statements.isEmpty())
+        return 0;
+    SetUpSorts(Db);
     Db.Run(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         int Built = 0;
@@ -148,4 +166,37 @@ int BuildMissingIndexes(const TTable& Table, const std::function<void(int Built)
         throw;
     }
     return static_cast<int>(Statements.size());
+}
+
+struct TIndexBuild::TState
+{
+    explicit TState(const TTable& Table) : Db(Table), Statements(MissingIndexSql(Table, Db)) {}
+    TIndexDb Db;
+    QStringList Statements;
+};
+
+TIndexBuild::TIndexBuild(const TTable& Table) : FState(std::make_unique<TState>(Table)) {}
+TIndexBuild::~TIndexBuild() = default;
+
+int TIndexBuild::Run(const std::function<void()>& Between)
+{
+    TIndexDb& Db = FState->Db;
+    if (FState->Statements.isEmpty())
+        return 0;
+    SetUpSorts(Db);
+    int Built = 0;
+    for (const QString& Sql : std::as_const(FState->Statements)) {
+        if (Built > 0 && Between)
+            Between();
+        Db.Run(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Db.Run(Sql);
+            Db.End(true);
+        } catch (...) {
+            Db.End(false);
+            throw;
+        }
+        ++Built;
+    }
+    return Built;
 }

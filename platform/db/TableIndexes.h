@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TTable;
 
@@ -23,3 +24,23 @@ QStringList DropSecondaryIndexes(const TTable& Table, const QStringList& Keep = 
 // without any of them. AfterEach sees how many are built so far, inside the transaction. Answers
 // how many were built.
 int BuildMissingIndexes(const TTable& Table, const std::function<void(int Built)>& AfterEach = {});
+
+// The same build, made ready on the thread of the open table and run afterwards on any one thread,
+// each index in a committed transaction of its own: the table object is not touched again, and
+// between two indexes Between is called, so that a writer of the table that waits for its lock gets
+// it, instead of waiting for every sort. A failure or a kill half-way leaves the indexes built so
+// far; the others are missing as before.
+class TIndexBuild
+{
+public:
+    explicit TIndexBuild(const TTable& Table);
+    ~TIndexBuild();
+    TIndexBuild(const TIndexBuild&) = delete;
+    TIndexBuild& operator=(const TIndexBuild&) = delete;
+    // Answers how many were built.
+    int Run(const std::function<void()>& Between = {});
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};

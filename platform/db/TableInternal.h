@@ -185,6 +185,9 @@ private:
     std::pair<dev_t, ino_t> FKey{};
 };
 
+// The busy handler of a connection of a table of Session (a TSession*): waits, in short sleeps, as long
+// as the session's wait is at the moment of each try.
+int WaitForLock(void* Session, int Tries);
 // Sets SQLite up once, before the first connection of the process is opened.
 void InitializeSqlite();
 // Sets up a new connection so that nothing a file carries in its schema acts: triggers and views

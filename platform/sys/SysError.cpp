@@ -28,6 +28,8 @@ QString SysErrorMessage(int Error)
         return QStringLiteral("開いているファイルが多すぎます。");
     case EFBIG:
         return QStringLiteral("ファイルが大きすぎます。");
+    case EWOULDBLOCK:
+        return QStringLiteral("プロセスはファイルにアクセスできません。別のプロセスが使用中です。");
     default:
         break;
     }

@@ -6,6 +6,7 @@
 #include "main/common/CommonText.h"
 #include "main/common/ProgramFiles.h"
 #include "main/pipeline/CallPipeline.h"
+#include "main/tables/DBInfo.h"
 #include "platform/db/TableDays.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ProgramHarness.h"
@@ -19,7 +20,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -153,12 +156,14 @@ bool WaitUntil(const std::function<bool()>& Done, int Limit = TProgramHarness::P
 class TSmallDisk
 {
 public:
-    TSmallDisk(const QString& Folder, int KiB) : FFolder(Folder)
+    // Files: how many files and folders the disk holds at most (0: as many as its size allows).
+    TSmallDisk(const QString& Folder, int KiB, int Files = 0) : FFolder(Folder)
     {
         QProcess Mount;
-        Mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=%1k,mode=0700").arg(KiB), QStringLiteral("tmpfs"), Folder});
+        Mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=%1k,mode=0700").arg(KiB) +
+                                                  (Files > 0 ? QStringLiteral(",nr_inodes=%1").arg(Files) : QString()),
+                                              QStringLiteral("tmpfs"), Folder});
         Mounted = Mount.waitForFinished(10000) && Mount.exitStatus() == QProcess::NormalExit && Mount.exitCode() == 0;
         Why = QString::fromLocal8Bit(Mount.readAllStandardError()).trimmed();
     }
@@ -180,12 +185,30 @@ public:
         }
     }
     void Free() { QFile::remove(FFolder + QStringLiteral("filler")); }
+    // Takes every file the disk has left, with room to spare; FreeFiles gives them back.
+    void FillFiles()
+    {
+        for (int I = 0;; ++I) {
+            QFile Empty(FFolder + QStringLiteral("empty%1").arg(I));
+            if (!Empty.open(QIODevice::WriteOnly))
+                break;
+            FEmpty << Empty.fileName();
+        }
+        ASSERT_FALSE(FEmpty.isEmpty());
+    }
+    void FreeFiles()
+    {
+        for (const QString& Name : std::as_const(FEmpty))
+            QFile::remove(Name);
+        FEmpty.clear();
+    }
 
     bool Mounted = false;
     QString Why;
 
 private:
     QString FFolder;
+    QStringList FEmpty;
 };
 
 std::string NoSmallDisk(const TSmallDisk& Disk)
@@ -193,37 +216,172 @@ std::string NoSmallDisk(const TSmallDisk& Disk)
     return "a tmpfs cannot be mounted here (it needs root with CAP_SYS_ADMIN): " + Disk.Why.toStdString();
 }
 
+// A disk full of bytes, or of files with room left: either way the table's journal finds no place.
 TEST(CallFaultsE2ETest, CallsOnAFullDiskAreKeptAndWrittenOnceThereIsRoomAgain)
 {
+    for (const bool OfFiles : {false, true}) {
+        SCOPED_TRACE(OfFiles ? "no file left" : "no room left");
+        TProgramHarness Program;
+        TSmallDisk Disk(Program.DataFolder(), 2048, OfFiles ? 64 : 0);
+        if (!Disk.Mounted)
+            GTEST_SKIP() << NoSmallDisk(Disk);
+        QList<TRing> Rings;
+        ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+
+        OfFiles ? Disk.FillFiles() : Disk.Fill();
+        for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
+            Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
+            // The spool keeps room for calls beyond its end: they are on disk all the same.
+            EXPECT_EQ(Rings.last().Exit, 0) << Number;
+        }
+        const QString Full = HistoryFaultText(THistoryFault::DiskFull);
+        ASSERT_TRUE(Program.WaitForBox(Full)) << BoxTexts(Program);
+        EXPECT_EQ(HistoryRows(Program).size(), 1);
+
+        OfFiles ? Disk.FreeFiles() : Disk.Free();
+        ASSERT_TRUE(Program.WaitForRows(4));
+        ASSERT_TRUE(Program.WaitForBox(WaitingCallsWrittenText(3)));
+        ExpectRowsAre(HistoryRows(Program), Rings);
+        EXPECT_EQ(BoxCount(Program, Full), 1);
+        EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
+        EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
+        EXPECT_EQ(QFileInfo(Program.DataFolder() + TCallSpool::FileName).size(), 0);
+        EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
+        ASSERT_TRUE(Program.Terminate());
+        EXPECT_EQ(Program.ExitCode(), 0);
+    }
+}
+
+// What keeps the history from taking rows, and takes it away again.
+struct TOutage
+{
+    const char* Name;
+    // Before the start: false (with Why) when the fault cannot be made here.
+    std::function<bool(TProgramHarness&, QString& Why)> Prepare;
+    std::function<void(TProgramHarness&)> Break, Mend;
+    // The boxes it gives; a lock is held until the box, or let go as soon as the callers are shown.
+    QStringList Boxes;
+};
+
+// The one thing each row keeps between its steps.
+struct TOutageTools
+{
+    std::unique_ptr<TSmallDisk> Disk;
+    std::unique_ptr<QProcess> Locker;
+    QByteArray Saved;
+};
+TOutageTools Tools;
+
+void HoldHistoryLock(TProgramHarness& Program)
+{
+    Tools.Locker = std::make_unique<QProcess>();
+    Tools.Locker->start(QStringLiteral("sqlite3"), {Program.DataFolder() + RecvHisFileName});
+    ASSERT_TRUE(Tools.Locker->waitForStarted());
+    Tools.Locker->write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(Tools.Locker->waitForReadyRead(10000));
+}
+
+void LetGoOfHistoryLock(TProgramHarness&)
+{
+    Tools.Locker->write("ROLLBACK;\n.quit\n");
+    Tools.Locker->closeWriteChannel();
+    ASSERT_TRUE(Tools.Locker->waitForFinished(10000));
+}
+
+void PrintTo(const TOutage& Outage, std::ostream* Out)
+{
+    *Out << Outage.Name;
+}
+
+const TOutage Outages[] = {
+    {"full disk",
+     [](TProgramHarness& Program, QString& Why) {
+         Tools.Disk = std::make_unique<TSmallDisk>(Program.DataFolder(), 2048);
+         Why = QString::fromStdString(NoSmallDisk(*Tools.Disk));
+         return Tools.Disk->Mounted;
+     },
+     [](TProgramHarness&) { Tools.Disk->Fill(); },
+     [](TProgramHarness&) { Tools.Disk->Free(); },
+     {HistoryFaultText(THistoryFault::DiskFull), WaitingCallsWrittenText(2)}},
+    {"lock held long",
+     nullptr,
+     HoldHistoryLock,
+     LetGoOfHistoryLock,
+     {HistoryFaultText(THistoryFault::Busy), WaitingCallsWrittenText(2)}},
+    {"lock held a moment", nullptr, HoldHistoryLock, LetGoOfHistoryLock, {}},
+    {"garbage over the history",
+     nullptr,
+     [](TProgramHarness& Program) {
+         QFile File(Program.DataFolder() + RecvHisFileName);
+         ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+         Tools.Saved = File.readAll();
+         File.seek(0);
+         File.write(QByteArray(Tools.Saved.size(), 'x'));
+     },
+     [](TProgramHarness& Program) {
+         QFile File(Program.DataFolder() + RecvHisFileName);
+         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+         File.write(Tools.Saved);
+     },
+     {HistoryFaultText(THistoryFault::Damaged), WaitingCallsWrittenText(2)}},
+};
+
+class CallerShownE2ETest : public ::testing::TestWithParam<TOutage>
+{
+protected:
+    void TearDown() override { Tools = {}; }
+};
+
+// Whatever keeps the history from taking rows, the person at the telephone sees each caller as it
+// rings: the incoming-call window, read as it is, shows the new caller while the fault lasts, and the
+// rows follow with their ring times once it is gone, without a second pop-up. The box log holds
+// exactly the boxes of the fault.
+TEST_P(CallerShownE2ETest, EachCallerIsShownAsItRingsAndItsRowFollows)
+{
+    const TOutage& Outage = GetParam();
     TProgramHarness Program;
-    TSmallDisk Disk(Program.DataFolder(), 2048);
-    if (!Disk.Mounted)
-        GTEST_SKIP() << NoSmallDisk(Disk);
+    if (QString Why; Outage.Prepare && !Outage.Prepare(Program, Why))
+        GTEST_SKIP() << Why.toStdString();
+    Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
+    const auto Showing = [&] {
+        const QJsonObject Fields =
+            Program.WindowStateNow(QStringLiteral("ReceiveView")).value(QStringLiteral("fields")).toObject();
+        return DigitsOnly(Fields.value(QStringLiteral("edtTel1")).toString());
+    };
     QList<TRing> Rings;
     ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+    ASSERT_TRUE(WaitUntil([&] { return Showing() == Rings.last().Number; }));
 
-    Disk.Fill();
-    for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
+    // The boxes of the start (no CD drive here) are not the fault's.
+    const qsizetype BoxesBefore = Program.Boxes().size();
+    ASSERT_NO_FATAL_FAILURE(Outage.Break(Program));
+    for (const char* Number : {"0311110001", "0311110002"}) {
         Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
-        // The spool keeps room for calls beyond its end: they are on disk all the same.
-        EXPECT_EQ(Rings.last().Exit, 0) << Number;
+        EXPECT_EQ(Rings.last().Exit, 0);
+        EXPECT_TRUE(WaitUntil([&] { return Showing() == Rings.last().Number; })) << Number;
     }
-    const QString Full = HistoryFaultText(THistoryFault::DiskFull);
-    ASSERT_TRUE(Program.WaitForBox(Full));
-    EXPECT_EQ(HistoryRows(Program).size(), 1);
+    if (!Outage.Boxes.isEmpty())
+        EXPECT_TRUE(Program.WaitForBox(Outage.Boxes.first()));
+    ASSERT_NO_FATAL_FAILURE(Outage.Mend(Program));
 
-    Disk.Free();
-    ASSERT_TRUE(Program.WaitForRows(4));
-    ASSERT_TRUE(Program.WaitForBox(WaitingCallsWrittenText(3)));
+    ASSERT_TRUE(Program.WaitForRows(3));
+    if (Outage.Boxes.size() > 1)
+        EXPECT_TRUE(Program.WaitForBox(Outage.Boxes.last()));
     ExpectRowsAre(HistoryRows(Program), Rings);
-    EXPECT_EQ(BoxCount(Program, Full), 1);
-    EXPECT_EQ(StopBoxCount(Program), 1) << BoxTexts(Program);
+    EXPECT_EQ(Showing(), Rings.last().Number);
+    QStringList Told;
+    for (const QJsonObject& Box : Program.Boxes().mid(BoxesBefore))
+        Told << Box.value(QStringLiteral("text")).toString();
+    EXPECT_EQ(Told, Outage.Boxes);
     EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
-    EXPECT_EQ(QFileInfo(Program.DataFolder() + TCallSpool::FileName).size(), 0);
-    EXPECT_EQ(EngineWordsInBoxes(Program), QStringList());
     ASSERT_TRUE(Program.Terminate());
-    EXPECT_EQ(Program.ExitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outages, CallerShownE2ETest, ::testing::ValuesIn(Outages), [](const auto& Info) {
+    std::string Name = Info.param.Name;
+    std::replace(Name.begin(), Name.end(), ' ', '_');
+    return Name;
+});
 
 // The disk fills while the incoming-call window shows a caller, both pop-ups on. The window's
 // automatic save waits with the calls, without a box of its own and without locking the window; once
@@ -642,6 +800,55 @@ TEST(CallFaultsE2ETest, ACallIsAnsweredAtOnceWhileTheProgramIsBusy)
     ASSERT_TRUE(Program.WaitForRows(2));
     ExpectRowsAre(HistoryRows(Program), Rings);
     ASSERT_TRUE(Program.Terminate());
+}
+
+// A history file that is not the one the program had: another table's file copied over it, or the
+// data folder taken away and made again empty. The boxes name that cause, once; the calls are kept.
+TEST(CallFaultsE2ETest, AHistoryFileThatIsNotTheOneInUseIsToldByItsCause)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Copied; // the directory's file over the history's; else the folder made again empty
+        int Rows;    // in the history file afterwards
+    };
+    for (const TCase& Case :
+         {TCase{"the directory's file copied over it", true, 0}, TCase{"the data folder made again empty", false, 2}}) {
+        SCOPED_TRACE(Case.Name);
+        TProgramHarness Program;
+        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("HisListPopup"), QStringLiteral("1"));
+        QList<TRing> Rings;
+        ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
+        const QString History = Program.DataFolder() + RecvHisFileName;
+        QStringList Expected;
+        if (Case.Copied) {
+            ASSERT_TRUE(Program.Terminate());
+            ASSERT_TRUE(QFile::remove(History));
+            ASSERT_TRUE(QFile::copy(Program.DataFolder() + MeiboFileName, History));
+            ASSERT_TRUE(Program.StartAndWaitForLine());
+            Expected << HistoryFaultText(THistoryFault::WrongTable);
+        } else {
+            ASSERT_TRUE(QDir(Program.DataFolder()).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(Program.DataFolder()));
+            Expected << TableFileMadeAgainText(History);
+        }
+        for (const char* Number : {"0311111111", "0322222222"})
+            ASSERT_EQ(RingTimed(Program, QString::fromLatin1(Number)).Exit, 0) << Number;
+        ASSERT_TRUE(Program.WaitForBox(Expected.first())) << BoxTexts(Program);
+        if (Case.Rows > 0) {
+            ASSERT_TRUE(Program.WaitForRows(Case.Rows));
+        }
+        // Time for a second box, which must not come.
+        QThread::msleep(1000);
+        QStringList Shown;
+        for (const QJsonObject& Box : Program.Boxes())
+            if (const QString Text = Box.value(QStringLiteral("text")).toString();
+                !Text.contains(QStringLiteral("CD-ROM")))
+                Shown << Text;
+        EXPECT_EQ(Shown, Expected);
+        EXPECT_EQ(HistoryRows(Program).size(), Case.Rows);
+        ASSERT_TRUE(Program.Terminate());
+    }
 }
 
 } // namespace

@@ -13,10 +13,10 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QThread>
-#include <iostream>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <unistd.h>
 
 namespace {
@@ -179,6 +179,9 @@ struct TImportCase
     QString Table, Tel, SchTel;
     int Lines;
     void (*Write)(const QString&, int);
+    // The history list popped up by a call before the run: reloaded by every call, it reads the
+    // history while the run has taken its indexes away.
+    bool ListUp = false;
 };
 
 void PrintTo(const TImportCase& Case, std::ostream* Out)
@@ -196,6 +199,14 @@ const TImportCase ImportCases[] = {
     {"History", {}, QStringLiteral("RecvHis"), QStringLiteral("Tel"), QStringLiteral("SchTel"), 99000, WriteCalls},
     {"Directory", QStringLiteral("rbAddMeibo"), QStringLiteral("Meibo"), QStringLiteral("Tel1"),
      QStringLiteral("SchTel1"), 100000, WriteEntries},
+    {"HistoryWithTheListUp",
+     {},
+     QStringLiteral("RecvHis"),
+     QStringLiteral("Tel"),
+     QStringLiteral("SchTel"),
+     99000,
+     WriteCalls,
+     true},
 };
 
 TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRingTimes)
@@ -209,10 +220,19 @@ TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRi
     // The notice that no CD drive is there, the automatic mapping, the confirmation; then whatever
     // the call brings up.
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes"));
+    if (Case.ListUp)
+        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("HisListPopup"), QStringLiteral("1"));
     ASSERT_TRUE(Program.StartAndWaitForLine());
+    const int Before = Case.ListUp ? 1 : 0;
+    if (Case.ListUp) {
+        ASSERT_EQ(Program.Ring(QStringLiteral("0300000001")), 0);
+        ASSERT_TRUE(Program.WaitForRows(Before));
+        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("HistoryList")));
+    }
     StartImport(Program, Case.Dest, Case.Table);
-    const QString Done = QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %1 件")
-                             .arg(Case.Lines);
+    const QString Done =
+        QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %1 件")
+            .arg(Case.Lines);
     // A call every 100 ms from the first batches to the summary, the index build at the end included.
     TWaits Longest;
     const QList<TCall> Calls = RingUntil(
@@ -224,10 +244,10 @@ TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRi
     const int Imported = Case.Table == QStringLiteral("RecvHis") ? Case.Lines : 0;
     QElapsedTimer Written;
     Written.start();
-    while (CountRows(Program) < Imported + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
+    while (CountRows(Program) < Before + Imported + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
         QThread::msleep(50);
-    EXPECT_EQ(CountRows(Program), Imported + Calls.size());
-    EXPECT_EQ(CountRows(Program, Case.Table), Case.Lines + (Imported > 0 ? Calls.size() : 0));
+    EXPECT_EQ(CountRows(Program), Before + Imported + Calls.size());
+    EXPECT_EQ(CountRows(Program, Case.Table), Case.Lines + (Imported > 0 ? Before + Calls.size() : 0));
     for (const TCall& Call : Calls) {
         const QStringList Rang = Program.Rows(
             QStringLiteral("SELECT RecvDateTime FROM RecvHis WHERE hex(SchTel) = hex('%1')").arg(Call.Number));
@@ -235,6 +255,13 @@ TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRi
         EXPECT_GE(Rang[0].toDouble(), DaysOf(Call.Before) - 1.0 / MSecsPerDay) << qPrintable(Call.Number);
         EXPECT_LE(Rang[0].toDouble(), DaysOf(Call.After) + 1.0 / MSecsPerDay) << qPrintable(Call.Number);
     }
+    // Nothing went wrong, so nothing says so: a table without the indexes the run took away is no
+    // damaged one.
+    QStringList Stops;
+    for (const QJsonObject& Box : Program.Boxes())
+        if (Box.value(QStringLiteral("icon")).toString() == QStringLiteral("Stop"))
+            Stops << Box.value(QStringLiteral("text")).toString();
+    EXPECT_EQ(Stops, QStringList());
     // No imported line was refused for a number a call took.
     EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
     // Every line's number hyphenated, prepared beside the calls' own numbers being hyphenated.
@@ -267,7 +294,8 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
     Program.AnswerDialog(QStringLiteral("RecvHisFileExportList"), {}, QStringLiteral("btnExport"));
 
     // The count asked about; a call taken while the question was open is a row of the walk too.
-    const QString Done = QStringLiteral("テキストファイル出力が完了しました  \r\n\r\n対象件数 = 99000件\r\n出力件数 = ");
+    const QString Done =
+        QStringLiteral("テキストファイル出力が完了しました  \r\n\r\n対象件数 = 99000件\r\n出力件数 = ");
     QString Box;
     const auto Ended = [&] {
         for (const QJsonObject& Line : Program.Boxes())

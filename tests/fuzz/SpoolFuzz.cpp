@@ -1,7 +1,9 @@
 // The call spool and the list of folders that may hold one, of any bytes (a file cut short by a
 // crash, a disk that returned garbage), read from memory as the spool reads its file: exactly the
-// waiting calls are kept, with their whole lines; a call added after them reads back behind them;
-// once all are marked done nothing waits and nothing is kept; the list reads back as written.
+// waiting calls are kept, with their whole lines; each call's offset holds its own line and no
+// other call's, so that a done mark never lands on another program's line; a call added after them
+// reads back behind them; once all are marked done nothing waits and nothing is kept; the list
+// reads back as written.
 
 #include "FuzzSupport.h"
 #include "main/pipeline/CallSpool.h"
@@ -34,6 +36,10 @@ void CheckSpool(const QByteArray& Bytes)
     for (const TSpooledCall& Call : std::as_const(Waiting)) {
         VX_FUZZ_CHECK(Call.RingTime > 0);
         VX_FUZZ_CHECK(Call.Offset >= 0 && Call.Offset < Kept.size() && Kept.at(Call.Offset) == 'P');
+        VX_FUZZ_CHECK(TCallSpool::IsLineOf(Kept.mid(Call.Offset), Call));
+        TSpooledCall Other = Call;
+        Other.RingTime += 1;
+        VX_FUZZ_CHECK(!TCallSpool::IsLineOf(Kept.mid(Call.Offset), Other));
     }
 
     TSpooledCall Added;

@@ -202,27 +202,33 @@ TEST_F(CallPipelineSpoolTest, ALockedHistoryKeepsTheCallsInOrderAndSaysSoOncePer
         Ring(Number);
     // Three tries would take three busy waits at the least.
     EXPECT_LT(Held.elapsed(), 3 * BusyWait);
+    // Each caller is on the screen as it rings, long before its row; the lock is told once it has
+    // lasted as long as a table waits for one.
+    EXPECT_EQ(Opened, (QStringList{u"0311111111"_qs, u"0322222222"_qs, u"0333333333"_qs}));
+    EXPECT_TRUE(Shown.isEmpty());
+    ASSERT_TRUE(RunUntil([&] { return !Shown.isEmpty(); }));
     EXPECT_EQ(Shown, QStringList{HistoryBusyError});
     EXPECT_EQ(Waiting().size(), 3);
     // Tries go on while the lock lasts, without another box.
     RunFor(800);
     EXPECT_EQ(Shown.size(), 1);
-    EXPECT_TRUE(Opened.isEmpty());
 
     Lock->Release();
-    ASSERT_TRUE(RunUntil([&] { return Opened.size() == 3 && Shown.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return Rows().size() == 3 && Shown.size() == 2; }));
     EXPECT_EQ(Rows(), (QStringList{u"0311111111|0"_qs, u"0322222222|1"_qs, u"0333333333|2"_qs}));
+    // Not popped up a second time by their rows.
     EXPECT_EQ(Opened.size(), 3);
     EXPECT_TRUE(Waiting().isEmpty());
     // Once the calls that waited are all written, the user hears how many.
     EXPECT_EQ(Shown, (QStringList{HistoryBusyError, WaitingCallsWrittenText(3)}));
 
-    // The next outage is a new one.
+    // The next outage is a new one; a lock over sooner than a table's wait says nothing.
     Lock = std::make_unique<TOtherProgramLock>(Folder + RecvHisFileName);
     Ring("0344444444");
-    EXPECT_EQ(Shown, (QStringList{HistoryBusyError, WaitingCallsWrittenText(3), HistoryBusyError}));
+    EXPECT_EQ(Opened.size(), 4);
     Lock->Release();
     EXPECT_TRUE(RunUntil([&] { return Rows().size() == 4; }));
+    EXPECT_EQ(Shown, (QStringList{HistoryBusyError, WaitingCallsWrittenText(3)}));
 }
 
 // Whatever keeps the history from taking a row, the calls wait in the spool, in their order, and the
@@ -270,13 +276,15 @@ TEST_F(CallPipelineSpoolTest, EveryFaultOfTheHistoryKeepsTheCallsUntilItIsGone)
         Ring("0322222222");
         RunFor(500);
         EXPECT_EQ(Shown, QStringList{HistoryFaultText(Case.Expected)});
-        EXPECT_TRUE(Opened.isEmpty());
+        // Shown as they rang, before their rows.
+        EXPECT_EQ(Opened, (QStringList{u"0311111111"_qs, u"0322222222"_qs}));
         EXPECT_EQ(Waiting().size(), 2);
 
         Disk.WriteFault = 0;
         Disk.OpenFault = 0;
         Disk.Garbage = false;
-        ASSERT_TRUE(RunUntil([&] { return Opened.size() == 2 && Shown.size() == 2; }));
+        ASSERT_TRUE(RunUntil([&] { return Rows().size() == Row + 2 && Shown.size() == 2; }));
+        EXPECT_EQ(Opened.size(), 2);
         const QStringList All = Rows();
         ASSERT_EQ(All.size(), Row + 2);
         EXPECT_TRUE(All[Row].startsWith(u"0311111111|"_qs) && All[Row + 1].startsWith(u"0322222222|"_qs))
@@ -404,8 +412,8 @@ TEST_F(CallPipelineSpoolTest, AFolderChangeThatCannotTakeTheSpoolLeavesTheCallsN
     EXPECT_EQ(Pipeline.Spool().Folder(), Folder);
     EXPECT_EQ(TCallSpool::ReadFolderList(List), QStringList{Folder});
     QCoreApplication::processEvents();
-    ASSERT_EQ(Shown.size(), 2) << Shown.join(u'\n').toStdString();
-    EXPECT_TRUE(Shown[1].startsWith(
+    ASSERT_EQ(Shown.size(), 1) << Shown.join(u'\n').toStdString();
+    EXPECT_TRUE(Shown[0].startsWith(
         u"登録を待っている着信データを新しいデータフォルダ「/dev/null/other/」に移せませんでした"_qs));
 
     // A folder that takes them: the calls and the note go there.

@@ -3,7 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -134,6 +139,98 @@ TEST(CallSpoolTest, MovingTakesTheWaitingCallsAlongAndEmptiesTheOldFile)
     EXPECT_EQ(Spool.Folder(), New);
     Spool.MarkDone(B);
     EXPECT_EQ(Spool.WaitingCount(), 1);
+}
+
+// The programs of several users share the data folder's spool: none writes over, empties or marks a
+// line of another, whoever wrote the file last; a line written twice is one call; a lock held
+// elsewhere keeps a call off the disk rather than waiting on.
+TEST(CallSpoolTest, ProgramsSharingTheFolderKeepEachOthersLines)
+{
+    struct TWorld
+    {
+        QString Folder;
+        TCallSpool Mine, Theirs;
+        TSpooledCall A = Call(QStringLiteral("0311111111"), 1765245600001);
+        TSpooledCall B = Call(QStringLiteral("0322222222"), 1765245600002);
+        TSpooledCall C = Call(QStringLiteral("0333333333"), 1765245600003);
+        QList<TSpooledCall> Found;
+    };
+    const QByteArray LineA = TCallSpool::LineOf(Call(QStringLiteral("0311111111"), 1765245600001));
+    const struct
+    {
+        const char* Name;
+        QByteArray Before; // what the file holds when both open it
+        std::function<void(TWorld&)> Run;
+        QStringList Waiting; // what waits in the file at the end; none: it is empty
+    } Cases[] = {
+        {"each marks its own lines only",
+         "",
+         [](TWorld& W) {
+             ASSERT_TRUE(W.Mine.Append(W.A) && W.Theirs.Append(W.B) && W.Mine.Append(W.C));
+             W.Mine.MarkDone(W.A);
+             W.Mine.MarkDone(W.C);
+         },
+         {QStringLiteral("0322222222")}},
+        {"emptied by the other and written anew",
+         "",
+         [](TWorld& W) {
+             ASSERT_TRUE(W.Mine.Append(W.A));
+             ASSERT_TRUE(W.Theirs.Open(W.Folder, W.Found));
+             W.Theirs.MarkDone(W.Found.value(0));
+             ASSERT_TRUE(W.Theirs.Append(W.B));
+             W.Mine.MarkDone(W.A);
+         },
+         {QStringLiteral("0322222222")}},
+        {"a half line a dying writer left",
+         "",
+         [](TWorld& W) {
+             QFile File(W.Folder + TCallSpool::FileName);
+             ASSERT_TRUE(File.open(QIODevice::Append) && File.write("P 1765245600009 03") > 0);
+             File.close();
+             ASSERT_TRUE(W.Mine.Append(W.A));
+         },
+         {QStringLiteral("0311111111")}},
+        {"a line written twice",
+         LineA + LineA,
+         [](TWorld& W) {
+             ASSERT_TRUE(W.Mine.Open(W.Folder, W.Found));
+             ASSERT_EQ(W.Found.size(), 1);
+             W.Mine.MarkDone(W.Found[0]);
+         },
+         {}},
+        {"a lock held elsewhere",
+         "",
+         [](TWorld& W) {
+             const int Other = ::open(QFile::encodeName(W.Folder + TCallSpool::FileName).constData(), O_RDWR);
+             ASSERT_EQ(flock(Other, LOCK_EX), 0);
+             EXPECT_FALSE(W.Mine.Append(W.A));
+             EXPECT_EQ(W.A.Offset, -1);
+             EXPECT_EQ(W.Mine.LastError(), EWOULDBLOCK);
+             ::close(Other);
+             ASSERT_TRUE(W.Mine.Append(W.C));
+         },
+         {QStringLiteral("0333333333")}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QTemporaryDir Dir;
+        TWorld World;
+        World.Folder = Dir.path() + u'/';
+        QFile File(World.Folder + TCallSpool::FileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly) && File.write(Case.Before) == Case.Before.size());
+        File.close();
+        QList<TSpooledCall> Left;
+        ASSERT_TRUE(World.Mine.Open(World.Folder, Left) && World.Theirs.Open(World.Folder, Left));
+        Case.Run(World);
+        const QByteArray Bytes = FileBytes(File.fileName());
+        QList<TSpooledCall> Waiting;
+        (void)TCallSpool::ParseSpool(Bytes, Waiting);
+        QStringList Numbers;
+        for (const TSpooledCall& C : Waiting)
+            Numbers << C.Number;
+        EXPECT_EQ(Numbers, Case.Waiting) << Bytes.toStdString();
+        EXPECT_EQ(Bytes.isEmpty(), Case.Waiting.isEmpty()) << Bytes.toStdString();
+    }
 }
 
 } // namespace

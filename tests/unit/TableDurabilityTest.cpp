@@ -1,8 +1,10 @@
 // A posted row is on disk when Post returns, and a table that loses power half-way through a write
 // comes back sound: the connection's settings, and a machine that loses what was never synced.
 #include "platform/db/Table.h"
+#include "platform/db/TableSession.h"
 #include "tests/support/SqlRows.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
@@ -56,15 +58,35 @@ TEST(TableDurabilityTest, ConnectionKeepsAJournalOnDiskAndSyncsEveryCommit)
     Table.CreateTable(LogDef());
 
     TSession Patient;
-    Patient.SetBusyTimeout(1234);
     TTable Shared(Patient);
     OpenLog(Shared, Dir.path());
     EXPECT_EQ(Shared.ConnectionSetting("journal_mode").toStdString(), "delete");
     EXPECT_EQ(Shared.ConnectionSetting("synchronous").toStdString(), "2"); // FULL
-    EXPECT_EQ(Shared.ConnectionSetting("busy_timeout").toStdString(), "1234");
     EXPECT_EQ(Shared.ConnectionSetting("locking_mode").toStdString(), "normal");
     EXPECT_THROW((void)Shared.ConnectionSetting("journal_mode=OFF"), EDatabaseError);
     EXPECT_EQ(Shared.ConnectionSetting("journal_mode").toStdString(), "delete");
+    {
+        // Another program's lock: the open connection gives up as soon as the thread's patience says,
+        // not after its session's wait of ten minutes.
+        Patient.SetBusyTimeout(600000);
+        sqlite3* Other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(Dir.filePath("Log.DB")).constData(), &Other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(Other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        TBusyPatience None(0);
+        EXPECT_EQ(Patient.BusyTimeout(), 0);
+        try {
+            Shared.Append();
+            Shared.FieldByName("RecNo").SetAsInteger(1);
+            Shared.Post();
+            ADD_FAILURE() << "written under another program's lock";
+        } catch (const EDatabaseError& Error) {
+            EXPECT_TRUE(Error.Busy()) << Error.what();
+            Shared.Cancel();
+        }
+        sqlite3_exec(Other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(Other);
+    }
+    EXPECT_EQ(Patient.BusyTimeout(), 600000);
     Shared.Close();
 
     TTable Alone;
@@ -72,7 +94,6 @@ TEST(TableDurabilityTest, ConnectionKeepsAJournalOnDiskAndSyncsEveryCommit)
     OpenLog(Alone, Dir.path());
     EXPECT_EQ(Alone.ConnectionSetting("journal_mode").toStdString(), "delete");
     EXPECT_EQ(Alone.ConnectionSetting("synchronous").toStdString(), "2");
-    EXPECT_EQ(Alone.ConnectionSetting("busy_timeout").toStdString(), std::to_string(DefaultSession().BusyTimeout()));
     EXPECT_EQ(Alone.ConnectionSetting("locking_mode").toStdString(), "exclusive");
 }
 

@@ -4,11 +4,13 @@
 #include "platform/db/TableIndexes.h"
 
 #include "platform/db/Table.h"
+#include "platform/db/TableQuery.h"
 #include "tests/support/IndexedTableDef.h"
 #include "tests/support/SqlRows.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -66,6 +68,21 @@ TEST(TableIndexesTest, TheDroppedIndexesComeBackFromTheDefinitionAndTheTableAnsw
     Table.FieldByName("Code").SetAsString(QStringLiteral("300"));
     Table.Post();
 
+    // A query that walks the order of a missing index sorts the rows instead, to the same answer.
+    TTableQuery Walk;
+    Walk.Index = QStringLiteral("Name");
+    Walk.Fields = {QStringLiteral("RecNo")};
+    Walk.Limit = 5;
+    Walk.WalkOrder = true;
+    const auto RecNos = [&] {
+        QList<int> Found;
+        for (const TQueryRow& Row : SelectRows(Table, Walk))
+            Found << Row.Values.value(0).toInt();
+        return Found;
+    };
+    const QList<int> Sorted = RecNos();
+    EXPECT_EQ(Sorted.value(0), 300);
+
     // Not inside the table's own transaction: the build would wait for it.
     Table.StartTransaction();
     EXPECT_THROW((void)BuildMissingIndexes(Table), EDatabaseError);
@@ -83,6 +100,38 @@ TEST(TableIndexesTest, TheDroppedIndexesComeBackFromTheDefinitionAndTheTableAnsw
     Table.First();
     EXPECT_NE(Table.FieldByName("Name").AsString(), First); // the new row sorts first
     EXPECT_EQ(Table.FieldByName("Name").AsString(), QStringLiteral("ｱ"));
+    EXPECT_EQ(RecNos(), Sorted);
+}
+
+// Made ready beside the table and run on a thread of its own, the build commits each index: between
+// two, another connection writes a row without waiting for the rest.
+TEST(TableIndexesTest, ABuildOnAnotherThreadLetsAWriterInBetweenTwoIndexes)
+{
+    TCards Cards(300);
+    (void)DropSecondaryIndexes(Cards.Table);
+    TIndexBuild Build(Cards.Table);
+    QList<QStringList> Between;
+    int Built = 0;
+    std::thread Worker([&] {
+        Built = Build.Run([&] {
+            Between << SqlIndexNames(Cards.Table.FileName());
+            TTable Writer;
+            Writer.SetDatabaseName(Cards.Dir.path());
+            Writer.SetTableName("Card.DB");
+            Writer.Open();
+            Writer.Append();
+            Writer.FieldByName("RecNo").SetAsInteger(300 + int(Between.size()));
+            Writer.FieldByName("Code").SetAsString(QStringLiteral("w%1").arg(Between.size()));
+            Writer.Post();
+        });
+    });
+    Worker.join();
+    EXPECT_EQ(Built, 2);
+    ASSERT_EQ(Between.size(), 1);
+    EXPECT_EQ(Between[0].size(), 2); // the unique index and the first one built
+    EXPECT_EQ(MissingIndexes(Cards.Table), QStringList());
+    EXPECT_EQ(Cards.Table.IntegrityCheck(), QStringList());
+    EXPECT_EQ(Cards.Table.RecordCount(), 301);
 }
 
 TEST(TableIndexesTest, TheBuildIsOneWalkOverTheRows)

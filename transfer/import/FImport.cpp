@@ -470,7 +470,9 @@ std::optional<TImportCounts> TFileImport::RunInBatches(TImportRun& Run)
                 return std::nullopt;
             }
         }
-        Counts = Run.Finish();
+        // The index build at the end holds the table, not the window: calls ring, pop up and are
+        // written meanwhile, each between two of its indexes.
+        Counts = Run.Finish([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
         MarkImportUnfinished(Run.DataPath, Run.Options.Dest, false);
     } catch (const std::exception& Error) {
         Run.Abandon();

@@ -17,9 +17,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <condition_variable>
 #include <fcntl.h>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -352,16 +355,75 @@ int TImportRun::RemoveAddedRows()
     }
 }
 
-TImportCounts TImportRun::Finish()
+namespace {
+
+// The turns the thread of a run gives its event loop while the indexes are built on another: the
+// build waits between two indexes until one whole turn has begun after the last commit, so that a
+// call that waits for the table's lock in that turn gets it before the next sort takes it again.
+class TLoopTurns
+{
+public:
+    void Passed()
+    {
+        {
+            const std::lock_guard Lock(FMutex);
+            ++FCount;
+        }
+        FChanged.notify_all();
+    }
+    void WaitForOne()
+    {
+        std::unique_lock Lock(FMutex);
+        const qint64 From = FCount;
+        FChanged.wait(Lock, [&] { return FEnded || FCount >= From + 2; });
+    }
+    // The loop gives no more turns: the build goes on without them.
+    void End()
+    {
+        {
+            const std::lock_guard Lock(FMutex);
+            FEnded = true;
+        }
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    qint64 FCount = 0;
+    bool FEnded = false;
+};
+
+} // namespace
+
+TImportCounts TImportRun::Finish(const std::function<void()>& Turn)
 {
     // The indexes are built on a connection of their own while the pick lists, files of their own,
-    // are written: a run of values each new writes lists as long as the table. Nothing here touches
-    // the table meanwhile, and the build is waited for whichever way the lists end.
+    // are written: a run of values each new writes lists as long as the table. Given Turn, this
+    // thread serves its event loop meanwhile, calls that write their rows among them, and the build
+    // lets each such write in between two indexes. The build is waited for whichever way the lists
+    // end.
     std::future<void> Indexes;
-    if (FStore && FIndexesDeferred)
-        Indexes = std::async(std::launch::async, [Table = FTable] { (void)BuildMissingIndexes(*Table); });
-    if (FStore)
-        FStore->SavePickLists();
+    TLoopTurns Turns;
+    if (FStore && FIndexesDeferred) {
+        // Made ready here, where the table object lives; the build touches it no more.
+        auto Build = std::make_shared<TIndexBuild>(*FTable);
+        Indexes = std::async(std::launch::async, [Build, &Turns, Served = bool(Turn)] {
+            (void)Build->Run([&] {
+                if (Served)
+                    Turns.WaitForOne();
+            });
+        });
+    }
+    {
+        const auto Ended = qScopeGuard([&Turns] { Turns.End(); });
+        if (FStore)
+            FStore->SavePickLists();
+        while (Turn && Indexes.valid() && Indexes.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+            Turn();
+            Turns.Passed();
+        }
+    }
     if (Indexes.valid()) {
         try {
             Indexes.get();

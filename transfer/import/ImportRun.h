@@ -108,10 +108,12 @@ public:
     // them. Begin opens the file and the table (throwing as RunImport does); each RunBatch stores
     // lines until the file ends, Budget has passed or Yield, asked after every line, answers true,
     // and commits them, so that nothing is pending between two batches, and answers whether lines
-    // are left; Finish ends the run.
+    // are left; Finish ends the run. While the indexes the run took away are built, on a thread of
+    // their own, Finish calls Turn again and again, for the window's event loop: the program serves
+    // calls meanwhile, and their rows get in between two indexes.
     void Begin();
     [[nodiscard]] bool RunBatch(std::chrono::milliseconds Budget, const std::function<bool()>& Yield = {});
-    [[nodiscard]] TImportCounts Finish();
+    [[nodiscard]] TImportCounts Finish(const std::function<void()>& Turn = {});
     // Ends a run that was not finished (the program ends): the table and the file are closed, the
     // committed rows and their pick lists kept. Indexes the run took away are left to the next start
     // (RestoreImportIndexes), so that the end is not held up by their sorts.
