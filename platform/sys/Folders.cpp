@@ -84,24 +84,17 @@ bool IsSameFile(const QString& A, const QString& B)
     return QDir::cleanPath(QFileInfo(A).absoluteFilePath()) == QDir::cleanPath(QFileInfo(B).absoluteFilePath());
 }
 
-namespace {
-
-struct TFileId
-{
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    bool operator==(const TFileId&) const = default;
-};
-
 std::optional<TFileId> FileIdOf(const QString& Path)
 {
     struct stat Info
     {
     };
-    if (::stat(QFile::encodeName(Path).constData(), &Info) != 0)
+    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &Info) != 0)
         return std::nullopt;
     return TFileId{Info.st_dev, Info.st_ino};
 }
+
+namespace {
 
 // Where a write at Path ends up when the file is not there yet: a dangling link is followed to the
 // path it names.

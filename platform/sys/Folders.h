@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <sys/types.h>
 
 // Folder values keep their trailing "/", as the program's folder values always have.
 [[nodiscard]] QString IncludeTrailingDelimiter(const QString& Folder);
@@ -22,6 +24,16 @@
 // Whether two paths name one file or folder: the same device and inode where both exist (a link or
 // another spelling of the path makes no difference), else the same cleaned absolute path.
 [[nodiscard]] bool IsSameFile(const QString& A, const QString& B);
+
+// A file's identity on the machine, whatever name and links lead to it.
+struct TFileId
+{
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const TFileId&) const = default;
+};
+// The identity of the file Path names (links followed); none when it is not there.
+[[nodiscard]] std::optional<TFileId> FileIdOf(const QString& Path);
 
 // Files of one folder by their names: patterns such as "*.DB", "*" for every file, matched as
 // the file system does, with regard to case.

@@ -1,5 +1,7 @@
 #include "platform/sys/SafeWrite.h"
 
+#include "platform/sys/UserFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +88,28 @@ TSafeWriteResult TSafeFileWriter::Open(const QString& FileName, bool Append, TFi
         return TSafeWriteResult::CannotCreate;
     }
     return TSafeWriteResult::Written;
+}
+
+TUserFileFault TSafeFileWriter::OpenUserNamed(const QString& FileName, bool Append)
+{
+    Discard();
+    FError = 0;
+    TUserWriteTarget Target =
+        OpenUserFileForWrite(FileName, Append ? TUserWriteMode::Append : TUserWriteMode::Overwrite);
+    if (!Target.Ok()) {
+        FError = Target.Errno;
+        return Target.Fault;
+    }
+    if (Append) {
+        FAppend = true;
+        FTarget = QFile::encodeName(Target.Path);
+        FFd = Target.Fd;
+        return TUserFileFault::None;
+    }
+    // The temporary file lies in the folder of the file the link names, so the rename replaces that
+    // file and not the link.
+    return Open(Target.Path, false, TFileAccess::KeepMode) == TSafeWriteResult::Written ? TUserFileFault::None
+                                                                                        : TUserFileFault::Unreadable;
 }
 
 bool TSafeFileWriter::Write(const char* Data, qsizetype Size)

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+enum class TUserFileFault;
+
 // Who may read a file once it is written. Everything the programs write holds customers' data or
 // settings, so a new file is the owner's alone whatever the umask.
 enum class TFileAccess
@@ -39,6 +41,10 @@ public:
 
     [[nodiscard]] TSafeWriteResult Open(const QString& FileName, bool Append = false,
                                         TFileAccess Access = TFileAccess::KeepMode);
+    // Open for a name the user gave (OpenUserFileForWrite): a link is followed, so the new file is
+    // renamed over the file it names and the link stays; a FIFO, a device or a folder is refused at
+    // once as NotAFile, and Error() tells why.
+    [[nodiscard]] TUserFileFault OpenUserNamed(const QString& FileName, bool Append);
     [[nodiscard]] bool Write(const char* Data, qsizetype Size);
     [[nodiscard]] bool Write(const QByteArray& Bytes) { return Write(Bytes.constData(), Bytes.size()); }
     [[nodiscard]] TSafeWriteResult Commit();

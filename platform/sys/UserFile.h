@@ -57,3 +57,30 @@ struct [[nodiscard]] TUserFileBytes
 // For a caller that hands the name to a library of its own: the checks of OpenUserFile, the file
 // closed again.
 [[nodiscard]] TUserFileFault CheckUserFile(const QString& Path, TUserFileLimits Limits = {});
+
+// Writing to a name the user gave. Such a name may be a link (followed: the bytes go to the file it
+// names, in that file's own folder, and the link stays), a FIFO, a device or a folder (refused as
+// NotAFile, at once: nothing here ever waits for a reader to turn up).
+enum class TUserWriteMode
+{
+    Overwrite, // the caller writes a new file beside Path and renames it over Path
+    Append,    // the caller writes through Fd, onto the end of the file (made when missing)
+};
+
+struct [[nodiscard]] TUserWriteTarget
+{
+    TUserFileFault Fault = TUserFileFault::Unreadable;
+    int Errno = 0;
+    // Where the bytes go: the name with every link followed. Empty when refused.
+    QString Path;
+    // Append only: open, blocking, O_APPEND; the caller closes it.
+    int Fd = -1;
+
+    [[nodiscard]] bool Ok() const { return Fault == TUserFileFault::None; }
+};
+
+[[nodiscard]] TUserWriteTarget OpenUserFileForWrite(const QString& Path, TUserWriteMode Mode);
+
+// The name with every link followed, the last one possibly dangling (where a write would create the
+// file); empty for a loop of links.
+[[nodiscard]] QString FollowUserLinks(const QString& Path);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +38,8 @@ protected:
         ExportSettings() = TExportSettings();
         ExportSettings().Type = 0;
         ExportSettings().Range = 2;
-        Out = Data.Folder + QStringLiteral("out/");
+        // A folder of the user's: every folder below the data folder is the programs'.
+        Out = OutDir.path() + QStringLiteral("/");
         ASSERT_TRUE(QDir().mkpath(Out + QStringLiteral("Encrypt.Tmp")));
         Write(Out + QStringLiteral("Encrypt.Tmp/mine.txt"), "mine");
         TTableUse Use(*DMVxRelvo16, TDataTable::RecvHis);
@@ -93,6 +95,7 @@ protected:
             .ValueExists(QStringLiteral("FILE EXPORT RECVHIS LIST"), QStringLiteral("FileEncrypt"));
     }
     TRecvData Data;
+    QTemporaryDir OutDir;
     QString Out;
 };
 

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -180,7 +181,9 @@ TEST_F(FileExportListTest, DirectoryByAddressKeepsTheRange)
 TEST_F(FileExportListTest, SelectedRowsAndARangeOfOne)
 {
     AddCalls(25);
-    const QString Target = Data.Folder + QStringLiteral("out/calls");
+    // A folder of the user's: every folder below the data folder is the programs'.
+    const QTemporaryDir Out;
+    const QString Target = Out.path() + QStringLiteral("/out/calls");
     TRecvHisFileExportList List(ProgramListData());
     WithTelLayout(List);
     List.show();

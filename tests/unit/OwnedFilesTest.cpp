@@ -2,6 +2,7 @@
 
 #include "main/settings/Settings.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,4 +104,29 @@ TEST_F(OwnedFilesTest, TheProgramsOwnTheDataAndSettingsFolders)
     EXPECT_TRUE(OwnedHere(Data + QStringLiteral("backupMB.imp/Meibo.DB")));
     EXPECT_TRUE(OwnedHere(Data + QStringLiteral("backupMB.imp/Meibo.csv")));
     EXPECT_TRUE(OwnedFileRefusal(Data + QStringLiteral("Meibo.DB")).contains(QStringLiteral("出力先に指定できません")));
+
+    // Everything below a folder the programs made, whatever its name, under any name of its own.
+    const QString Lock = TSingleInstance::LockFilePath(QStringLiteral("Pelmar.Test"));
+    Touch(Lock);
+    ASSERT_TRUE(QDir().mkpath(Data + QStringLiteral("backup.kyk/old")));
+    Touch(Data + QStringLiteral("backup.kyk/old/RecvHis.DB"));
+    ASSERT_TRUE(QDir().mkpath(Other + QStringLiteral("bakData/1")));
+    Touch(Other + QStringLiteral("bakData/1/Meibo.DB"));
+    ASSERT_TRUE(QFile::link(Other + QStringLiteral("bakData/1/Meibo.DB"), Root.path() + QStringLiteral("/backup.csv")));
+    ASSERT_TRUE(QFile::link(Lock, Root.path() + QStringLiteral("/lock.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(Data + "backup.kyk/old/RecvHis.DB").constData(),
+                     QFile::encodeName(Root.path() + "/hard.txt").constData()),
+              0);
+    ASSERT_TRUE(QFile::link(Root.path() + QStringLiteral("/data"), Root.path() + QStringLiteral("/alias")));
+    for (const QString& Path :
+         {Lock, Data + QStringLiteral("backup.kyk/old/RecvHis.DB"), Data + QStringLiteral("backup.kyk/new.csv"),
+          Data + QStringLiteral("backup.cap/Adrs.DB"), Root.path() + QStringLiteral("/alias/backup.kyk/old/x.txt"),
+          Other + QStringLiteral("bakData/1/Meibo.DB"), Root.path() + QStringLiteral("/backup.csv"),
+          Root.path() + QStringLiteral("/lock.csv"), Root.path() + QStringLiteral("/hard.txt"), Data, Other})
+        EXPECT_TRUE(OwnedHere(Path)) << qPrintable(Path);
+    // A link of the user's to a file of the user's is the user's.
+    Touch(Root.path() + QStringLiteral("/mine.txt"));
+    ASSERT_TRUE(QFile::link(Root.path() + QStringLiteral("/mine.txt"), Root.path() + QStringLiteral("/mine.csv")));
+    EXPECT_FALSE(OwnedHere(Root.path() + QStringLiteral("/mine.csv")));
+    EXPECT_FALSE(OwnedHere(Root.path() + QStringLiteral("/alias/Rireki.txt")));
 }

@@ -1,6 +1,10 @@
 #include "platform/sys/UserFile.h"
 
+#include "platform/sys/SafeWrite.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -51,6 +55,60 @@ TEST(UserFileTest, EachKindOfNameIsAnsweredWithoutWaiting)
         EXPECT_EQ(Opened.Fault, Case.Limits.MaxLineBytes == 9 ? TUserFileFault::None : Case.Fault) << Case.Name;
         EXPECT_EQ(Opened.File != nullptr, Opened.Ok()) << Case.Name;
     }
+}
+
+
+struct TUserWriteCase
+{
+    const char* Name;
+    bool Append;
+    TUserFileFault Fault;
+    const char* Holds; // what the file the name leads to holds afterwards
+};
+
+// Every kind of target a user may name: refused at once unless a plain file; a link is followed to the
+// file it names, which takes the bytes, and stays a link.
+TEST(UserFileTest, AWriteToANamedPlaceNeverWaitsNorReplacesALink)
+{
+    QTemporaryDir Dir;
+    const QString At = Dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(At + QStringLiteral("sub")));
+    QFile Real(At + QStringLiteral("sub/real"));
+    ASSERT_TRUE(Real.open(QIODevice::WriteOnly) && Real.write("old\n") == 4);
+    Real.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At + QStringLiteral("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(At + QStringLiteral("sub/real"), At + QStringLiteral("link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub/real"), At + QStringLiteral("relative")));
+    ASSERT_TRUE(QFile::link(At + QStringLiteral("sub/new"), At + QStringLiteral("dangling")));
+    ASSERT_TRUE(QFile::link(At + QStringLiteral("loop"), At + QStringLiteral("loop")));
+
+    const TUserWriteCase Cases[] = {
+        {"fifo", false, TUserFileFault::NotAFile, nullptr},
+        {"fifo", true, TUserFileFault::NotAFile, nullptr},
+        {"sub", false, TUserFileFault::NotAFile, nullptr},
+        {"/dev/null", false, TUserFileFault::NotAFile, nullptr},
+        {"/dev/zero", true, TUserFileFault::NotAFile, nullptr},
+        {"loop", false, TUserFileFault::Unreadable, nullptr},
+        {"link", false, TUserFileFault::None, "new\n"},
+        {"relative", true, TUserFileFault::None, "new\nnew\n"},
+        {"dangling", true, TUserFileFault::None, "new\n"},
+    };
+    for (const TUserWriteCase& Case : Cases) {
+        const QString Path = Case.Name[0] == '/' ? QLatin1String(Case.Name) : At + QLatin1String(Case.Name);
+        TSafeFileWriter Writer;
+        ASSERT_EQ(Writer.OpenUserNamed(Path, Case.Append), Case.Fault) << Case.Name;
+        EXPECT_EQ(Writer.Error() != 0, Case.Fault != TUserFileFault::None) << Case.Name;
+        if (Case.Fault != TUserFileFault::None)
+            continue;
+        ASSERT_TRUE(Writer.Write(QByteArrayLiteral("new\n")));
+        ASSERT_EQ(Writer.Commit(), TSafeWriteResult::Written) << Case.Name;
+        EXPECT_TRUE(QFileInfo(Path).isSymLink()) << Case.Name;
+        QFile Target(QFileInfo(Path).canonicalFilePath());
+        ASSERT_TRUE(Target.open(QIODevice::ReadOnly)) << Case.Name;
+        EXPECT_EQ(Target.readAll(), QByteArray(Case.Holds)) << Case.Name;
+    }
+    // No temporary file left beside the targets.
+    EXPECT_EQ(QDir(At + QStringLiteral("sub")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "transfer/export/ExportEncrypt.h"
 
+#include "platform/sys/UserFile.h"
 #include "transfer/export/SfxLibrary.h"
 
 #include <QDateTime>
@@ -52,9 +53,14 @@ bool CopyAll(int From, int To)
 }
 
 // Copies Built to Target through a temporary name beside Target, so that an existing file is
-// replaced only by a whole program, never by part of one.
-bool InstallProgram(const QString& Built, const QString& Target)
+// replaced only by a whole program, never by part of one. A link the user chose is followed: the
+// program replaces the file it names, in that file's folder, and the link stays a link.
+bool InstallProgram(const QString& Built, const QString& Chosen)
 {
+    const TUserWriteTarget Place = OpenUserFileForWrite(Chosen, TUserWriteMode::Overwrite);
+    if (!Place.Ok())
+        return false;
+    const QString& Target = Place.Path;
     TFd In(::open(QFile::encodeName(Built).constData(), O_RDONLY | O_CLOEXEC));
     if (In.Fd < 0)
         return false;

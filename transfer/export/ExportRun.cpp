@@ -2,6 +2,7 @@
 
 #include "directory/list/MeiboPager.h"
 #include "platform/db/TableQuery.h"
+#include "platform/sys/UserFile.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/Cp932Characters.h"
 #include "transfer/export/ExportLineEncoder.h"
@@ -199,7 +200,9 @@ bool TExportTextFile::Open(const QString& FileName, bool Append)
     FSeamError = 0;
     FPending.clear();
     FPending.reserve(FlushBytes + 4096);
-    return FWriter.Open(FileName, Append) == TSafeWriteResult::Written;
+    const TUserFileFault Fault = FWriter.OpenUserNamed(FileName, Append);
+    FNotAFile = Fault == TUserFileFault::NotAFile;
+    return Fault == TUserFileFault::None;
 }
 
 bool TExportTextFile::WriteLine(const QString& Line, const std::function<int()>& Values)

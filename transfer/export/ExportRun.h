@@ -25,7 +25,10 @@ class TExportTextFile
 public:
     TExportTextFile();
     ~TExportTextFile();
+    // FileName is the user's: a link is followed, anything but a plain file refused (NotAFile).
     [[nodiscard]] bool Open(const QString& FileName, bool Append);
+    // The last Open was refused because the name is a folder, a FIFO or a device.
+    [[nodiscard]] bool NotAFile() const { return FNotAFile; }
     // Values, asked only of a line that holds characters CP932 lacks, tells how many of its values do
     // (without it, the line counts as one).
     [[nodiscard]] bool WriteLine(const QString& Line, const std::function<int()>& Values = {});
@@ -51,6 +54,7 @@ private:
     int FLines = 0;
     int FSubstituted = 0;
     int FSeamError = 0;
+    bool FNotAFile = false;
 };
 
 // What one export walks and how its lines are made.

@@ -29,6 +29,13 @@ QString ExeTargetName(const QString& Chosen)
     return Name.left(Name.size() - Info.suffix().size()) + QStringLiteral("exe");
 }
 
+QString NotAFileTargetText(const QString& Path)
+{
+    if (QFileInfo(Path).isDir())
+        return QStringLiteral("「%1」はフォルダです  \r\nファイルを指定してください  ").arg(Path);
+    return QStringLiteral("「%1」は通常のファイルではないため  \r\n出力できません  ").arg(Path);
+}
+
 QString ChangeTargetText(const QString& Path)
 {
     return Path + QStringLiteral("\r\nへ出力します  \r\n\r\n出力先を変更しますか？  ");

@@ -17,6 +17,9 @@ inline const QString MsgFolderNotMade = QStringLiteral("フォルダーが作成
 inline const QString MsgTextTargetExists =
     QStringLiteral("既にあるファイルを指定しました  \r\n上書きするなら「はい」\r\n追加するなら「いいえ」\r\n"
                    "中止するなら「キャンセル」\r\nを選択してください  ");
+// The refusal of a target that is a folder, a FIFO or a device, in the words the import uses for
+// such a source.
+[[nodiscard]] QString NotAFileTargetText(const QString& Path);
 // The question before the last target is used again.
 [[nodiscard]] QString ChangeTargetText(const QString& Path);
 

@@ -9,6 +9,7 @@
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/SysError.h"
+#include "platform/sys/UserFile.h"
 #include "platform/ui/FilePrompt.h"
 #include "transfer/export/ExportRun.h"
 #include "transfer/export/ExportTarget.h"
@@ -94,7 +95,7 @@ void TFileExportList::btnExportClick()
         return;
     TExportTextFile File;
     if (!File.Open(Path, Target == 1)) {
-        Message(SysErrorMessage(File.Error()), MB_OK | MB_ICONSTOP);
+        Message(File.NotAFile() ? NotAFileTargetText(Path) : SysErrorMessage(File.Error()), MB_OK | MB_ICONSTOP);
         return;
     }
     int Written = 0;
@@ -203,6 +204,12 @@ bool TFileExportList::AskTargetPath(QString& Path, bool Exe)
     // A table, its journal or a settings file taken for a target would be renamed over by the export.
     if (IsOwnedFile(Path, FData.Program.DataPath, FData.SettingsFolder)) {
         Message(OwnedFileRefusal(Path), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    // Asked before the overwrite-or-append question: a FIFO, a device or a folder takes neither.
+    const TUserWriteTarget Kind = OpenUserFileForWrite(Path, TUserWriteMode::Overwrite);
+    if (Kind.Fault == TUserFileFault::NotAFile) {
+        Message(NotAFileTargetText(Path), MB_OK | MB_ICONSTOP);
         return false;
     }
     if (!CreateOwnerOnlyFolder(QFileInfo(Path).absolutePath())) {
