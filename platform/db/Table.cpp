@@ -99,6 +99,12 @@ QString CreateOwnerOnlyFile(const QString& File)
 // roll its pages into the new file.
 void PutTableFileInPlace(const QString& NewFile, const QString& Dest)
 {
+    // A live writer's journal moved aside would lose its rollback, and its next commit would go
+    // into the file taken away.
+    if (TableFileInUse(Dest)) {
+        QFile::remove(NewFile);
+        throw EDatabaseError(QStringLiteral("Table %1 is in use by another process").arg(Dest), SQLITE_BUSY);
+    }
     SyncFile(NewFile);
     // The old file's pending pages are moved aside first, so that a failed rename leaves the old
     // file with them, as it was.

@@ -374,7 +374,16 @@ void BackupTableFile(const QString& SourceFile, const QString& DestFile);
 // and WAL a killed writer left of the old file go, the new file and the folder are on disk when it
 // returns. Every copy, restore, conversion and rebuild of a table ends here. On failure NewFile is
 // removed and Dest is as it was.
+// A table file that another process is at work on is not replaced: it throws EDatabaseError with
+// the busy code then.
 void PutTableFileInPlace(const QString& NewFile, const QString& Dest);
+
+// Whether another process is at work on the table file: it holds one of SQLite's locks on it (a
+// reader in its transaction, a writer, the live owner of the journal beside it), or the write lock
+// is not to be had at once. A journal whose owner is gone is no use: SQLite rolls it back at the
+// next open. Asked before this process opens the table or once it closed it (the test drops this
+// process's own record locks on the file).
+[[nodiscard]] bool TableFileInUse(const QString& File);
 
 // Removes from Folder the temporary files the engine writes a table under before it is put into
 // place (and their journals), last changed before Before: those a killed copy or rebuild left.

@@ -4,11 +4,54 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace TableInternal;
 
 namespace {
+
+// SQLite's lock bytes in every file it opens: the pending byte, the reserved byte and the shared
+// range behind them. The byte our own open lock takes lies past them.
+constexpr off_t SqliteLockStart = 0x40000000;
+constexpr off_t SqliteLockLength = 2 + 510;
+
+// Whether a process other than this one holds a lock on SQLite's bytes: any lock stands against a
+// write lock.
+bool LockedByOthers(const QString& File)
+{
+    const int Fd = ::open(QFile::encodeName(File).constData(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    struct flock Lock
+    {
+    };
+    Lock.l_type = F_WRLCK;
+    Lock.l_whence = SEEK_SET;
+    Lock.l_start = SqliteLockStart;
+    Lock.l_len = SqliteLockLength;
+    const bool Held = ::fcntl(Fd, F_GETLK, &Lock) == 0 && Lock.l_type != F_UNLCK;
+    ::close(Fd);
+    return Held;
+}
+
+// Whether SQLite refuses its write lock at once. Asked only with no journal beside the file, so
+// that taking the lock rolls nothing back: the file stays as it is, whatever it holds.
+bool WriteLockRefused(const QString& File)
+{
+    try {
+        TRawDb Db(File, SQLITE_OPEN_READWRITE);
+        sqlite3_busy_timeout(Db.Db, 0);
+        const int Rc = sqlite3_exec(Db.Db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (Rc == SQLITE_OK)
+            sqlite3_exec(Db.Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return (Rc & 0xFF) == SQLITE_BUSY || (Rc & 0xFF) == SQLITE_LOCKED;
+    } catch (const EDatabaseError& Error) {
+        // A file SQLite cannot read is damage, not another program's work.
+        return Error.Busy();
+    }
+}
 
 // Copies Source (whose file is SourceName) within Patience milliseconds: another connection's
 // write lock is waited for no longer than any other statement waits, and then the copy gives up.
@@ -217,4 +260,18 @@ void BackupTableFile(const QString& SourceFile, const QString& DestFile)
     const int Patience = DefaultSession().BusyTimeout();
     sqlite3_busy_timeout(Source.Db, Patience);
     CopyDatabase(Source.Db, SourceFile, DestFile, Patience);
+}
+
+bool TableFileInUse(const QString& File)
+{
+    const QFileInfo Info(File);
+    if (!Info.isFile())
+        return false;
+    if (LockedByOthers(File))
+        return true;
+    // A journal nobody holds a lock for was left by a writer that is gone.
+    for (const char* Suffix : {"-journal", "-wal"})
+        if (QFileInfo::exists(File + QLatin1String(Suffix)))
+            return false;
+    return WriteLockRefused(File);
 }

@@ -130,6 +130,10 @@ TTable::TSalvageCount TTable::TImpl::Salvage(const TTableDef& Def,
     const QString Table = LockForReplacement();
     QString Temporary;
     try {
+        // The pages of another program's transaction are no damage: read here, they would be
+        // rows it may yet take back, and the file put in place would lose those it commits.
+        if (TableFileInUse(Table))
+            throw EDatabaseError(QStringLiteral("Table %1 is in use by another process").arg(Table), SQLITE_BUSY);
         bool Known = false;
         QString Protection = Password;
         try {

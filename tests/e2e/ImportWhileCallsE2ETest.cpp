@@ -33,13 +33,12 @@ void WriteCalls(const QString& Name, int Count)
 {
     QByteArray Text = Cp932Encode(QStringLiteral("着信日付,着信時刻,電話番号,会社名\r\n"));
     for (int I = 0; I < Count; ++I)
-        Text += QStringLiteral("2026/11/%1,%2:%3:00,03%4,会社%5\r\n")
-                    .arg(1 + I % 28, 2, 10, QLatin1Char('0'))
-                    .arg(8 + I % 10, 2, 10, QLatin1Char('0'))
-                    .arg(I % 60, 2, 10, QLatin1Char('0'))
-                    .arg(20000000 + I)
-                    .arg(I % 500)
-                    .toUtf8();
+        Text += Cp932Encode(QStringLiteral("2026/11/%1,%2:%3:00,03%4,会社%5\r\n")
+                                .arg(1 + I % 28, 2, 10, QLatin1Char('0'))
+                                .arg(8 + I % 10, 2, 10, QLatin1Char('0'))
+                                .arg(I % 60, 2, 10, QLatin1Char('0'))
+                                .arg(20000000 + I)
+                                .arg(I % 500));
     QFile File(Name);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.write(Text);
@@ -50,7 +49,7 @@ void WriteEntries(const QString& Name, int Count)
 {
     QByteArray Text = Cp932Encode(QStringLiteral("電話番号１,会社名\r\n"));
     for (int I = 0; I < Count; ++I)
-        Text += QStringLiteral("06%1,会社%2\r\n").arg(20000000 + I).arg(I).toUtf8();
+        Text += Cp932Encode(QStringLiteral("06%1,会社%2\r\n").arg(20000000 + I).arg(I));
     QFile File(Name);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.write(Text);

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -438,3 +439,82 @@ TEST(UtilityRepairE2ETest, ACommandKilledAtAnyMomentLeavesTheNextRunClean)
 }
 
 } // namespace
+
+// A table another program is writing to is no damaged table: every command that would copy, rebuild
+// or replace it says so at once and leaves it alone, and the writer's rollback finds it whole.
+TEST(UtilityRepairE2ETest, ACommandOnATableAnotherProgramWritesToIsRefusedAndChangesNothing)
+{
+    constexpr int Count = 20000;
+    const QTemporaryDir Made;
+    MakeTable(Made.path() + u'/', TDataTable::Meibo, Count);
+    const QString Backup = Made.path() + QStringLiteral("/backup/");
+    ASSERT_TRUE(QDir().mkpath(Backup) && QDir().mkpath(Made.path() + QStringLiteral("/older")));
+    MakeTable(Backup, TDataTable::Meibo, 10);
+    const QString Version15 = WriteVersion15(Made.path() + QStringLiteral("/older"), 10);
+    struct TCommand
+    {
+        const char* Name;
+        QString Refusal;
+        std::function<void(TProgramHarness&, const QString& Backup)> Start;
+    };
+    const QString InUse = QStringLiteral("「Meibo.DB」は他のプログラムが使用しているため、%1できませんでした  \r\n"
+                                         "そのプログラムを終了してから、もう一度実行してください  ");
+    const std::vector<TCommand> Commands = {
+        {"repair", InUse.arg(QStringLiteral("修復")),
+         [](TProgramHarness& Program, const QString&) {
+             Program.AnswerDialog(QStringLiteral("MainForm"),
+                                  {{QStringLiteral("cbxRepair"), QStringLiteral("登録名簿")}},
+                                  QStringLiteral("bbtnRepairIndex"));
+         }},
+        {"optimise", InUse.arg(QStringLiteral("最適化")),
+         [](TProgramHarness& Program, const QString&) {
+             Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("bbtnOptimize"));
+         }},
+        {"restore", InUse.arg(QStringLiteral("復元")),
+         [](TProgramHarness& Program, const QString& Backup) {
+             Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("bbtnRestore"));
+             Program.AnswerDialog(QStringLiteral("RestoreData"), {{QStringLiteral("edtSrc"), Backup}},
+                                  QStringLiteral("btnRestore"));
+             Program.AnswerDialog(QStringLiteral("RestoreData"), {}, QStringLiteral("btnCancel"));
+         }},
+        {"convert", InUse.arg(QStringLiteral("コンバート")),
+         [&Version15](TProgramHarness& Program, const QString&) {
+             Program.AnswerDialog(QStringLiteral("MainForm"),
+                                  {{QStringLiteral("cbxSrc"), QStringLiteral("Tolvane１５")},
+                                   {QStringLiteral("edtSrcDataPath"), Version15},
+                                   {QStringLiteral("edtDestDataPath"), Program.DataFolder()}},
+                                  QStringLiteral("bbtnConvert"));
+         }},
+    };
+    for (const TCommand& Command : Commands) {
+        SCOPED_TRACE(Command.Name);
+        TProgramHarness Program;
+        const QString File = Program.DataFolder() + MeiboFileName;
+        ASSERT_TRUE(QFile::copy(Made.filePath(MeiboFileName), File));
+        // Another program's write transaction: a cache of two pages puts its insert in the file
+        // long before it ends, and the journal beside the table is that program's.
+        sqlite3* Db = nullptr;
+        sqlite3_open(QFile::encodeName(File).constData(), &Db);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> Writer(Db, sqlite3_close);
+        RegisterCp932Collations(Db);
+        ASSERT_EQ(sqlite3_exec(Db,
+                               "PRAGMA cache_size=2; BEGIN IMMEDIATE; INSERT INTO Meibo (RecNo, CorpKanji) "
+                               "SELECT RecNo + 1000000, CorpKanji FROM Meibo",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::exists(File + QStringLiteral("-journal")));
+
+        StartUtility(Program, QStringLiteral("Yes,OK"));
+        Command.Start(Program, Backup);
+        EXPECT_EQ(WaitForBoxStarting(Program, QStringLiteral("「Meibo.DB」は他のプログラム")), Command.Refusal);
+        CloseUtility(Program);
+        EXPECT_TRUE(QFile::exists(File + QStringLiteral("-journal")));
+        EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("backup.rep/") + MeiboFileName));
+
+        ASSERT_EQ(sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        const TTableState After = State(File);
+        EXPECT_TRUE(After.Problems.isEmpty()) << After.Problems.join(u'\n').toStdString();
+        EXPECT_EQ(After.Rows, Count);
+        EXPECT_EQ(Leftovers(Program.DataFolder()), QStringList());
+    }
+}

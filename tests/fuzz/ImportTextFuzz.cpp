@@ -62,6 +62,50 @@ void CheckUtf8Line(const QByteArray& Line, bool First)
     VX_FUZZ_CHECK_EQ(*LineValues(Again, Commas + 1, TImportEncoding::Utf8), *Values);
 }
 
+// Whether LooksLikeUtf8 takes Bytes for UTF-8, read in pieces of Piece bytes; it leaves the file
+// where it stood.
+bool LooksUtf8(const QByteArray& Bytes, qint64 Piece)
+{
+    QBuffer File;
+    File.setData(Bytes);
+    File.open(QIODevice::ReadOnly);
+    const bool Utf8 = LooksLikeUtf8(File, Piece);
+    VX_FUZZ_CHECK(File.pos() == 0);
+    return Utf8;
+}
+
+// A UTF-8 text with five characters beyond ASCII or more stays UTF-8 with any one byte broken, at
+// whatever place and in whatever bits the input picks.
+void CheckBrokenUtf8(const QByteArray& Bytes)
+{
+    const QByteArray Text = (QStringLiteral("株式会社山田,") + QString::fromUtf8(Bytes)).toUtf8();
+    const std::size_t Seed = qHash(Bytes);
+    for (int Flip = 0; Flip < 8; ++Flip) {
+        QByteArray Broken = Text;
+        const qsizetype At = qsizetype((Seed + std::size_t(Flip) * 7919) % std::size_t(Text.size()));
+        Broken[At] = char(Broken[At] ^ char((Seed >> Flip) & 0xFF ? (Seed >> Flip) & 0xFF : 0x80));
+        VX_FUZZ_CHECK(LooksUtf8(Broken, 256 * 1024));
+        VX_FUZZ_CHECK(LooksUtf8(Broken, 3));
+    }
+}
+
+// Everyday directory words written in CP932, in any order and number the input picks, are never
+// taken for UTF-8; some of them hold bytes that are UTF-8 by chance.
+void CheckCp932Words(const QByteArray& Bytes)
+{
+    static const QStringList Words =
+        QStringLiteral(
+            "株式会社 有限会社 山田 佐藤 鈴木 高橋 田中 渡辺 伊藤 中村 東京都 大阪府 千代田区 梅田 営業部 総務課 "
+            "ｶﾌﾞｼｷｶﾞｲｼｬ ﾔﾏﾀﾞ ｻﾄｳ ﾀﾛｳ ﾄｳｷｮｳ 〒 ０３ 電話 携帯 様 一郎 花子")
+            .split(u' ');
+    QString Text;
+    for (const char Byte : Bytes) {
+        const auto Pick = static_cast<unsigned char>(Byte);
+        Text += Words.at(Pick % Words.size()) + (Pick & 0x80 ? QStringLiteral("\r\n") : QStringLiteral(","));
+    }
+    VX_FUZZ_CHECK(!LooksUtf8(Cp932Encode(Text), 256 * 1024));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
@@ -90,19 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         ++Lines;
     }
     VX_FUZZ_CHECK(!Short.ReadLine(Head));
-    // A byte-order mark always says UTF-8; else the whole file decides, however it is read in pieces
-    // (a piece's end may cut a character), and the file is left where it stood.
+    // A byte-order mark always says UTF-8, bytes all ASCII never do, and valid UTF-8 with
+    // characters beyond ASCII always does; the whole file decides, however it is read in pieces (a
+    // piece's end may cut a character), and the file is left where it stood.
+    const bool Utf8 = LooksUtf8(Bytes, 256 * 1024);
     QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString Decoded = Decoder.decode(Bytes); // the decoding happens here, on conversion
     const bool BeyondAscii = std::any_of(Bytes.begin(), Bytes.end(), [](char Byte) { return Byte & 0x80; });
-    const bool Utf8 = Bytes.startsWith(Utf8ByteOrderMark) || (!Decoder.hasError() && BeyondAscii);
-    QBuffer File;
-    File.setData(Bytes);
-    File.open(QIODevice::ReadOnly);
-    for (const qint64 Piece : {qint64(1), qint64(2), qint64(3), qint64(5), qint64(256 * 1024)}) {
-        VX_FUZZ_CHECK(LooksLikeUtf8(File, Piece) == Utf8);
-        VX_FUZZ_CHECK(File.pos() == 0);
-    }
+    if (Bytes.startsWith(Utf8ByteOrderMark) || (!Decoder.hasError() && BeyondAscii))
+        VX_FUZZ_CHECK(Utf8);
+    else if (!BeyondAscii)
+        VX_FUZZ_CHECK(!Utf8);
+    for (const qint64 Piece : {qint64(1), qint64(2), qint64(3), qint64(5)})
+        VX_FUZZ_CHECK(LooksUtf8(Bytes, Piece) == Utf8);
+    CheckBrokenUtf8(Bytes);
+    CheckCp932Words(Bytes);
     // Every byte is in a line or in its line end; a last line without an end is a line too.
     VX_FUZZ_CHECK(Lines == Bytes.count('\n') + (Bytes.isEmpty() || Bytes.endsWith('\n') ? 0 : 1));
     VX_FUZZ_CHECK(Read <= qint64(Size) && Read >= qint64(Size) - 2 * Lines);

@@ -60,6 +60,19 @@ TEST(ImportTextKindsTest, Utf8IsRecognisedWithOrWithoutItsMark)
         Head += "20130401,090000,0312345678\r\n";
     EXPECT_TRUE(LooksLikeUtf8File(Head + Utf8));
     EXPECT_FALSE(LooksLikeUtf8File(Head + Utf8 + Cp932));
+    // A byte broken in transit, or a character cut short, leaves the file UTF-8; CP932 text whose
+    // bytes are now and then UTF-8 by chance stays CP932.
+    const QByteArray Name = QStringLiteral("20130401,090000,03,株式会社山田\r\n").toUtf8();
+    const qsizetype Kanji = Name.indexOf(',', 17) + 1;
+    for (const auto& [At, Mask] : {std::pair{Kanji, 0x40}, std::pair{Kanji + 1, 0xA0}, std::pair{Kanji + 5, 0x80},
+                                   std::pair{Kanji + 9, 0x10}, std::pair{Kanji + 17, 0x01}}) {
+        QByteArray Broken = Name;
+        Broken[At] = char(Broken[At] ^ Mask);
+        EXPECT_TRUE(LooksLikeUtf8File(Broken)) << At << ' ' << Mask;
+        EXPECT_TRUE(LooksLikeUtf8File(Head + Utf8 + Broken + Utf8)) << At << ' ' << Mask;
+    }
+    EXPECT_TRUE(LooksLikeUtf8File(Name.left(Name.size() - 3)));
+    EXPECT_FALSE(LooksLikeUtf8File(Cp932Encode(QStringLiteral("株式会社山田,ｻﾄｳ,伊藤,花子\r\n"))));
 }
 
 TEST(ImportTextKindsTest, AUtf8RunStoresTheTextItHolds)
@@ -81,6 +94,17 @@ TEST(ImportTextKindsTest, AUtf8RunStoresTheTextItHolds)
     TImportRun Wrong = CallRun(Data, Input, 4);
     Wrong.Options.Encoding = TImportEncoding::Utf8;
     EXPECT_EQ(Wrong.RunImport().StoredCount, 0);
+    // A line with a broken byte goes to the error file as it was read; the lines around it are stored.
+    QByteArray Broken = QStringLiteral("20130403,090000,05,株式会社山田\r\n").toUtf8();
+    Broken[Broken.size() - 6] = '\x20';
+    WriteBytes(Input, QStringLiteral("20130401,090000,03,東京\r\n").toUtf8() + Broken +
+                          QStringLiteral("20130404,090000,06,大阪\r\n").toUtf8());
+    TImportRun Mixed = CallRun(Data, Input, 4);
+    Mixed.Options.Encoding = TImportEncoding::Utf8;
+    EXPECT_EQ(Mixed.RunImport().StoredCount, 2);
+    QFile Errors(Data.Folder + ImportErrorFileName);
+    ASSERT_TRUE(Errors.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Errors.readAll(), "2," + Cp932Encode(ReasonText(ReasonOther)) + ',' + Broken);
 }
 
 TEST(ImportTextKindsTest, AReasonWordWithABlankBeforeItStaysText)

@@ -41,34 +41,100 @@ QByteArray WithoutBom(const QByteArray& Line)
 
 } // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence that starts at Bytes[At] (a byte beyond ASCII): 0
+// when none starts there, -1 when the bytes end before it can be told and more may follow.
+int SequenceAt(QByteArrayView Bytes, qsizetype At, bool Last)
+{
+    const auto Lead = static_cast<unsigned char>(Bytes[At]);
+    int Length = 0;
+    unsigned char Low = 0x80;
+    unsigned char High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        // Neither a character written longer than it needs nor half of a surrogate pair.
+        Low = Lead == 0xE0 ? 0xA0 : 0x80;
+        High = Lead == 0xED ? 0x9F : 0xBF;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        Low = Lead == 0xF0 ? 0x90 : 0x80;
+        High = Lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int I = 1; I < Length; ++I) {
+        if (At + I >= Bytes.size())
+            return Last ? 0 : -1;
+        const auto Byte = static_cast<unsigned char>(Bytes[At + I]);
+        if (Byte < (I == 1 ? Low : 0x80) || Byte > (I == 1 ? High : 0xBF))
+            return 0;
+    }
+    return Length;
+}
+
+// The characters beyond ASCII a text holds as UTF-8, and the places where it stops being UTF-8: a
+// run of bytes that neither start nor continue a character counts once, however long. A byte
+// broken in transit breaks a character into at most two such places and takes at most that one
+// character away, while CP932 text breaks off at almost every character it holds.
+struct TUtf8Tally
+{
+    qint64 Characters = 0;
+    qint64 Breaks = 0;
+    bool InBreak = false;
+
+    // Counts Bytes and returns how many it took: a character cut by the end stays for the next
+    // piece unless Last.
+    qsizetype Count(QByteArrayView Bytes, bool Last)
+    {
+        qsizetype At = 0;
+        while (At < Bytes.size()) {
+            if (!(Bytes[At] & 0x80)) {
+                InBreak = false;
+                ++At;
+                continue;
+            }
+            const int Length = SequenceAt(Bytes, At, Last);
+            if (Length < 0)
+                break;
+            if (Length > 0) {
+                ++Characters;
+                InBreak = false;
+                At += Length;
+            } else {
+                Breaks += InBreak ? 0 : 1;
+                InBreak = true;
+                ++At;
+            }
+        }
+        return At;
+    }
+};
+
+} // namespace
+
 bool LooksLikeUtf8(QIODevice& File, qint64 Piece)
 {
+    if (File.peek(3) == QByteArrayView(Utf8ByteOrderMark))
+        return true;
     const qint64 Start = File.pos();
-    const bool Marked = File.peek(3) == QByteArrayView(Utf8ByteOrderMark);
-    bool BeyondAscii = false;
-    bool Valid = true;
+    TUtf8Tally Tally;
     QByteArray Carried;
-    while (Valid && !Marked) {
-        QByteArray Bytes = Carried + File.read(Piece);
-        const bool Last = Bytes.size() == Carried.size();
-        Carried.clear();
-        if (!Last) {
-            // A character the piece's end cuts in two goes on with the next piece.
-            qsizetype Cut = Bytes.size();
-            while (Cut > 0 && Bytes.size() - Cut < 4 && (static_cast<unsigned char>(Bytes[Cut - 1]) & 0xC0) == 0x80)
-                --Cut;
-            if (Cut > 0 && (static_cast<unsigned char>(Bytes[Cut - 1]) & 0xC0) == 0xC0)
-                --Cut;
-            Carried = Bytes.mid(Cut);
-            Bytes.truncate(Cut);
-        }
-        BeyondAscii = BeyondAscii || std::any_of(Bytes.begin(), Bytes.end(), [](char Byte) { return Byte & 0x80; });
-        Valid = Utf8Decode(Bytes).has_value();
+    for (;;) {
+        const QByteArray Read = File.read(Piece);
+        const bool Last = Read.isEmpty();
+        const QByteArray Bytes = Carried + Read;
+        Carried = Bytes.mid(Tally.Count(Bytes, Last));
         if (Last)
             break;
     }
     (void)File.seek(Start);
-    return Marked || (Valid && BeyondAscii);
+    // Twice as many characters as breaks: one broken byte does not turn a file with five characters
+    // beyond ASCII, and everyday CP932 text never comes near (it has about as many breaks as it
+    // has such characters, or more).
+    return Tally.Characters > 0 && Tally.Characters >= 2 * Tally.Breaks;
 }
 
 bool TImportLineReader::Refill()

@@ -56,8 +56,10 @@ enum class TImportEncoding
 };
 
 // Whether the file from where it stands to its end looks like UTF-8 rather than CP932: a byte-order
-// mark, or valid UTF-8 with characters beyond ASCII, which CP932 text almost never is. It is read in
-// pieces of Piece bytes and left where it stood.
+// mark, or characters beyond ASCII that are UTF-8 at least twice as often as the text breaks off
+// being UTF-8, which CP932 text almost never does. A few broken bytes do not make a UTF-8 file CP932:
+// the lines they are in are refused when it is read as UTF-8. It is read in pieces of Piece bytes
+// and left where it stood.
 [[nodiscard]] bool LooksLikeUtf8(QIODevice& File, qint64 Piece = 256 * 1024);
 // The mark some programs put before UTF-8 text.
 inline constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";

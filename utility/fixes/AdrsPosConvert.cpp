@@ -200,6 +200,8 @@ bool RunConvertAdrsPos(const TFixProgress& Progress)
         (void)CoreMessageBox(FolderTooLong + Folder, ProductName, MB_OK | MB_ICONERROR);
         return false;
     }
+    if (!TablesFree(DataPath, {RecvHisFileName, MeiboFileName}, QStringLiteral("住所・郵便番号変換")))
+        return false;
     if (!SaveTablesBeforeChange(AdrsPosBackupFolder))
         return false;
     int Processed = 0;

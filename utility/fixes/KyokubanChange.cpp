@@ -137,6 +137,8 @@ bool RunKyokubanChange(const TFixProgress& Progress)
                            "\r\n\r\nよろしいですか？　  "),
             ProductName, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
+    if (!TablesFree(DataPath, {RecvHisFileName, MeiboFileName}, QStringLiteral("局番変換")))
+        return false;
     if (!SaveTablesBeforeChange(KyokubanBackupFolder))
         return false;
     {

@@ -12,6 +12,7 @@
 #include "utility/forms/UtilMainForm.h"
 #include "utility/start/UtilFolders.h"
 #include "utility/start/UtilityRunning.h"
+#include "utility/tables/TableSafety.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -269,6 +270,8 @@ void TMainForm::bbtnConvertClick()
             return;
         }
     }
+    if (!TablesFree(Dest, {RecvHisFileName, MeiboFileName}, QStringLiteral("コンバート")))
+        return;
 
     bool Done = false;
     {

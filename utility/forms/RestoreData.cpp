@@ -10,6 +10,7 @@
 #include "platform/ui/WindowScript.h"
 #include "utility/forms/BackupData.h"
 #include "utility/start/UtilFolders.h"
+#include "utility/tables/TableSafety.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,6 +193,13 @@ void TRestoreData::btnRestoreClick()
             return;
         }
     }
+    QStringList Replaced;
+    if (Measure.RecvHisSize > 0)
+        Replaced << RecvHisFileName;
+    if (Measure.MeiboSize > 0)
+        Replaced << MeiboFileName;
+    if (!TablesFree(FDest, Replaced, QStringLiteral("復元")))
+        return;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FillResultList(lvResult, CopyRestoreGroups(FSource, FDest, Measure));

@@ -121,6 +121,8 @@ QString NotRepairedText(TDataTable Table)
 
 TOptimizeResult OptimizeTable(TDMVxRelvo16& Module, TDataTable Table, bool Renumbering)
 {
+    if (TableFileInUse(Module.DataPath() + FileNameOf(Table)))
+        return TOptimizeResult::InUse;
     Table == TDataTable::RecvHis ? Module.CreateRecvHisTable() : Module.CreateMeiboTable();
     int Count = 0;
     bool Renumber = false;
@@ -153,9 +155,9 @@ TOptimizeResult OptimizeTable(TDMVxRelvo16& Module, TDataTable Table, bool Renum
             (void)TableObject(Module, Table)->Rebuild(Def, {}, Renumber ? QStringLiteral("RecNo") : QString());
         } catch (const EForeignTableError&) {
             Result = TOptimizeResult::NotRecognised;
-        } catch (const EDatabaseError&) {
-            Result = TOptimizeResult::Failed;
-            if (Renumber) {
+        } catch (const EDatabaseError& Error) {
+            Result = Error.Busy() ? TOptimizeResult::InUse : TOptimizeResult::Failed;
+            if (Renumber && !Error.Busy()) {
                 try {
                     (void)TableObject(Module, Table)->Rebuild(Def);
                 } catch (const EDatabaseError&) {
@@ -186,6 +188,8 @@ TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
         }
     }
     FreeTable(Module, Table);
+    if (!TablesFree(DataPath, {FileName}, QStringLiteral("修復")))
+        return TRepairResult::InUse;
     if (!KeepRepairCopy(DataPath + FileName, Folder)) {
         (void)CoreMessageBox(QStringLiteral("元ファイルの保存に失敗しました  \r\n処理を中断します  "), ProductName,
                              ErrorBox);
@@ -198,7 +202,10 @@ TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
             Count.Saved = TableObject(Module, Table)->Rebuild(DefinitionOf(Table), BeforeRename);
         } catch (const EForeignTableError&) {
             throw;
-        } catch (const EDatabaseError&) {
+        } catch (const EDatabaseError& Error) {
+            // A table another program holds reads again once it lets go: it is no damage.
+            if (Error.Busy())
+                throw;
             // Rows that cannot be read fail the plain rebuild; the salvage reads them from the pages
             // that are still whole. A file whose own definition is gone gets the program's password.
             Count = TableObject(Module, Table)->Salvage(DefinitionOf(Table), BeforeRename, MasterPassword);
@@ -207,8 +214,12 @@ TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
         FreeTable(Module, Table);
         (void)CoreMessageBox(NotRepairedText(Table), ProductName, ErrorBox);
         return TRepairResult::NotRecognised;
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& Error) {
         FreeTable(Module, Table);
+        if (Error.Busy()) {
+            (void)CoreMessageBox(InUseText(FileName, QStringLiteral("修復")), ProductName, MB_OK | MB_ICONWARNING);
+            return TRepairResult::InUse;
+        }
         (void)CoreMessageBox(QStringLiteral("主データと主インデックスのコピーに失敗しました  \r\n処理を中断します  "),
                              ProductName, ErrorBox);
         return TRepairResult::RebuildFailed;
@@ -251,6 +262,8 @@ bool RunOptimize()
                                       "\r\n\r\nよろしいですか？  "),
                        ProductName, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
+    if (!TablesFree(DataPath, {RecvHisFileName, MeiboFileName}, QStringLiteral("最適化")))
+        return false;
     if (!SaveTablesBeforeChange(OptimizeBackupFolder))
         return false;
     QStringList Failed;
@@ -261,6 +274,8 @@ bool RunOptimize()
             const TOptimizeResult Result = OptimizeTable(Module, Table, true);
             if (Result == TOptimizeResult::NotRecognised)
                 Failed << NotOptimisedText(Table);
+            else if (Result == TOptimizeResult::InUse)
+                Failed << InUseText(FileNameOf(Table), QStringLiteral("最適化"));
             else if (Result == TOptimizeResult::Failed)
                 Failed << TableTitle(Table) + QStringLiteral("の最適化に失敗しました  ");
         }

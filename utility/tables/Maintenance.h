@@ -16,6 +16,7 @@ enum class TOptimizeResult
     Done,          // the table was empty, or its rows are in a new, packed file
     Failed,        // the table could not be opened or rebuilt
     NotRecognised, // the file holds what the program never makes there; it is as it was
+    InUse,         // another program is at work on the table; it is as it was
 };
 
 // Renumbers the table's records 0 .. n-1 in primary order when the last number is not n-1 (all at
@@ -39,6 +40,7 @@ enum class TRepairResult
     RebuildFailed, // the table is as it was; the safety copy is in backup.rep
     NotRecognised, // the file holds what the program never makes there; it is as it was, its copy in backup.rep
     CheckFailed,   // rebuilt, but the new file's indexes did not check out
+    InUse,         // another program is at work on the table; nothing was copied or rebuilt
 };
 
 // What the user is told of a table file that opens with the table password but holds what the
@@ -49,7 +51,8 @@ enum class TRepairResult
 // Copies the table's file into backup.rep, rebuilds it from the table's definition and checks the
 // result; tells the user what failed. BeforeRename is the rebuild's last look at the new file.
 // A file with damaged pages or cut short keeps every row that can still be read; Rows, when given,
-// takes what was saved and lost.
+// takes what was saved and lost. A table another program is at work on is told to the user and
+// left alone: its pages in the file are that program's unfinished work, no damage.
 [[nodiscard]] TRepairResult RepairTable(TDMVxRelvo16& Module, TDataTable Table,
                                         const std::function<void(const QString&)>& BeforeRename = {},
                                         TTable::TSalvageCount* Rows = nullptr);

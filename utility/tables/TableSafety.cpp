@@ -2,6 +2,7 @@
 
 #include "main/common/ProductInfo.h"
 #include "main/common/ProgramFiles.h"
+#include "platform/db/Table.h"
 #include "platform/msg/CoreMessage.h"
 #include "platform/sys/Folders.h"
 #include "utility/start/UtilFolders.h"
@@ -45,6 +46,24 @@ bool SaveTablesBeforeChange(const QString& FolderName)
     for (const QStringList* List :
          {&RecvHisFileList, &MeiboFileList, &RankFileList, &SelItemFileList, &TemplateFileList})
         (void)CopyTableFiles(DataPath, Dest, *List);
+    return true;
+}
+
+QString InUseText(const QString& FileName, const QString& Command)
+{
+    return QStringLiteral("「%1」は他のプログラムが使用しているため、%2できませんでした  \r\n"
+                          "そのプログラムを終了してから、もう一度実行してください  ")
+        .arg(FileName, Command);
+}
+
+bool TablesFree(const QString& Folder, const QStringList& FileNames, const QString& Command)
+{
+    for (const QString& Name : FileNames) {
+        if (TableFileInUse(Folder + Name)) {
+            (void)CoreMessageBox(InUseText(Name, Command), ProductName, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    }
     return true;
 }
 

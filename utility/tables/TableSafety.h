@@ -28,4 +28,13 @@ extern TMeasure MeasureTableFiles;
 // when the main program has started meanwhile: the command must stop.
 [[nodiscard]] bool SaveTablesBeforeChange(const QString& FolderName);
 
+// What the user is told of a table file that another program is at work on: Command (as the
+// message names it: "修復", "最適化") is not run on it.
+[[nodiscard]] QString InUseText(const QString& FileName, const QString& Command);
+// Whether the tables FileNames of Folder are free for Command: a table that another program holds
+// (a lock, the journal of a writer still at work) is told to the user, and the command does not
+// start, for a copy, rebuild or restore of it would take that program's unfinished work for the
+// table, or throw away what it commits next.
+[[nodiscard]] bool TablesFree(const QString& Folder, const QStringList& FileNames, const QString& Command);
+
 } // namespace Utility
