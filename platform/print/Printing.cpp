@@ -3,10 +3,13 @@
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/print/PageGeometry.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/UserFile.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,10 +20,13 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QWidget>
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -71,13 +77,13 @@ QString DefaultPdfFile(const QString& Title)
 
 // Makes the job's PDF file owner only before Qt writes into it: a list of calls holds the callers'
 // numbers, which no other local user is to read. A file the user chose to write over keeps its own.
+// The name is the user's: a FIFO, a device or a folder there is refused at once, never waited on.
 bool CreateOwnerOnly(const QString& File)
 {
-    const QByteArray Path = QFile::encodeName(File);
-    const int Handle = ::open(Path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (Handle < 0)
+    const TUserWriteTarget Opened = OpenUserFileForWrite(File, TUserWriteMode::Append);
+    if (!Opened.Ok())
         return false;
-    ::close(Handle);
+    ::close(Opened.Fd);
     return true;
 }
 
@@ -138,6 +144,96 @@ TUnprintable QueueUnprintable(QPrinter& Probe, const QPrinterInfo& Info)
     }
     Margins.Turn = QueueLandscapeTurn(Info.printerName());
     return Margins;
+}
+
+// Runs Work, which may wait on a print server for seconds, on a thread of its own while the event
+// loop turns: a call that rings meanwhile is taken at once, as between two pages.
+template <typename TResult> TResult AwayFromWindows(const std::function<TResult()>& Work)
+{
+    if (!QCoreApplication::instance())
+        return Work();
+    TResult Result{};
+    std::unique_ptr<QThread> Worker(QThread::create([&Result, &Work] { Result = Work(); }));
+    QEventLoop Wait;
+    QObject::connect(Worker.get(), &QThread::finished, &Wait, &QEventLoop::quit);
+    Worker->start();
+    if (!Worker->isFinished())
+        Wait.exec();
+    Worker->wait();
+    return Result;
+}
+
+// The queue's own name: "queue/instance" names a set of options on the queue.
+QByteArray QueueOf(const QString& Printer)
+{
+    return Printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+}
+
+// Whether the queue is there, runs and takes jobs, asked of the server now: a stopped queue keeps a
+// job to print it whenever someone starts it again, and a server that is gone answers nothing.
+bool QueueTakesJobs(const QByteArray& Queue)
+{
+    char Uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, Uri, sizeof Uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     Queue.constData());
+    ipp_t* Request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, Uri);
+    static const char* const Wanted[] = {"printer-state", "printer-is-accepting-jobs"};
+    ippAddStrings(Request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, Wanted);
+    ipp_t* Response = cupsDoRequest(CUPS_HTTP_DEFAULT, Request, "/");
+    bool Ready = false;
+    if (Response && ippGetStatusCode(Response) <= IPP_STATUS_OK_CONFLICTING) {
+        ipp_attribute_t* State = ippFindAttribute(Response, "printer-state", IPP_TAG_ENUM);
+        ipp_attribute_t* Accepting = ippFindAttribute(Response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        Ready = State && ippGetInteger(State, 0) != IPP_PSTATE_STOPPED && Accepting && ippGetBoolean(Accepting, 0);
+    }
+    ippDelete(Response);
+    return Ready;
+}
+
+// What the queue is to make of the document: the paper, the turn, the copies and the sides chosen
+// for the job, which a PDF file does not carry.
+struct TQueueOptions
+{
+    QByteArray Media;
+    bool Landscape = false;
+    int Copies = 1;
+    bool Collate = false;
+    QPrinter::DuplexMode Duplex = QPrinter::DuplexNone;
+};
+
+// Hands the finished document to the queue; the job's number, or 0 when the queue did not take it
+// (it refuses jobs, it is full, stopped, or the server is gone). A job that went in while the queue
+// stopped is taken back: it would print whenever someone starts the queue again.
+int SubmitToQueue(const QByteArray& Queue, const QString& File, const QString& Title, const TQueueOptions& Job)
+{
+    if (!QueueTakesJobs(Queue))
+        return 0;
+    cups_option_t* Options = nullptr;
+    int Count = 0;
+    if (!Job.Media.isEmpty())
+        Count = cupsAddOption("media", Job.Media.constData(), Count, &Options);
+    if (Job.Copies > 1) {
+        Count = cupsAddOption("copies", QByteArray::number(Job.Copies).constData(), Count, &Options);
+        if (Job.Collate)
+            Count = cupsAddOption("Collate", "True", Count, &Options);
+    }
+    const char* Sides = "one-sided";
+    if (Job.Duplex == QPrinter::DuplexLongSide || (Job.Duplex == QPrinter::DuplexAuto && !Job.Landscape))
+        Sides = "two-sided-long-edge";
+    else if (Job.Duplex == QPrinter::DuplexShortSide || Job.Duplex == QPrinter::DuplexAuto)
+        Sides = "two-sided-short-edge";
+    Count = cupsAddOption("sides", Sides, Count, &Options);
+    if (Job.Landscape)
+        Count = cupsAddOption("landscape", "", Count, &Options);
+    const int Id = cupsPrintFile2(CUPS_HTTP_DEFAULT, Queue.constData(), QFile::encodeName(File).constData(),
+                                  Title.toUtf8().constData(), Count, Options);
+    cupsFreeOptions(Count, Options);
+    if (Id > 0 && !QueueTakesJobs(Queue)) {
+        (void)cupsCancelJob2(CUPS_HTTP_DEFAULT, Queue.constData(), Id, 0);
+        return 0;
+    }
+    return Id;
 }
 
 // Places the set-up dialog once it knows its size, before the window system draws it elsewhere.
@@ -250,8 +346,45 @@ struct TPrintJob::TState
     TPrinterEntry Device;
     // Whether the job has begun writing its output.
     bool Started = false;
+    // The print queue the job goes to; empty when it goes to a PDF file. A queue's document is drawn
+    // into Spool, a file of ours, and handed over whole once the last page is drawn: the system's
+    // printing sends whatever was drawn when a job is given up, and says nothing of a queue that
+    // does not take it.
+    QString Queue;
+    std::unique_ptr<QTemporaryFile> Spool;
+    TQueueOptions QueueJob;
+    int JobId = 0;
 
     [[nodiscard]] bool ToFile() const { return Printer.outputFormat() == QPrinter::PdfFormat; }
+
+    // Turns a queue's job into one that draws into a private file of the temporary folder, owner
+    // only, the page as the queue would have it. False when no such file can be made.
+    [[nodiscard]] bool SpoolForQueue()
+    {
+        auto File = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/vxprint-XXXXXX.pdf"));
+        if (!File->open())
+            return false;
+        File->close();
+        const QPageLayout Layout = Printer.pageLayout();
+        const int Dpi = Printer.resolution();
+        QueueJob.Media = Layout.pageSize().key().toUtf8();
+        QueueJob.Landscape = Layout.orientation() == QPageLayout::Landscape;
+        QueueJob.Copies = Printer.copyCount();
+        QueueJob.Collate = Printer.collateCopies();
+        QueueJob.Duplex = Printer.duplex();
+        const QPrinter::ColorMode Mode = Printer.colorMode();
+        if (!ToFile())
+            Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(File->fileName());
+        Printer.setPageLayout(Layout);
+        Printer.setResolution(Dpi);
+        Printer.setFullPage(true);
+        Printer.setColorMode(Mode);
+        // The queue makes the copies: the document holds each page once.
+        Printer.setCopyCount(1);
+        Spool = std::move(File);
+        return true;
+    }
 
     // The job draws on the whole sheet and lays the device's printable area on it by the painter's
     // viewport, from the margins the printer states for the upright sheet, turned with it. The list
@@ -289,8 +422,11 @@ TPrintJob::TPrintJob(const QString& PrinterName, const QString& Title) : State(s
     State->Name = PrinterName.isEmpty() ? DefaultPrinterName() : PrinterName;
     const std::optional<TPrinterEntry> Entry = FindPrinter(State->Name);
     State->Color = Entry && Entry->Color;
-    const bool ToFile =
-        !PdfOverride().isEmpty() || State->Name == PdfPrinterName() || QPrinterInfo::printerInfo(State->Name).isNull();
+    // A queue the system does not list now (its server is gone) is still the queue that was chosen:
+    // the job fails there rather than becoming a file nobody asked for.
+    if (PdfOverride().isEmpty() && !State->Name.isEmpty() && State->Name != PdfPrinterName())
+        State->Queue = State->Name;
+    const bool ToFile = State->Queue.isEmpty() || QPrinterInfo::printerInfo(State->Name).isNull();
     if (Entry)
         State->Device = *Entry;
     if (ToFile) {
@@ -305,8 +441,9 @@ TPrintJob::TPrintJob(const QString& PrinterName, const QString& Title) : State(s
 
 TPrintJob::~TPrintJob()
 {
+    // A job never ended (the program ends, a step threw) is given up, never sent as it stands.
     if (State->Painter.isActive())
-        State->Painter.end();
+        Abort();
 }
 
 bool TPrintJob::SetupDialog(QWidget* Owner)
@@ -319,9 +456,12 @@ bool TPrintJob::SetupDialog(QWidget* Owner)
     PlaceAtOwnerCorner(&Dialog, Owner);
     if (Dialog.exec() != QDialog::Accepted)
         return false;
-    // A printer chosen in the dialog may differ from the one the job began with.
+    // A printer chosen in the dialog may differ from the one the job began with, and printing into a
+    // file there makes the job a file's.
+    State->Queue.clear();
     if (State->Printer.outputFormat() == QPrinter::NativeFormat) {
         State->Name = State->Printer.printerName();
+        State->Queue = State->Name;
         State->Color = PrinterHasColor(State->Name) && State->Printer.colorMode() == QPrinter::Color;
         State->Device = FindPrinter(State->Name).value_or(TPrinterEntry());
         State->FitPage();
@@ -361,14 +501,25 @@ bool TPrintJob::Begin(const QString& Title)
             State->Printer.setOutputFileName(DefaultPdfFile(Title));
     }
     State->FitPage();
-    const QString File = State->ToFile() ? State->Printer.outputFileName() : QString();
-    const bool Made = !File.isEmpty() && !QFileInfo::exists(File);
-    if (!File.isEmpty() && !CreateOwnerOnly(File))
-        return false;
-    if (!State->Painter.begin(&State->Printer)) {
-        if (Made)
-            QFile::remove(File);
-        return false;
+    if (!State->Queue.isEmpty()) {
+        // A queue that will not take the job is known before a page is drawn for it.
+        const QByteArray Queue = QueueOf(State->Queue);
+        if (!AwayFromWindows<bool>([&Queue] { return QueueTakesJobs(Queue); }) || !State->SpoolForQueue())
+            return false;
+        if (!State->Painter.begin(&State->Printer)) {
+            State->Spool.reset();
+            return false;
+        }
+    } else {
+        const QString File = State->ToFile() ? State->Printer.outputFileName() : QString();
+        const bool Made = !File.isEmpty() && !QFileInfo::exists(File);
+        if (!File.isEmpty() && !CreateOwnerOnly(File))
+            return false;
+        if (!State->Painter.begin(&State->Printer)) {
+            if (Made)
+                QFile::remove(File);
+            return false;
+        }
     }
     State->Started = true;
     // The origin is the printable area's corner, and the device puts no ink on its margins; the
@@ -393,11 +544,23 @@ bool TPrintJob::NewPage()
 bool TPrintJob::End()
 {
     const bool Ended = State->Painter.end();
-    if (!Ended || State->Printer.printerState() == QPrinter::Error)
-        return false;
     // The PDF writer does not look at what its writes return: a full disk or a file size limit
     // leaves a file cut short that it calls done. The file is whole when its last line is there.
-    return !State->ToFile() || PdfEndsWhole(State->Printer.outputFileName());
+    const bool Whole = Ended && State->Printer.printerState() != QPrinter::Error &&
+                       (!State->ToFile() || PdfEndsWhole(State->Printer.outputFileName()));
+    if (State->Queue.isEmpty())
+        return Whole;
+    if (Whole && State->Spool) {
+        const QByteArray Queue = QueueOf(State->Queue);
+        const QString File = State->Spool->fileName();
+        const QString Title = State->Printer.docName();
+        const TQueueOptions Options = State->QueueJob;
+        State->JobId = AwayFromWindows<int>(
+            [&Queue, &File, &Title, &Options] { return SubmitToQueue(Queue, File, Title, Options); });
+    }
+    // The queue has its own copy once it took the job; ours goes either way.
+    State->Spool.reset();
+    return State->JobId > 0;
 }
 
 void TPrintJob::Abort()
@@ -406,6 +569,18 @@ void TPrintJob::Abort()
         (void)State->Printer.abort();
         if (State->Painter.isActive())
             State->Painter.end();
+    }
+    if (!State->Queue.isEmpty()) {
+        // Nothing of a queue's job reaches the queue before its last page; one given up even after
+        // that (the user's cancel while it went over) is taken back from the queue.
+        State->Spool.reset();
+        if (State->JobId > 0) {
+            const QByteArray Queue = QueueOf(State->Queue);
+            const int Id = std::exchange(State->JobId, 0);
+            (void)AwayFromWindows<int>(
+                [&Queue, Id] { return static_cast<int>(cupsCancelJob2(CUPS_HTTP_DEFAULT, Queue.constData(), Id, 0)); });
+        }
+        return;
     }
     // Only a file the job has begun to write is removed: a job that could not open the file the
     // user chose leaves what was there.
@@ -417,7 +592,7 @@ void TPrintJob::Abort()
 
 QString TPrintJob::SavedFile() const
 {
-    if (!State->ToFile() || !PdfOverride().isEmpty())
+    if (!State->ToFile() || !PdfOverride().isEmpty() || !State->Queue.isEmpty())
         return {};
     return State->Printer.outputFileName();
 }

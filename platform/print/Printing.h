@@ -72,6 +72,10 @@ void SetPrintersForTest(std::optional<QList<TPrinterEntry>> List);
 // file takes the page of the printer it stands in for: that printer's resolution, the paper and
 // orientation the job sets, the origin inside its unprintable margins (turned with the sheet), and
 // nothing drawn on those margins. So a job lands on the file where that printer would put it.
+//
+// A job on a print queue is drawn into a private file and handed to the queue only by End, whole:
+// a job given up (Abort, or destroyed before End) never reaches the queue. Begin and End fail on a
+// queue that is stopped, refuses jobs or is full, and where its server is gone.
 class TPrintJob
 {
 public:
@@ -99,9 +103,10 @@ public:
     [[nodiscard]] bool Begin(const QString& Title);
     [[nodiscard]] QPainter& Painter();
     [[nodiscard]] bool NewPage();
-    // Finishes the job; false when the output could not be written.
+    // Finishes the job; false when the output could not be written or the queue did not take it.
     [[nodiscard]] bool End();
-    // Gives the job up where it stands: the printer drops what it has, a PDF file is removed.
+    // Gives the job up where it stands: nothing goes to the queue (a job it took at End is cancelled
+    // there), a PDF file is removed.
     void Abort();
 
     // The file the "PDF" printer writes the job to, for the completion message to name; empty for a

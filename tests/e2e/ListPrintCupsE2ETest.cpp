@@ -4,9 +4,11 @@
 // CUPS's own filters, as a printer receives it) is read back: its papers, their turn, the copies,
 // and where the ink lies.
 #include "tests/support/CupsFixture.h"
+#include "tests/support/ManyCalls.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/ProgramHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -53,7 +55,27 @@ const TSheetCase SheetCases[] = {
     {"A4 landscape on a queue that turns it to the right", &Turned, 0, QStringLiteral("A4"), 9, true, 1},
 };
 
-class ListPrintCupsE2ETest : public ::testing::TestWithParam<TSheetCase>
+// In the running program's list print window: chooses the queue, paper, orientation and copies in
+// "設定", opens the list and prints every call.
+void ChooseAndPrint(TProgramHarness& Program, const QString& Queue, const QString& Paper, bool Landscape, int Copies)
+{
+    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnPrinterSetup"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("PrinterSetup")));
+    // The printer first, as a person picks it: its papers fill the paper list.
+    Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("PrinterSetup")},
+                        {QStringLiteral("fields"), QJsonObject{{QStringLiteral("cbxPrinter"), Queue}}}});
+    Program.AnswerDialog(QStringLiteral("PrinterSetup"),
+                         {{QStringLiteral("cbxPaper"), Paper},
+                          {QStringLiteral("cbxOrientation"), Landscape ? QStringLiteral("横") : QStringLiteral("縦")},
+                          {QStringLiteral("edtCopies"), QString::number(Copies)}},
+                         QStringLiteral("btnOk"));
+    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisListPrintList")));
+    Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
+}
+
+// The running program with its list print window open, on the private server's queues.
+class TCupsListPrint : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -63,7 +85,9 @@ protected:
         ASSERT_TRUE(Cups.AddQueue(Plain) && Cups.AddQueue(Uneven) && Cups.AddQueue(Turned))
             << Cups.Error().toStdString();
         Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Cups.Socket());
-        // The start-up's notice, the question before printing, the completion.
+        ASSERT_TRUE(QDir().mkpath(Temp));
+        Program.Environment().insert(QStringLiteral("TMPDIR"), Temp);
+        // The start-up's notice, the question before printing, the completion or the error.
         Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,OK"));
         // Every rule on, the date at the top left and the page number at the bottom right, no
         // margin: the ink reaches each edge of the printable area.
@@ -78,33 +102,33 @@ protected:
                            QStringLiteral("1,2,3,4,6,8,25"));
         Program.SetSetting(QStringLiteral("LIST PRINT LAYOUT RECVHIS"), QStringLiteral("ItemSize"),
                            QStringLiteral("5,10,8,13,50,14,200"));
+        if (Written > 0)
+            WriteManyCalls(Program.DataFolder(), Written);
         ASSERT_TRUE(Program.StartAndWaitForLine());
-        for (int I = 0; I < Calls; ++I) {
+        for (int I = 0; Written == 0 && I < Calls; ++I) {
             ASSERT_EQ(Program.Ring(QStringLiteral("03%1").arg(11110000 + I)), 0);
         }
-        ASSERT_TRUE(Program.WaitForRows(Calls));
+        ASSERT_TRUE(Program.WaitForRows(Written > 0 ? Written : Calls));
         ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
         Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmListPrint"));
         ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("ListPrint")));
     }
 
+    static constexpr int Calls = 60;
+    // Calls written before the start instead of the Calls rung.
+    int Written = 0;
+    TCupsServer Cups;
+    TProgramHarness Program;
+    const QString Temp = Program.TempPath(QStringLiteral("tmp"));
+};
+
+class ListPrintCupsE2ETest : public TCupsListPrint, public ::testing::WithParamInterface<TSheetCase>
+{
+protected:
     // Chooses the queue, paper, orientation and copies in "設定", then prints every call.
     void SetUpAndPrint(const QString& Queue, const QString& Paper, bool Landscape, int Copies)
     {
-        Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnPrinterSetup"));
-        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("PrinterSetup")));
-        // The printer first, as a person picks it: its papers fill the paper list.
-        Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("PrinterSetup")},
-                            {QStringLiteral("fields"), QJsonObject{{QStringLiteral("cbxPrinter"), Queue}}}});
-        Program.AnswerDialog(
-            QStringLiteral("PrinterSetup"),
-            {{QStringLiteral("cbxPaper"), Paper},
-             {QStringLiteral("cbxOrientation"), Landscape ? QStringLiteral("横") : QStringLiteral("縦")},
-             {QStringLiteral("edtCopies"), QString::number(Copies)}},
-            QStringLiteral("btnOk"));
-        Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
-        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisListPrintList")));
-        Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
+        ChooseAndPrint(Program, Queue, Paper, Landscape, Copies);
         ASSERT_TRUE(Program.WaitForBox(QStringLiteral("一覧表の印刷が完了しました  ")));
         ASSERT_TRUE(Cups.WaitForOutput(Queue)) << Cups.ErrorLog().toStdString();
     }
@@ -114,10 +138,6 @@ protected:
     {
         return RunPdfTool(QStringLiteral("pdfinfo"), {Cups.Output(Queue)});
     }
-
-    static constexpr int Calls = 60;
-    TCupsServer Cups;
-    TProgramHarness Program;
 };
 
 // Page 1 of a queue's output as the sheet comes out of the printer, at 72 per inch (one pixel a point).
@@ -194,3 +214,96 @@ TEST_P(ListPrintCupsE2ETest, TheSetUpChoosesQueuePaperTurnAndCopiesAndTheInkStay
 
 INSTANTIATE_TEST_SUITE_P(Sheets, ListPrintCupsE2ETest, ::testing::ValuesIn(SheetCases),
                          [](const ::testing::TestParamInfo<TSheetCase>& Info) { return std::to_string(Info.index); });
+
+namespace {
+
+// What becomes of a list print on a queue before it is done: the user's cancel at the progress
+// window, the program's end (a log-out), or a queue that cannot take it now.
+enum class TCut
+{
+    Cancel,
+    Terminate,
+    Refusing,
+    Stopped,
+    ServerGone,
+};
+
+struct TCutCase
+{
+    const char* What;
+    TCut Cut;
+};
+
+void PrintTo(const TCutCase& Case, std::ostream* Out)
+{
+    *Out << Case.What;
+}
+
+const TCutCase CutCases[] = {
+    {"cancelled at the progress window", TCut::Cancel}, {"the program ended mid-job", TCut::Terminate},
+    {"a queue that refuses jobs", TCut::Refusing},      {"a stopped queue", TCut::Stopped},
+    {"the print server gone", TCut::ServerGone},
+};
+
+const QString PrintFailed =
+    QStringLiteral("印刷中にエラーが発生したため、印刷を中止しました  \r\n\r\nプリンタの状態を確認してください  ");
+
+// Enough calls for a job of many pages, still being drawn when it is cut off.
+class ListPrintCupsCutE2ETest : public TCupsListPrint, public ::testing::WithParamInterface<TCutCase>
+{
+protected:
+    ListPrintCupsCutE2ETest() { Written = 6000; }
+};
+
+} // namespace
+
+// A job cut off before it was whole prints nothing: no job reaches the queue, no page is logged,
+// nothing is left in the temporary folder, and no box says it was printed. A queue that cannot
+// take the job ends in the printer error, never in a file nobody asked for.
+TEST_P(ListPrintCupsCutE2ETest, AJobCutOffPrintsNothingAndOnlyAFaultSaysSo)
+{
+    const TCutCase& Case = GetParam();
+    if (Case.Cut == TCut::Refusing)
+        (void)Cups.Run(QStringLiteral("cupsreject"), {Plain.Name});
+    if (Case.Cut == TCut::Stopped)
+        (void)Cups.Run(QStringLiteral("cupsdisable"), {Plain.Name});
+    const bool Fault = Case.Cut != TCut::Cancel && Case.Cut != TCut::Terminate;
+    // The queue is chosen while the server runs; it goes only once the list is up.
+    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnPrinterSetup"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("PrinterSetup")));
+    Program.AnswerDialog(QStringLiteral("PrinterSetup"), {{QStringLiteral("cbxPrinter"), Plain.Name}},
+                         QStringLiteral("btnOk"));
+    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisListPrintList")));
+    if (Case.Cut == TCut::ServerGone)
+        Cups.Stop();
+    Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
+    if (Case.Cut == TCut::Cancel)
+        Program.AnswerDialog(QStringLiteral("PrintProgress"), {}, QStringLiteral("btnCancel"));
+
+    if (Fault) {
+        ASSERT_TRUE(Program.WaitForBox(PrintFailed));
+    } else {
+        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("PrintProgress")));
+        if (Case.Cut == TCut::Terminate) {
+            ASSERT_TRUE(Program.Terminate());
+            EXPECT_EQ(Program.ExitCode(), 0);
+        } else {
+            ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("RecvHisListPrintList")));
+        }
+    }
+    QStringList Texts;
+    for (const QJsonObject& Box : Program.Boxes())
+        if (Box.contains(QStringLiteral("text")))
+            Texts << Box.value(QStringLiteral("text")).toString();
+    EXPECT_EQ(Texts.filter(QStringLiteral("一覧表の印刷が完了しました")), QStringList());
+    EXPECT_EQ(Texts.count(PrintFailed), Fault ? 1 : 0) << Texts.join(u'|').toStdString();
+    if (Case.Cut != TCut::ServerGone)
+        EXPECT_EQ(Cups.Jobs(Plain.Name), QString());
+    EXPECT_FALSE(Cups.PageLog().contains(Plain.Name)) << Cups.PageLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Cups.Output(Plain.Name)));
+    EXPECT_EQ(QDir(Temp).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ListPrintCupsCutE2ETest, ::testing::ValuesIn(CutCases),
+                         [](const ::testing::TestParamInfo<TCutCase>& Info) { return std::to_string(Info.index); });

@@ -138,6 +138,36 @@ public:
         return false;
     }
 
+    // Runs a client tool of CUPS (lpstat, cupsreject, cupsdisable) on this server; what it printed.
+    QString Run(const QString& Tool, const QStringList& Arguments) const
+    {
+        QProcess Client;
+        Client.setProcessChannelMode(QProcess::MergedChannels);
+        Client.start(Tool, QStringList{QStringLiteral("-h"), Socket()} + Arguments);
+        Client.waitForFinished(20000);
+        return QString::fromLocal8Bit(Client.readAll()).trimmed();
+    }
+    // Every job the queue was ever given, pending, printed or cancelled.
+    [[nodiscard]] QString Jobs(const QString& Queue) const
+    {
+        return Run(QStringLiteral("lpstat"),
+                   {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), Queue});
+    }
+    // The page log: one line a printed page.
+    [[nodiscard]] QString PageLog() const
+    {
+        QFile Log(FDir.filePath(QStringLiteral("log/page_log")));
+        return Log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(Log.readAll()) : QString();
+    }
+    // The server goes away, as a print server that is switched off.
+    void Stop()
+    {
+        FDaemon.terminate();
+        if (!FDaemon.waitForFinished(5000))
+            FDaemon.kill();
+        FDaemon.waitForFinished(2000);
+    }
+
     [[nodiscard]] QString ErrorLog() const
     {
         QFile Log(FDir.filePath(QStringLiteral("log/error_log")));

@@ -15,7 +15,6 @@
 #include "transfer/print/lists/PrintProgress.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
@@ -160,15 +159,8 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
     std::optional<TPrintProgress> Progress;
     const auto Fail = [&](const QString& Text = PrintFailedMessage) {
         Progress.reset();
-        // The job is cut off where the printer allows it; the PDF file is ended first, so that its
-        // removal is the last word on it.
-        if (Job.Painter().isActive()) {
-            (void)Printer.abort();
-            if (Job.Painter().isActive())
-                Job.Painter().end();
-        }
-        if (Printer.outputFormat() == QPrinter::PdfFormat && !Printer.outputFileName().isEmpty())
-            QFile::remove(Printer.outputFileName());
+        // Nothing of a failed job is printed or kept: a queue gets no page of it, its file goes.
+        Job.Abort();
         Message(Text, MB_OK | MB_ICONSTOP);
         return false;
     };
@@ -217,6 +209,9 @@ bool TListPrintList::PrintListJob(const TPrintScope& Scope)
         return Abandon();
     if (!Job.End())
         return Fail();
+    // A cancel while the document went over to the queue still takes it back.
+    if (!PrintTurn(*Progress, Sheets))
+        return Abandon();
     FSavedFile = Job.SavedFile();
     return true;
 }

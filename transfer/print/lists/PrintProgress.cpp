@@ -2,6 +2,7 @@
 
 #include "main/common/ProductInfo.h"
 #include "platform/ui/DialogHints.h"
+#include "platform/ui/WindowScript.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -39,6 +40,7 @@ TPrintProgress::TPrintProgress(QWidget* Owner, int Sheets) : QDialog(Owner), FSh
         std::max(320 - Margins.left() - Margins.right(),
                  lblProgress->fontMetrics().horizontalAdvance(PrintProgressText(FSheets, FSheets))));
     KeepContentSize(Layout);
+    ScriptWindow(this);
 }
 
 void TPrintProgress::ShowSheet(int Sheet)
