@@ -3,6 +3,7 @@
 #include "main/start/MainIcons.h"
 #include "platform/ui/AltChords.h"
 #include "platform/ui/ButtonEnter.h"
+#include "platform/ui/ClosedInput.h"
 #include "platform/ui/DialogHints.h"
 #include "platform/ui/JapaneseUi.h"
 
@@ -17,6 +18,7 @@ void SetUpProgramLook()
     QGuiApplication::setWindowIcon(ProgramIcon());
     InstallButtonEnter();
     InstallAltChords();
+    CloseInputMethodOfNumberFields();
     InstallDialogHints();
 }
 

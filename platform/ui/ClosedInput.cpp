@@ -1,5 +1,8 @@
 #include "platform/ui/ClosedInput.h"
 
+#include "platform/ui/ApplicationFilter.h"
+
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,7 +44,32 @@ private:
     }
 };
 
+// A date, a time or a number composed by an input method (full-width "２０２５") is what the field
+// refuses, and the typed value is lost: such a field is closed to it by its kind, not one by one.
+class TNumberFieldsClosed : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Polish)
+            if (auto* Box = qobject_cast<QAbstractSpinBox*>(Watched)) {
+                CloseInputMethod(Box);
+                if (auto* Edit = Box->findChild<QLineEdit*>())
+                    CloseInputMethod(Edit);
+            }
+        return false;
+    }
+};
+
 } // namespace
+
+void CloseInputMethodOfNumberFields()
+{
+    InstallApplicationFilterOnce<TNumberFieldsClosed>();
+}
 
 void CloseInputMethod(QWidget* Field)
 {

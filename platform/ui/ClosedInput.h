@@ -8,5 +8,9 @@ class QWidget;
 // there. The hints ask for Latin letters without prediction where a framework reads them instead.
 void CloseInputMethod(QWidget* Field);
 
+// From now on every field of the program that takes only a date, a time or a number (the spin boxes
+// and date pickers of every window) keeps the input method away as it is first shown, whoever made it.
+void CloseInputMethodOfNumberFields();
+
 // Whether Field, asked as the input method asks the focused control, takes the input method.
 [[nodiscard]] bool TakesInputMethod(QWidget* Field);

@@ -6,6 +6,8 @@
 #include "directory/search/MeiboSch.h"
 #include "main/settings/Settings.h"
 #include "main/start/InputPW.h"
+#include "tests/support/ProgramListData.h"
+#include "transfer/print/ListPrtDlg.h"
 #include "tests/support/ReceiveViewTables.h"
 #include "tests/support/RecvData.h"
 
@@ -65,8 +67,14 @@ TEST_F(ClosedInputTest, NumbersPostalCodesAndMailRefuseTheInputMethodInBothWindo
 
 TEST_F(ClosedInputTest, TheNumberConditionsOfBothSearchDialogsRefuseIt)
 {
+    // Date pickers are closed by their kind, wherever they are made, once the program's look is set up.
+    CloseInputMethodOfNumberFields();
     THistorySearch History;
-    ExpectClosed(&History, {"edtTel"}, {"edtCorpKanji", "edtNameKanji", "edtName"});
+    History.ensurePolished();
+    ExpectClosed(&History, {"edtTel", "dtpBeginDate", "dtpEndDate"}, {"edtCorpKanji", "edtNameKanji", "edtName"});
+    TListPrint Print(ProgramListData());
+    Print.ensurePolished();
+    ExpectClosed(&Print, {"dtpViewDate"}, {});
     TMeiboSearch Directory;
     ExpectClosed(&Directory, {"edtTel"}, {"edtAdrs", "edtCorpKanji", "edtNameKanji"});
 }
