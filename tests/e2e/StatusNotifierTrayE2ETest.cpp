@@ -57,6 +57,24 @@ protected:
         return -1;
     }
 
+    // The panel is killed and started again, its host a moment after its watcher: the item registers
+    // with the new watcher, and its menu opens the call history.
+    void ExpectTheItemBackAfterARestart()
+    {
+        Panel->StopWatcher();
+        QThread::msleep(500);
+        ASSERT_TRUE(Panel->StartWatcher(false));
+        QThread::msleep(500);
+        Panel->HostRegisters();
+        Item = Panel->WaitForItem();
+        ASSERT_FALSE(Item.isEmpty()) << "the program did not register with the new watcher";
+        ReadMenu();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(Panel->ClickMenuEntry(Item, MenuPath, EntryId(QStringLiteral("着信対応履歴(_R)"))));
+        EXPECT_NE(Desktop->WaitForWindow(QStringLiteral("着信対応履歴一覧")), 0u);
+    }
+
     // A panel started after the program, as when the program starts with the session before the panel.
     [[nodiscard]] virtual bool PanelStartsLater() const { return false; }
 
@@ -133,6 +151,16 @@ TEST_F(StatusNotifierLatePanelE2ETest, ThePanelGetsTheItemWithItsMenuAndClick)
     }));
     ASSERT_TRUE(Panel->Activate(Item));
     EXPECT_NE(Desktop->WaitForWindow(QStringLiteral("着信対応履歴一覧")), 0u);
+}
+
+TEST_F(StatusNotifierTrayE2ETest, APanelStartedAgainGetsTheItemBack)
+{
+    ExpectTheItemBackAfterARestart();
+}
+
+TEST_F(StatusNotifierLatePanelE2ETest, APanelStartedAgainGetsTheItemBack)
+{
+    ExpectTheItemBackAfterARestart();
 }
 
 // While a modal window is open the tray offers nothing: neither the panel's click nor an entry of the

@@ -42,11 +42,28 @@ public:
         Watcher.moveToThread(&Thread);
         Ready = !WatcherNow || StartWatcher();
     }
-    // The panel starts: its watcher comes onto the bus and reports its host.
-    bool StartWatcher()
+    // The panel starts: its watcher comes onto the bus and reports its host, which registers with it a
+    // moment later (HostNow false) as a real panel's does.
+    bool StartWatcher(bool HostNow = true)
     {
+        Watcher.HostUp = HostNow ? 1 : 0;
         return Bus->registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &Watcher) &&
                Bus->registerService(QLatin1String(WatcherName));
+    }
+    void HostRegisters()
+    {
+        Watcher.HostUp = 1;
+        Bus->send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"), QLatin1String(WatcherName),
+                                             QStringLiteral("StatusNotifierHostRegistered")));
+    }
+    // The panel is killed: its connection leaves the bus, its watcher forgets its items, and the panel
+    // started again comes with a connection of its own.
+    void StopWatcher()
+    {
+        Bus->unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("vxsnihost"));
+        Watcher.Forget();
+        Bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Address, QStringLiteral("vxsnihost")));
     }
     ~TStatusNotifierHost()
     {
@@ -233,6 +250,11 @@ private:
             }
             return false;
         }
+        void Forget()
+        {
+            QMutexLocker Lock(&Guard);
+            Registered.clear();
+        }
         [[nodiscard]] QStringList Items() const
         {
             QMutexLocker Lock(&Guard);
@@ -243,11 +265,14 @@ private:
         [[nodiscard]] QVariantMap Properties() const
         {
             return {{QStringLiteral("RegisteredStatusNotifierItems"), Items()},
-                    {QStringLiteral("IsStatusNotifierHostRegistered"), true},
+                    {QStringLiteral("IsStatusNotifierHostRegistered"), HostUp.loadRelaxed() != 0},
                     {QStringLiteral("ProtocolVersion"), 0}};
         }
         mutable QMutex Guard;
         QStringList Registered;
+
+    public:
+        QAtomicInt HostUp = 1;
     };
 
     QProcess Daemon;
