@@ -1,12 +1,15 @@
 // An earlier version's table file of any bytes: the reader either refuses it with its own error or
 // opens it, and then every row reads, as many as the header counts, every value has its field's
-// kind, every row's bytes are the ones pxlib reads for it, and an index built over a text field
-// finds each of its keys at a row holding that key.
+// kind, every row's bytes are the ones pxlib reads for it (where pxlib opens the file at all), and an
+// index built over a text field finds each of its keys at a row holding that key.
 
 #include "FuzzSupport.h"
 #include "platform/db/ParadoxTable.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <unordered_set>
 extern "C" {
 #include <paradox.h>
 }
@@ -36,16 +39,51 @@ void CheckKind(const TParadoxField& Field, const TParadoxValue& Value)
     }
 }
 
-// The rows as pxlib reads them, one by one, over the same bytes.
-QList<QByteArray> PxlibRecords(QByteArray Bytes, int RecordSize)
+// pxlib frees a block on the error path of some damaged files and again as the document is deleted:
+// a block it no longer holds is not freed twice, so that the fuzzer sees the reader's faults, not
+// pxlib's.
+std::unordered_set<void*> LiveBlocks;
+
+void* Alloc(pxdoc_t*, size_t Size, const char*)
 {
-    QList<QByteArray> Records;
+    void* Memory = std::malloc(Size == 0 ? 1 : Size);
+    if (Memory)
+        LiveBlocks.insert(Memory);
+    return Memory;
+}
+
+void* Realloc(pxdoc_t*, void* Memory, size_t Size, const char*)
+{
+    if (Memory && LiveBlocks.erase(Memory) == 0)
+        Memory = nullptr;
+    void* Grown = std::realloc(Memory, Size == 0 ? 1 : Size);
+    if (Grown)
+        LiveBlocks.insert(Grown);
+    else if (Memory)
+        LiveBlocks.insert(Memory);
+    return Grown;
+}
+
+void Free(pxdoc_t*, void* Memory)
+{
+    if (Memory && LiveBlocks.erase(Memory) != 0)
+        std::free(Memory);
+}
+
+void Quiet(pxdoc_t*, int, const char*, void*) {}
+
+// The rows as pxlib reads them, one by one, over the same bytes; none when pxlib refuses the file (a
+// block count past the file's end, which the reader's own walk of the block chain does not follow).
+std::optional<QList<QByteArray>> PxlibRecords(QByteArray Bytes, int RecordSize)
+{
+    std::optional<QList<QByteArray>> Records;
     FILE* Stream = fmemopen(Bytes.data(), static_cast<size_t>(Bytes.size()), "r");
-    pxdoc_t* Doc = PX_new();
+    pxdoc_t* Doc = PX_new2(Quiet, Alloc, Realloc, Free);
     if (Stream && Doc && PX_open_fp(Doc, Stream) >= 0) {
         QByteArray Record(RecordSize, '\0');
+        Records.emplace();
         for (int I = 0; I < PX_get_num_records(Doc); ++I)
-            Records.append(PX_get_record(Doc, I, Record.data()) ? Record : QByteArray());
+            Records->append(PX_get_record(Doc, I, Record.data()) ? Record : QByteArray());
         PX_close(Doc);
     }
     if (Doc)
@@ -87,10 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     int RecordSize = 0;
     for (const TParadoxField& Field : Table.Fields())
         RecordSize += Field.Size;
-    const QList<QByteArray> Expected = PxlibRecords(Bytes, RecordSize);
-    VX_FUZZ_CHECK_EQ(Expected.size(), static_cast<qsizetype>(Table.RecordCount()));
+    const std::optional<QList<QByteArray>> Expected = PxlibRecords(Bytes, RecordSize);
+    if (Expected)
+        VX_FUZZ_CHECK_EQ(Expected->size(), static_cast<qsizetype>(Table.RecordCount()));
     for (Table.First(); !Table.Eof(); Table.Next()) {
-        VX_FUZZ_CHECK(Table.RecordBytes() == Expected[Rows]);
+        if (Expected)
+            VX_FUZZ_CHECK(Table.RecordBytes() == (*Expected)[Rows]);
         ++Rows;
         for (const TParadoxField& Field : Table.Fields())
             CheckKind(Field, Table.FieldByName(Field.Name));
