@@ -280,8 +280,8 @@ bool TCallPipeline::TakeOnAnyThread(std::uint32_t Msg, TLParam LParam, TLResult&
     Result = FIntake.Take(NotifyText(reinterpret_cast<const TDeviceNotify*>(LParam))) ? 0 : CallHeldInMemoryOnly;
     PostArrival();
     // While the history takes no row, waiting would only hold the adapter up.
-    if (!FOutage)
-        FIntake.WaitForBacklog(MostCallsAhead, LongestPacing);
+    if (!FOutage && FIntake.WaitForBacklog(MostCallsAhead, LongestPacing))
+        ++FPacedAnswers;
     return true;
 }
 
@@ -532,9 +532,10 @@ bool TCallPipeline::HandleFirstCall()
     FOutage = false;
     const TQueuedCall Call = CallQueue.takeFirst();
     FIntake.Done(Call);
-    // Only the rows this program wrote count: another program's, or one written before the last end,
-    // are not of this outage's calls.
-    CountCaughtUp(Result == TAttempt::Done && FLastAppend == THistoryAppendResult::Appended);
+    // A call that rang here is in the history whoever wrote its row: another program on the data
+    // folder may have been first. One from before the last end, found written, is not of this outage.
+    CountCaughtUp(Result == TAttempt::Done && (FLastAppend == THistoryAppendResult::Appended ||
+                                               FLastAppend == THistoryAppendResult::AlreadyWritten));
     if (Result == TAttempt::Done) {
         // A call that came meanwhile refills the windows this one opens.
         if (!CallQueue.isEmpty() && !FShuttingDown)

@@ -199,6 +199,8 @@ public:
     // within a moment whatever holds the tables.
     static constexpr int CallRoadPatience = 100;
     [[nodiscard]] const TCallSpool& Spool() const { return FIntake.Spool(); }
+    // The answers held back so far for a flood of calls, for a look at the pacing.
+    [[nodiscard]] int PacedAnswers() const { return FPacedAnswers; }
 
 private:
     enum class TAttempt
@@ -266,6 +268,7 @@ private:
     };
     QList<TNote> FNotes;
     std::atomic<bool> FArrivalPosted = false;
+    std::atomic<int> FPacedAnswers = 0;
     bool FWorking = false;             // the oldest call is being written
     std::atomic<bool> FOutage = false; // the history table refused the last try
     bool FOutageTold = false;          // the outage's box is due or shown

@@ -2,6 +2,8 @@
 
 #include "main/pipeline/CallFaults.h"
 
+#include <QHash>
+#include <QPair>
 #include <QtDebug>
 #include <algorithm>
 
@@ -97,10 +99,15 @@ bool TCallIntake::KeepLocked()
         // A line of a call memory holds (the file replaced by a copy of itself while the call
         // waited) is that call's line, not a second call. What else waits there (left by an
         // earlier run, or another program's) rang before anything that memory holds.
+        // Found by identity, as the device library's thread waits for this lock: the re-read of a long
+        // spool is one pass over its lines, not a pass over the calls held for each of them.
+        QHash<QPair<qint64, QString>, qsizetype> Held;
+        for (qsizetype I = FPending.size() - 1; I >= 0; --I)
+            Held.insert({FPending[I].RingTime, FPending[I].Number}, I);
         QList<TSpooledCall> Others;
         for (const TSpooledCall& Spooled : std::as_const(Left)) {
-            if (TSpooledCall* Held = Pending(Spooled))
-                Held->Offset = Spooled.Offset;
+            if (const auto It = Held.constFind({Spooled.RingTime, Spooled.Number}); It != Held.cend())
+                FPending[*It].Offset = Spooled.Offset;
             else
                 Others.append(Spooled);
         }
@@ -142,10 +149,13 @@ bool TCallIntake::Take(const QString& Number)
     return Kept;
 }
 
-void TCallIntake::WaitForBacklog(qsizetype Most, std::chrono::milliseconds Limit)
+bool TCallIntake::WaitForBacklog(qsizetype Most, std::chrono::milliseconds Limit)
 {
     std::unique_lock Guard(FLock);
+    if (FPending.size() <= Most)
+        return false;
     FBacklogShrank.wait_for(Guard, Limit, [this, Most] { return FPending.size() <= Most; });
+    return true;
 }
 
 QList<TQueuedCall> TCallIntake::Collect()

@@ -53,8 +53,8 @@ public:
     bool Take(const QString& Number);
     // Not on the UI thread: waits, at most Limit, until no more than Most calls wait for their rows.
     // Calls come far slower than rows are written; only a flood outruns the history, and it is then
-    // paced to the rows rather than piling up without end.
-    void WaitForBacklog(qsizetype Most, std::chrono::milliseconds Limit);
+    // paced to the rows rather than piling up without end. True when it held the caller back.
+    bool WaitForBacklog(qsizetype Most, std::chrono::milliseconds Limit);
     // The calls handed in since the last look, oldest first.
     [[nodiscard]] QList<TQueuedCall> Collect();
     // The box that calls cannot be kept on disk, once for each time that begins; empty when none is due.

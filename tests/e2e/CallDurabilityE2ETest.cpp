@@ -313,93 +313,59 @@ TEST(CallDurabilityE2ETest, CallsDuringALongLockAreWrittenAfterItWithOneBox)
     EXPECT_EQ(Program.ExitCode(), 0);
 }
 
-// Another program holds the history's lock while calls wait in the data folder's one spool: for the
-// programs of two users sharing the folder (their calls wait side by side, and the second starts
-// while the first one's wait), for both killed during the lock and one started again, and for a spool
-// a backup tool replaced by a copy of itself. Each call that rang is written once, and the box after
-// the wait counts the calls that waited.
+// Another program holds the history's lock while the calls of two users' programs on one data folder
+// wait side by side in its one spool (the second started while the first one's waited), and both are
+// killed during the lock; one started again writes each call that rang once. (Both programs alive
+// when the lock ends, and a spool replaced by its copy, are rows of the test of the callers shown
+// under faults.)
 TEST(CallDurabilityE2ETest, CallsWaitingInTheSharedSpoolAreEachWrittenOnce)
 {
-    struct TCase
-    {
-        const char* Name;
-        bool SecondProgram;
-        bool KillBoth;
-        bool ReplaceByCopy;
+    TProgramHarness First;
+    TProgramHarness Second;
+    QList<TSentCall> Sent;
+    auto Ring = [&Sent](TProgramHarness& Program, const QString& Number) {
+        TSentCall Call{Number, QDateTime::currentMSecsSinceEpoch()};
+        Call.Acknowledged = Program.Ring(Number) == 0;
+        Call.End = QDateTime::currentMSecsSinceEpoch();
+        EXPECT_TRUE(Call.Acknowledged) << Number.toStdString();
+        Sent.append(Call);
     };
-    const TCase Cases[] = {
-        {"two programs, then the lock ends", true, false, false},
-        {"two programs killed during the lock, one started again", true, true, false},
-        {"the spool replaced by its copy", false, false, true},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TProgramHarness First;
-        std::unique_ptr<TProgramHarness> Second;
-        QList<TSentCall> Sent;
-        auto Ring = [&Sent](TProgramHarness& Program, const QString& Number) {
-            TSentCall Call{Number, QDateTime::currentMSecsSinceEpoch()};
-            Call.Acknowledged = Program.Ring(Number) == 0;
-            Call.End = QDateTime::currentMSecsSinceEpoch();
-            EXPECT_TRUE(Call.Acknowledged) << Number.toStdString();
-            Sent.append(Call);
-        };
-        ASSERT_TRUE(First.StartAndWaitForLine());
-        Ring(First, QStringLiteral("0300000000"));
-        ASSERT_TRUE(First.WaitForRows(1));
+    ASSERT_TRUE(First.StartAndWaitForLine());
+    Ring(First, QStringLiteral("0300000000"));
+    ASSERT_TRUE(First.WaitForRows(1));
 
-        QProcess Locker;
-        Locker.start(QStringLiteral("sqlite3"), {First.DataFolder() + RecvHisFileName});
-        ASSERT_TRUE(Locker.waitForStarted());
-        Locker.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
-        ASSERT_TRUE(Locker.waitForReadyRead(TProgramHarness::Patience));
-        Ring(First, QStringLiteral("0311111111"));
-        Ring(First, QStringLiteral("0322222222"));
-        // The calls wait: the history refused them, not merely kept them waiting a moment.
-        ASSERT_TRUE(First.WaitForBox(HistoryBusyError));
-        if (Case.SecondProgram) {
-            // Another user: settings, runtime folder and line of its own, the data folder the first one's.
-            Second = std::make_unique<TProgramHarness>();
-            Second->SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), First.DataFolder());
-            ASSERT_TRUE(Second->StartAndWaitForLine());
-            Ring(*Second, QStringLiteral("0333333333"));
-            Ring(*Second, QStringLiteral("0344444444"));
-        }
-        Ring(First, QStringLiteral("0355555555"));
-        if (Case.ReplaceByCopy) {
-            const QString Spool = First.DataFolder() + TCallSpool::FileName;
-            const QString Copy = First.TempPath(QStringLiteral("spool-copy"));
-            ASSERT_TRUE(QFile::copy(Spool, Copy));
-            ASSERT_EQ(std::rename(QFile::encodeName(Copy).constData(), QFile::encodeName(Spool).constData()), 0);
-            Ring(First, QStringLiteral("0366666666"));
-        }
-        if (Case.KillBoth) {
-            First.Kill();
-            Second->Kill();
-        }
-        Locker.write("ROLLBACK;\n.quit\n");
-        Locker.closeWriteChannel();
-        ASSERT_TRUE(Locker.waitForFinished(TProgramHarness::Patience));
-        if (Case.KillBoth)
-            ASSERT_TRUE(First.StartAndWaitForLine());
+    QProcess Locker;
+    Locker.start(QStringLiteral("sqlite3"), {First.DataFolder() + RecvHisFileName});
+    ASSERT_TRUE(Locker.waitForStarted());
+    Locker.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(Locker.waitForReadyRead(TProgramHarness::Patience));
+    Ring(First, QStringLiteral("0311111111"));
+    Ring(First, QStringLiteral("0322222222"));
+    // The calls wait: the history refused them, not merely kept them waiting a moment.
+    ASSERT_TRUE(First.WaitForBox(HistoryBusyError));
+    // Another user: settings, runtime folder and line of its own, the data folder the first one's.
+    Second.SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), First.DataFolder());
+    ASSERT_TRUE(Second.StartAndWaitForLine());
+    Ring(Second, QStringLiteral("0333333333"));
+    Ring(Second, QStringLiteral("0344444444"));
+    Ring(First, QStringLiteral("0355555555"));
+    First.Kill();
+    Second.Kill();
+    Locker.write("ROLLBACK;\n.quit\n");
+    Locker.closeWriteChannel();
+    ASSERT_TRUE(Locker.waitForFinished(TProgramHarness::Patience));
+    ASSERT_TRUE(First.StartAndWaitForLine());
 
-        ASSERT_TRUE(First.WaitForRows(static_cast<int>(Sent.size())));
-        if (Case.ReplaceByCopy) {
-            EXPECT_TRUE(First.WaitForBox(WaitingCallsWrittenText(static_cast<int>(Sent.size()) - 1)));
-        }
-        // Whatever a program still holds is written (or found written) before it ends.
-        ASSERT_TRUE(First.Terminate());
-        if (Second)
-            ASSERT_TRUE(Second->Terminate());
-        ExpectEveryAcknowledgedCallOnce(First, Sent);
-        EXPECT_EQ(QFileInfo(First.DataFolder() + TCallSpool::FileName).size(), 0);
-        // No call had to be held in memory for want of the spool's lock.
-        for (TProgramHarness* Program : {&First, Second.get()})
-            for (const QJsonObject& Box : Program ? Program->Boxes() : QList<QJsonObject>())
-                EXPECT_FALSE(
-                    Box.value(QStringLiteral("text")).toString().startsWith(SpoolFaultText(QString(), 0).left(10)))
-                    << Box.value(QStringLiteral("text")).toString().toStdString();
-    }
+    ASSERT_TRUE(First.WaitForRows(static_cast<int>(Sent.size())));
+    // Whatever the program still holds is written (or found written) before it ends.
+    ASSERT_TRUE(First.Terminate());
+    ExpectEveryAcknowledgedCallOnce(First, Sent);
+    EXPECT_EQ(QFileInfo(First.DataFolder() + TCallSpool::FileName).size(), 0);
+    // No call had to be held in memory for want of the spool's lock.
+    for (TProgramHarness* Program : {&First, &Second})
+        for (const QJsonObject& Box : Program->Boxes())
+            EXPECT_FALSE(Box.value(QStringLiteral("text")).toString().startsWith(SpoolFaultText(QString(), 0).left(10)))
+                << Box.value(QStringLiteral("text")).toString().toStdString();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Calls under the faults an office PC really has: a full disk, a data folder made read-only, a disk
 // full before the first start, a clock set back, a spool left in an earlier data folder, a long
-// spool at the start. The real program on the simulated adapter; every call vxcall acknowledged
-// (exit 0) must be in RecvHis.DB exactly once afterwards, with its digits and a ring time within its
-// vxcall, and the table must be sound.
+// spool at the start, an import beside the calls, a sound device that never answers, two users'
+// programs on one data folder, a spool replaced by its copy. The real program on the simulated
+// adapter; every call vxcall acknowledged (exit 0) must be in RecvHis.DB exactly once afterwards,
+// with its digits and a ring time within its vxcall, and the table must be sound.
 #include "main/common/CommonText.h"
 #include "main/common/ProgramFiles.h"
 #include "main/pipeline/CallPipeline.h"
@@ -10,6 +11,7 @@
 #include "platform/db/TableDays.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ProgramHarness.h"
+#include "tests/support/TransferWindows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,7 +23,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -35,11 +39,13 @@ struct TRing
     int Exit = -1;
     qint64 Start = 0;
     qint64 End = 0;
+    const TProgramHarness* At = nullptr; // the program it rang at
 };
 
 TRing RingTimed(TProgramHarness& Program, const QString& Number)
 {
     TRing Ring{Number};
+    Ring.At = &Program;
     Ring.Start = QDateTime::currentMSecsSinceEpoch();
     Ring.Exit = Program.Ring(Number);
     Ring.End = QDateTime::currentMSecsSinceEpoch();
@@ -252,15 +258,19 @@ TEST(CallFaultsE2ETest, CallsOnAFullDiskAreKeptAndWrittenOnceThereIsRoomAgain)
     }
 }
 
-// What keeps the history from taking rows, and takes it away again.
+// What keeps the history from taking rows or the program from showing a call, and takes it away again.
 struct TOutage
 {
     const char* Name;
     // Before the start: false (with Why) when the fault cannot be made here.
     std::function<bool(TProgramHarness&, QString& Why)> Prepare;
     std::function<void(TProgramHarness&)> Break, Mend;
-    // The boxes it gives; a lock is held until the box, or let go as soon as the callers are shown.
+    // The boxes it gives after Break; the first is waited for before Mend (a lock is held until its box).
     QStringList Boxes;
+    // Once the callers are shown and while they wait: what else happens (calls rung elsewhere join Rings).
+    std::function<void(TProgramHarness&, QList<TRing>&)> Meanwhile;
+    // The rows the fault itself writes (an import's lines).
+    int RowsBeside = 0;
 };
 
 // The one thing each row keeps between its steps.
@@ -269,6 +279,7 @@ struct TOutageTools
     std::unique_ptr<TSmallDisk> Disk;
     std::unique_ptr<QProcess> Locker;
     QByteArray Saved;
+    std::unique_ptr<TProgramHarness> Other; // another user's program on the same data folder
 };
 TOutageTools Tools;
 
@@ -286,6 +297,53 @@ void LetGoOfHistoryLock(TProgramHarness&)
     Tools.Locker->write("ROLLBACK;\n.quit\n");
     Tools.Locker->closeWriteChannel();
     ASSERT_TRUE(Tools.Locker->waitForFinished(10000));
+}
+
+// The caller the incoming-call window shows now, by its digits.
+QString Showing(TProgramHarness& Program)
+{
+    const QJsonObject Fields =
+        Program.WindowStateNow(QStringLiteral("ReceiveView")).value(QStringLiteral("fields")).toObject();
+    return DigitsOnly(Fields.value(QStringLiteral("edtTel1")).toString());
+}
+
+// Rings Number at Program and waits until its incoming-call window shows it.
+void RingAndSee(TProgramHarness& Program, QList<TRing>& Rings, const QString& Number)
+{
+    Rings.append(RingTimed(Program, Number));
+    EXPECT_EQ(Rings.last().Exit, 0) << Number.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Showing(Program) == Number; })) << Number.toStdString();
+}
+
+// The history's rows now, the shell turned away while a batch commits.
+int CountHistoryRows(TProgramHarness& Program)
+{
+    const QStringList Count = Program.Rows(QStringLiteral("SELECT COUNT(*) FROM RecvHis NOT INDEXED"));
+    return Count.size() == 1 ? Count[0].toInt() : -1;
+}
+
+// Long enough to be still running once two callers are shown, on a fast machine too.
+constexpr int ImportedLines = 99000;
+const QString ImportDone =
+    QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %1 件")
+        .arg(ImportedLines);
+
+// ALSA's default device, for the program only: a file plugin on a FIFO nobody reads, whose opening
+// never returns, as a sound server that hangs or a card held elsewhere.
+bool SilenceTheSoundDevice(TProgramHarness& Program, QString& Why)
+{
+    const QByteArray Fifo = QFile::encodeName(Program.TempPath(QStringLiteral("sound.fifo")));
+    QFile Alsa(Program.TempPath(QStringLiteral("asound.conf")));
+    if (::mkfifo(Fifo.constData(), 0600) != 0 || !Alsa.open(QIODevice::WriteOnly)) {
+        Why = QStringLiteral("no FIFO or ALSA configuration can be made here");
+        return false;
+    }
+    Alsa.write("pcm.!default { type file slave.pcm { type null } format raw file \"" + Fifo + "\" }\n");
+    Program.Environment().insert(QStringLiteral("ALSA_CONFIG_PATH"), Alsa.fileName());
+    Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RingSound"), QStringLiteral("1"));
+    Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("WaveFile"),
+                       QStringLiteral(VX_BIN_DIR "/Ringin.wav"));
+    return true;
 }
 
 void PrintTo(const TOutage& Outage, std::ostream* Out)
@@ -324,6 +382,95 @@ const TOutage Outages[] = {
          File.write(Tools.Saved);
      },
      {HistoryFaultText(THistoryFault::Damaged), WaitingCallsWrittenText(2)}},
+    // A text import into a history far shorter than the file, which takes the indexes away until its
+    // end, with the call-history list up: every call reloads it.
+    {.Name = "import into an almost empty history",
+     .Prepare =
+         [](TProgramHarness& Program, QString&) {
+             const QString Csv = Program.TempPath(QStringLiteral("calls.csv"));
+             WriteImportCalls(Csv, ImportedLines);
+             Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Csv);
+             // The notice that no CD drive is there, the automatic mapping, the confirmation.
+             Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes"));
+             Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("HisListPopup"), QStringLiteral("1"));
+             return true;
+         },
+     .Break =
+         [](TProgramHarness& Program) {
+             ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("HistoryList")));
+             RunImportWindow(Program);
+             ASSERT_TRUE(WaitUntil([&] { return CountHistoryRows(Program) > 1; }));
+         },
+     // Once the import has ended: no line of it was refused for a number a call took, and every one
+     // was hyphenated beside the calls' own numbers.
+     .Mend =
+         [](TProgramHarness& Program) {
+             EXPECT_FALSE(QFile::exists(Program.DataFolder() + QStringLiteral("InError.txt")));
+             EXPECT_EQ(Program.Rows(QStringLiteral(
+                           "SELECT COUNT(*) FROM RecvHis NOT INDEXED WHERE SchTel LIKE '032%' AND hex(Tel) = "
+                           "hex(substr(SchTel, 1, 2) || '-' || substr(SchTel, 3, 4) || '-' || substr(SchTel, 7))")),
+                       QStringList{QString::number(ImportedLines)});
+         },
+     .Boxes = {ImportDone},
+     .Meanwhile =
+         [](TProgramHarness& Program, QList<TRing>&) {
+             EXPECT_EQ(BoxCount(Program, ImportDone), 0) << "the import ended before the calls: too short to tell";
+         },
+     .RowsBeside = ImportedLines},
+    // The ring sound on a device that never answers: the first call's player hangs in it; the
+    // settings dialog's 再生, twice, and its cancel answer all the same; a log-out ends the program.
+    {.Name = "sound device that never answers",
+     .Prepare = SilenceTheSoundDevice,
+     .Break =
+         [](TProgramHarness& Program) {
+             ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+             Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("tbtnEnv"));
+             for (const char* Button : {"bbtnPlay", "bbtnPlay", "btnCancel"})
+                 Program.AnswerDialog(QStringLiteral("Environment"), {}, QString::fromLatin1(Button));
+             ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("Environment")));
+             // The incoming-call window, under the dialog, takes a click again once it is gone.
+             ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("ReceiveView")));
+         }},
+    // Another user's program (settings, runtime folder and line of its own) starts on the same data
+    // folder while the first one's calls wait in its spool, and rings a call of its own beside them,
+    // and the first one another; once the lock ends each is written once, whichever program gets to
+    // it, and the other program writes (or finds written) what it holds before it ends.
+    {.Name = "two programs on one data folder",
+     .Break = HoldHistoryLock,
+     .Mend =
+         [](TProgramHarness& Program) {
+             LetGoOfHistoryLock(Program);
+             ASSERT_TRUE(Program.WaitForRows(5));
+             ASSERT_TRUE(Tools.Other->Terminate());
+             // No call had to be held in memory for want of the spool's lock.
+             for (const QJsonObject& Box : Tools.Other->Boxes())
+                 EXPECT_FALSE(
+                     Box.value(QStringLiteral("text")).toString().startsWith(SpoolFaultText(QString(), 0).left(10)))
+                     << Box.value(QStringLiteral("text")).toString().toStdString();
+         },
+     .Boxes = {HistoryFaultText(THistoryFault::Busy), WaitingCallsWrittenText(3)},
+     .Meanwhile =
+         [](TProgramHarness& Program, QList<TRing>& Rings) {
+             Tools.Other = std::make_unique<TProgramHarness>();
+             Tools.Other->SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), Program.DataFolder());
+             Tools.Other->SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
+             ASSERT_TRUE(Tools.Other->StartAndWaitForLine());
+             RingAndSee(*Tools.Other, Rings, QStringLiteral("0311110003"));
+             RingAndSee(Program, Rings, QStringLiteral("0311110004"));
+         }},
+    // A backup tool puts a copy of the spool in its place while calls wait, and one more call rings.
+    {.Name = "spool replaced by its copy",
+     .Break = HoldHistoryLock,
+     .Mend = LetGoOfHistoryLock,
+     .Boxes = {HistoryFaultText(THistoryFault::Busy), WaitingCallsWrittenText(3)},
+     .Meanwhile =
+         [](TProgramHarness& Program, QList<TRing>& Rings) {
+             const QString Spool = Program.DataFolder() + TCallSpool::FileName;
+             const QString Copy = Program.TempPath(QStringLiteral("spool-copy"));
+             ASSERT_TRUE(QFile::copy(Spool, Copy));
+             ASSERT_EQ(std::rename(QFile::encodeName(Copy).constData(), QFile::encodeName(Spool).constData()), 0);
+             RingAndSee(Program, Rings, QStringLiteral("0311110003"));
+         }},
 };
 
 class CallerShownE2ETest : public ::testing::TestWithParam<TOutage>
@@ -332,10 +479,11 @@ protected:
     void TearDown() override { Tools = {}; }
 };
 
-// Whatever keeps the history from taking rows, the person at the telephone sees each caller as it
-// rings: the incoming-call window, read as it is, shows the new caller while the fault lasts, and the
-// rows follow with their ring times once it is gone, without a second pop-up. The box log holds
-// exactly the boxes of the fault.
+// Whatever keeps the history from taking rows or the program from answering at once, the person at
+// the telephone sees each caller as it rings: the incoming-call window, read as it is, shows the new
+// caller while the fault lasts, and the rows follow with their ring times once it is gone, each once
+// and without a second pop-up. The box log holds exactly the boxes of the fault, and the spool is
+// emptied.
 TEST_P(CallerShownE2ETest, EachCallerIsShownAsItRingsAndItsRowFollows)
 {
     const TOutage& Outage = GetParam();
@@ -343,37 +491,57 @@ TEST_P(CallerShownE2ETest, EachCallerIsShownAsItRingsAndItsRowFollows)
     if (QString Why; Outage.Prepare && !Outage.Prepare(Program, Why))
         GTEST_SKIP() << Why.toStdString();
     Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
-    const auto Showing = [&] {
-        const QJsonObject Fields =
-            Program.WindowStateNow(QStringLiteral("ReceiveView")).value(QStringLiteral("fields")).toObject();
-        return DigitsOnly(Fields.value(QStringLiteral("edtTel1")).toString());
-    };
     QList<TRing> Rings;
     ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
-    ASSERT_TRUE(WaitUntil([&] { return Showing() == Rings.last().Number; }));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(Program) == Rings.last().Number; }));
 
-    // The boxes of the start (no CD drive here) are not the fault's.
+    if (Outage.Break)
+        ASSERT_NO_FATAL_FAILURE(Outage.Break(Program));
+    // The boxes of the start (no CD drive here) and of what brings the fault about are not the fault's.
     const qsizetype BoxesBefore = Program.Boxes().size();
-    ASSERT_NO_FATAL_FAILURE(Outage.Break(Program));
-    for (const char* Number : {"0311110001", "0311110002"}) {
-        Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
-        EXPECT_EQ(Rings.last().Exit, 0);
-        EXPECT_TRUE(WaitUntil([&] { return Showing() == Rings.last().Number; })) << Number;
-    }
+    for (const char* Number : {"0311110001", "0311110002"})
+        RingAndSee(Program, Rings, QString::fromLatin1(Number));
+    if (Outage.Meanwhile)
+        ASSERT_NO_FATAL_FAILURE(Outage.Meanwhile(Program, Rings));
     if (!Outage.Boxes.isEmpty())
         EXPECT_TRUE(Program.WaitForBox(Outage.Boxes.first()));
-    ASSERT_NO_FATAL_FAILURE(Outage.Mend(Program));
+    if (Outage.Mend)
+        ASSERT_NO_FATAL_FAILURE(Outage.Mend(Program));
 
-    ASSERT_TRUE(Program.WaitForRows(3));
+    ASSERT_TRUE(Program.WaitForRows(int(Rings.size()) + Outage.RowsBeside));
     if (Outage.Boxes.size() > 1)
         EXPECT_TRUE(Program.WaitForBox(Outage.Boxes.last()));
-    ExpectRowsAre(HistoryRows(Program), Rings);
-    EXPECT_EQ(Showing(), Rings.last().Number);
+    // Each program's calls in the order they rang there: two programs' meet in either order.
+    const QList<TRow> Rows = HistoryRows(Program);
+    ASSERT_EQ(Rows.size(), Rings.size() + Outage.RowsBeside);
+    for (const TProgramHarness* At : {&Program, Tools.Other.get()}) {
+        QList<TRing> Its;
+        std::copy_if(Rings.cbegin(), Rings.cend(), std::back_inserter(Its), [&](const TRing& R) { return R.At == At; });
+        QList<TRow> ItsRows;
+        std::copy_if(Rows.cbegin(), Rows.cend(), std::back_inserter(ItsRows), [&](const TRow& Row) {
+            return std::any_of(Its.cbegin(), Its.cend(), [&](const TRing& Ring) { return Ring.Number == Row.SchTel; });
+        });
+        ExpectRowsAre(ItsRows, Its);
+    }
+    // This program's window showed its callers in turn, none again once a later one was up (the log
+    // holds each look at the window too), and shows the last one still.
+    QStringList Rang, Filled;
+    for (const TRing& Ring : std::as_const(Rings))
+        if (Ring.At == &Program)
+            Rang << Ring.Number;
+    for (const QJsonObject& Fill : Program.WindowFills(QStringLiteral("ReceiveView")))
+        if (const QString Tel =
+                DigitsOnly(Fill.value(QStringLiteral("fields")).toObject().value(QStringLiteral("edtTel1")).toString());
+            Filled.isEmpty() || Filled.last() != Tel)
+            Filled << Tel;
+    EXPECT_EQ(Filled, Rang);
+    EXPECT_EQ(Showing(Program), Rang.last());
     QStringList Told;
     for (const QJsonObject& Box : Program.Boxes().mid(BoxesBefore))
         Told << Box.value(QStringLiteral("text")).toString();
     EXPECT_EQ(Told, Outage.Boxes);
     EXPECT_EQ(HistoryIntegrityProblems(Program.DataFolder()), QStringList());
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(Program.DataFolder() + TCallSpool::FileName).size() == 0; }));
     ASSERT_TRUE(Program.Terminate());
 }
 
@@ -734,53 +902,6 @@ TEST(CallFaultsE2ETest, CallsThatWaitedAreWrittenIntoAHistoryWithADamagedIndexLi
     ExpectRowsAre(HistoryRows(Program), Rings);
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo(Program.DataFolder() + TCallSpool::FileName).size() == 0; }));
     ASSERT_TRUE(Program.Terminate());
-}
-
-// A sound device that never answers (a sound server that hangs, a card held elsewhere) with the ring on:
-// ALSA's default device, for the program only, is a file plugin on a FIFO nobody reads, whose opening
-// never returns. The ring is dropped; every call is written and shown in the incoming-call window, the
-// settings dialog's 再生 and Cancel answer at once, and a log-out ends the program within seconds.
-TEST(CallFaultsE2ETest, ASoundDeviceThatNeverAnswersHoldsNothingUp)
-{
-    for (const bool PlayInSettings : {false, true}) {
-        SCOPED_TRACE(PlayInSettings ? "再生 in the settings dialog, then calls" : "calls");
-        TProgramHarness Program;
-        const QByteArray Fifo = QFile::encodeName(Program.TempPath(QStringLiteral("sound.fifo")));
-        ASSERT_EQ(::mkfifo(Fifo.constData(), 0600), 0);
-        QFile Alsa(Program.TempPath(QStringLiteral("asound.conf")));
-        ASSERT_TRUE(Alsa.open(QIODevice::WriteOnly));
-        Alsa.write("pcm.!default { type file slave.pcm { type null } format raw file \"" + Fifo + "\" }\n");
-        Alsa.close();
-        Program.Environment().insert(QStringLiteral("ALSA_CONFIG_PATH"), Alsa.fileName());
-        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RingSound"), QStringLiteral("1"));
-        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("WaveFile"),
-                           QStringLiteral(VX_BIN_DIR "/Ringin.wav"));
-        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
-        ASSERT_TRUE(Program.StartAndWaitForLine());
-        if (PlayInSettings) {
-            ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
-            Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("tbtnEnv"));
-            for (const char* Button : {"bbtnPlay", "bbtnPlay", "btnCancel"})
-                Program.AnswerDialog(QStringLiteral("Environment"), {}, QString::fromLatin1(Button));
-            ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("Environment")));
-            ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("MainForm")));
-        }
-        QList<TRing> Rings;
-        for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
-            Rings.append(RingTimed(Program, QString::fromLatin1(Number)));
-            ASSERT_TRUE(Program.WaitForRows(int(Rings.size())));
-            ASSERT_TRUE(
-                WaitUntil([&] { return Program.WindowFills(QStringLiteral("ReceiveView")).size() == Rings.size(); }));
-        }
-        ExpectRowsAre(HistoryRows(Program), Rings);
-        const QList<QJsonObject> Shown = Program.WindowFills(QStringLiteral("ReceiveView"));
-        for (qsizetype I = 0; I < Shown.size(); ++I) {
-            const QJsonObject Fields = Shown[I].value(QStringLiteral("fields")).toObject();
-            EXPECT_EQ(DigitsOnly(Fields.value(QStringLiteral("edtTel1")).toString()), Rings[I].Number) << I;
-        }
-        Program.Process().terminate();
-        EXPECT_TRUE(Program.Process().waitForFinished(TProgramHarness::Sanitized ? 10000 : 3000));
-    }
 }
 
 // The program busy for seconds on its UI thread (an index build, a long print): a call is answered at

@@ -2,6 +2,7 @@
 // once with their ring times, and a log-out in the middle of an import ends the program at once, the
 // table whole.
 #include "platform/text/Cp932.h"
+#include "tests/support/CupsFixture.h"
 #include "tests/support/HistoryIntegrity.h"
 #include "tests/support/ManyCalls.h"
 #include "tests/support/PdfTools.h"
@@ -27,21 +28,6 @@ double DaysOf(qint64 MSecs)
 {
     const QDateTime At = QDateTime::fromMSecsSinceEpoch(MSecs);
     return double(QDate(1899, 12, 30).daysTo(At.date())) + double(At.time().msecsSinceStartOfDay()) / MSecsPerDay;
-}
-
-void WriteCalls(const QString& Name, int Count)
-{
-    QByteArray Text = Cp932Encode(QStringLiteral("着信日付,着信時刻,電話番号,会社名\r\n"));
-    for (int I = 0; I < Count; ++I)
-        Text += Cp932Encode(QStringLiteral("2026/11/%1,%2:%3:00,03%4,会社%5\r\n")
-                                .arg(1 + I % 28, 2, 10, QLatin1Char('0'))
-                                .arg(8 + I % 10, 2, 10, QLatin1Char('0'))
-                                .arg(I % 60, 2, 10, QLatin1Char('0'))
-                                .arg(20000000 + I)
-                                .arg(I % 500));
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Text);
 }
 
 // A directory file of Count entries, each with its own number and company.
@@ -178,9 +164,6 @@ struct TImportCase
     QString Table, Tel, SchTel;
     int Lines;
     void (*Write)(const QString&, int);
-    // The history list popped up by a call before the run: reloaded by every call, it reads the
-    // history while the run has taken its indexes away.
-    bool ListUp = false;
 };
 
 void PrintTo(const TImportCase& Case, std::ostream* Out)
@@ -195,17 +178,15 @@ class ImportBesideCallsE2ETest : public ::testing::TestWithParam<TImportCase>
 // The history's file long enough to be still running a moment in, on a fast machine too, and short
 // of the record numbers' limit with the calls; the directory's as long as a directory is.
 const TImportCase ImportCases[] = {
-    {"History", {}, QStringLiteral("RecvHis"), QStringLiteral("Tel"), QStringLiteral("SchTel"), 99000, WriteCalls},
-    {"Directory", QStringLiteral("rbAddMeibo"), QStringLiteral("Meibo"), QStringLiteral("Tel1"),
-     QStringLiteral("SchTel1"), 100000, WriteEntries},
-    {"HistoryWithTheListUp",
+    {"History",
      {},
      QStringLiteral("RecvHis"),
      QStringLiteral("Tel"),
      QStringLiteral("SchTel"),
      99000,
-     WriteCalls,
-     true},
+     WriteImportCalls},
+    {"Directory", QStringLiteral("rbAddMeibo"), QStringLiteral("Meibo"), QStringLiteral("Tel1"),
+     QStringLiteral("SchTel1"), 100000, WriteEntries},
 };
 
 TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRingTimes)
@@ -219,15 +200,7 @@ TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRi
     // The notice that no CD drive is there, the automatic mapping, the confirmation; then whatever
     // the call brings up.
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes"));
-    if (Case.ListUp)
-        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("HisListPopup"), QStringLiteral("1"));
     ASSERT_TRUE(Program.StartAndWaitForLine());
-    const int Before = Case.ListUp ? 1 : 0;
-    if (Case.ListUp) {
-        ASSERT_EQ(Program.Ring(QStringLiteral("0300000001")), 0);
-        ASSERT_TRUE(Program.WaitForRows(Before));
-        ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("HistoryList")));
-    }
     StartImport(Program, Case.Dest, Case.Table);
     const QString Done =
         QStringLiteral("テキストファイルの取り込みが完了しました  \r\n\r\n読込件数 : %1 件\r\n登録件数 : %1 件")
@@ -243,10 +216,10 @@ TEST_P(ImportBesideCallsE2ETest, CallsAreAnsweredAtOnceAndWrittenOnceWithTheirRi
     const int Imported = Case.Table == QStringLiteral("RecvHis") ? Case.Lines : 0;
     QElapsedTimer Written;
     Written.start();
-    while (CountRows(Program) < Before + Imported + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
+    while (CountRows(Program) < Imported + Calls.size() && Written.elapsed() < TProgramHarness::Patience)
         QThread::msleep(50);
-    EXPECT_EQ(CountRows(Program), Before + Imported + Calls.size());
-    EXPECT_EQ(CountRows(Program, Case.Table), Case.Lines + (Imported > 0 ? Before + Calls.size() : 0));
+    EXPECT_EQ(CountRows(Program), Imported + Calls.size());
+    EXPECT_EQ(CountRows(Program, Case.Table), Case.Lines + (Imported > 0 ? Calls.size() : 0));
     for (const TCall& Call : Calls) {
         const QStringList Rang = Program.Rows(
             QStringLiteral("SELECT RecvDateTime FROM RecvHis WHERE hex(SchTel) = hex('%1')").arg(Call.Number));
@@ -319,34 +292,38 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongExportAreAnsweredAtOnce)
               << Longest.Written << " ms, of " << Calls.size() << std::endl;
 }
 
-// A list print of over a thousand sheets to the PDF printer: a sheet at a time, with the calls
-// between, each taken at once; the job's walk is its own, so the calls written meanwhile cut no copy
-// short.
+// A list print of over a thousand sheets on a queue of a private print server: a sheet at a time,
+// with the calls between, each taken at once; the job's walk is its own, so the calls written
+// meanwhile cut the document short by no page, and the queue prints it whole.
 TEST(ImportWhileCallsE2ETest, CallsDuringALongListPrintAreAnsweredAtOnce)
 {
+    TCupsServer Cups;
+    if (!Cups.Error().isEmpty())
+        GTEST_SKIP() << "no private print server: " << Cups.Error().toStdString();
+    const TCupsServer::TQueue Queue{QStringLiteral("VxLong"), {{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830}}};
+    ASSERT_TRUE(Cups.AddQueue(Queue)) << Cups.Error().toStdString();
     SettleDisk();
     TProgramHarness Program;
-    const QString Pdf = Program.TempPath(QStringLiteral("list.pdf"));
-    Program.Environment().insert(QStringLiteral("VX_PRINT_PDF"), Pdf);
-    Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Program.TempPath(QStringLiteral("no-cups.sock")));
+    Program.Environment().insert(QStringLiteral("CUPS_SERVER"), Cups.Socket());
     // The start-up's notice, the question before printing, the completion.
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,OK"));
-    // Every record, a hundred copies, three lines a record: some fifteen records a sheet.
-    for (const auto& [Key, Value] :
-         {std::pair("DataSelect", "2"), std::pair("Copies", "100"), std::pair("iRowCount", "2")})
+    // Every record, three lines a record: some fifteen records a sheet.
+    for (const auto& [Key, Value] : {std::pair("DataSelect", "2"), std::pair("iRowCount", "2")})
         Program.SetSetting(QStringLiteral("LIST PRINT"), QLatin1String(Key), QLatin1String(Value));
     Program.SetSetting(QStringLiteral("LIST PRINT LAYOUT RECVHIS"), QStringLiteral("ItemNo"),
                        QStringLiteral("1,2,3,4"));
     Program.SetSetting(QStringLiteral("LIST PRINT LAYOUT RECVHIS"), QStringLiteral("ItemSize"),
                        QStringLiteral("5,10,8,13"));
+    constexpr int Records = 16000;
+    WriteManyCalls(Program.DataFolder(), Records);
     ASSERT_TRUE(Program.StartAndWaitForLine());
-    constexpr int Records = 160;
-    for (int I = 0; I < Records; ++I)
-        ASSERT_EQ(Program.Ring(QStringLiteral("03%1").arg(20000000 + I)), 0);
     ASSERT_TRUE(Program.WaitForRows(Records));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
     Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmListPrint"));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("ListPrint")));
+    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnPrinterSetup"));
+    Program.AnswerDialog(QStringLiteral("PrinterSetup"), {{QStringLiteral("cbxPrinter"), Queue.Name}},
+                         QStringLiteral("btnOk"));
     Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisListPrintList")));
     Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
@@ -360,17 +337,15 @@ TEST(ImportWhileCallsE2ETest, CallsDuringALongListPrintAreAnsweredAtOnce)
     EXPECT_LT(Longest.Written, Within);
     ASSERT_TRUE(Program.WaitForBox(Done));
     EXPECT_TRUE(Program.WaitForRows(Records + static_cast<int>(Calls.size())));
-    // Every copy as long as the first.
-    const int Sheets = PdfPages(Pdf);
-    EXPECT_GE(Sheets, 1000);
-    EXPECT_EQ(Sheets % 100, 0) << Sheets;
+    ASSERT_TRUE(Cups.WaitForOutput(Queue.Name, 300)) << Cups.ErrorLog().toStdString();
+    EXPECT_GE(PdfPages(Cups.Output(Queue.Name)), 1000);
 }
 
 TEST(ImportWhileCallsE2ETest, ALogOutDuringAnImportEndsTheProgramAndTheNextStartSaysSo)
 {
     TProgramHarness Program;
     const QString Csv = Program.TempPath(QStringLiteral("calls.csv"));
-    WriteCalls(Csv, 100000);
+    WriteImportCalls(Csv, 100000);
     Program.Environment().insert(QStringLiteral("VX_FILEDIALOG_ANSWERS"), Csv);
     Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), QStringLiteral("OK,Yes,Yes"));
     ASSERT_TRUE(Program.StartAndWaitForLine());

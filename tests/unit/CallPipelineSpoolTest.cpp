@@ -359,6 +359,35 @@ TEST_F(CallPipelineSpoolTest, CallsTakenOnTheLibrarysThreadAreKeptWhileTheUIThre
     EXPECT_TRUE(Waiting().isEmpty());
 }
 
+// More calls waiting than an office ever has: the library's answer is held back for the rows while the
+// history takes them (here the program has not started yet), but not while it takes none, where a
+// pause would only hold the adapter up for nothing.
+TEST_F(CallPipelineSpoolTest, AFloodIsPacedOnlyWhileTheHistoryTakesRows)
+{
+    DefaultSession().SetBusyTimeout(100);
+    Pipeline.Links.Now = [] { return QDateTime::currentDateTime(); };
+    const auto Flood = [this] {
+        for (int I = 0; I < 100; ++I)
+            Notify("032" + QByteArray::number(1000000 + I));
+        const QByteArray Number("0399999999");
+        const TDeviceNotify Note{0, static_cast<std::int32_t>(Number.size()), Number.constData()};
+        TLResult Answer = -1;
+        EXPECT_TRUE(Pipeline.TakeOnAnyThread(WM_DEVICE_CALL, reinterpret_cast<TLParam>(&Note), Answer));
+        EXPECT_EQ(Answer, 0);
+    };
+    Started = false;
+    Flood();
+    EXPECT_EQ(Pipeline.PacedAnswers(), 1);
+
+    Started = true;
+    TOtherProgramLock Lock(Folder + RecvHisFileName);
+    ASSERT_TRUE(Lock.Held);
+    Ring("0300000000");
+    ASSERT_EQ(Pipeline.CallQueue.size(), 102) << "the history took a call: no outage";
+    Flood();
+    EXPECT_EQ(Pipeline.PacedAnswers(), 1);
+}
+
 // At the end, calls held in memory get a last chance to reach the disk when the history cannot take
 // them.
 TEST_F(CallPipelineSpoolTest, TheEndKeepsCallsHeldInMemoryOnDiskWhenItCan)

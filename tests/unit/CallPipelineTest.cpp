@@ -316,4 +316,58 @@ TEST_F(CallPipelineTest, PreviousCallKeysFollowTheDirectoryInUse)
     }
 }
 
+// What each call reads and writes of a history near its limit, its numbers prefixes of thousands of
+// others' and its rings in the seconds of rows of other numbers: the previous call's look-up, the
+// check that the call has no row yet and the row itself. Four times the calls into four times the
+// history cost no more than five times the SQLite steps: each call's work follows its own rows, not
+// the history's.
+TEST_F(CallPipelineTest, EachCallsHistoryWorkFollowsItsOwnRowsNotTheHistory)
+{
+    Settings.BeforeSelectItems = true;
+    Settings.BeforeRecvDateTime = true;
+    const QDateTime Start(QDate(2026, 1, 5), QTime(8, 0));
+    constexpr int N = 24000;
+    int Filled = 0; // the rows, and the next RecNo
+    // Row S rang at second S, its number "0312", S's digits and a "0".
+    const auto Fill = [&](int Rows) {
+        TTableUse Use(*Module, TDataTable::RecvHis);
+        TTable& T = *Module->RecvHis();
+        TTableTransaction Transaction(T);
+        for (; Filled < Rows; ++Filled) {
+            T.Append();
+            T.FieldByName(u"RecNo"_qs).SetAsInteger(Filled);
+            T.FieldByName(u"SchTel"_qs).SetAsString(u"0312"_qs + QString::number(Filled) + u'0');
+            T.FieldByName(u"RecvDateTime"_qs).SetAsFloat(DateTimeToDays(Start.addSecs(Filled)));
+            T.Post();
+        }
+        Transaction.Commit();
+    };
+    // Call K is "0312" and the digits of 10 K + 7: the prefix of rows from a tenth of the history down
+    // to some hundreds, and of none whole. It rings in the second of one of them.
+    int K = 0;
+    const auto Calls = [&](int Count) {
+        const long long Before = TableVmSteps();
+        for (const int End = K + Count; K < End; ++K) {
+            const QString Number = u"0312"_qs + QString::number(10 * K + 7);
+            TCallerRecord Record;
+            FillReceivedNumber(Number, Record);
+            Pipeline.LookUpPreviousCall(Number, Record);
+            EXPECT_EQ(Record.BeforeRecvDateTime, 0.0) << "no earlier call of " << Number.toStdString();
+            Record.RecvDateTime = DateTimeToDays(Start.addSecs(10 * (10 * K + 7)));
+            EXPECT_TRUE(Pipeline.AppendHistory(Record)) << Number.toStdString();
+            EXPECT_EQ(Pipeline.LastAppendResult(), THistoryAppendResult::Appended) << Number.toStdString();
+            EXPECT_EQ(Record.HisRecNo, Filled++) << Number.toStdString();
+        }
+        return TableVmSteps() - Before;
+    };
+    Fill(N);
+    const long long Small = Calls(N / 1000);
+    Fill(4 * N);
+    const long long Large = Calls(4 * N / 1000);
+    EXPECT_GT(Small, 0);
+    EXPECT_LE(Large, 5 * Small) << Small << " steps for " << N / 1000 << " calls into " << N << " rows, " << Large
+                                << " for " << 4 * N / 1000 << " into " << 4 * N;
+    EXPECT_EQ(Module->RecvHisOpenCount(), 0);
+}
+
 } // namespace
