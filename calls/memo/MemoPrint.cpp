@@ -141,6 +141,11 @@ void MemoPrint(TReceiveView& View)
     int W = 0;
     for (const QString& Label : MemoChosenLabels(View.MemoPrintItems, Fb))
         W = std::max(W, Metrics.horizontalAdvance(Label));
+    // The label's and the value's columns are set for a page of 600 per inch, the PDF printer's: a
+    // queue whose job Qt draws at another resolution gets them as far from the edge on paper.
+    const double Scale = Job.Resolution() / 600.0;
+    const int LabelX = qRound(120 * Scale);
+    const int ValueX = W + qRound(420 * Scale);
     const int H = Metrics.height();
     const int P = H + H / 2;
     // A memo that does not fit goes on over further pages rather than losing its last lines.
@@ -156,8 +161,8 @@ void MemoPrint(TReceiveView& View)
         }
         const int Y = P * L + Metrics.ascent();
         if (!Line.Caption.isEmpty())
-            Painter.drawText(120, Y, Line.Caption);
-        Painter.drawText(W + 420, Y, Line.Value);
+            Painter.drawText(LabelX, Y, Line.Caption);
+        Painter.drawText(ValueX, Y, Line.Value);
         ++L;
     }
     if (!Job.End()) {

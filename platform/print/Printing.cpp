@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -22,9 +23,12 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -167,6 +171,28 @@ template <typename TResult> TResult AwayFromWindows(const std::function<TResult(
 QByteArray QueueOf(const QString& Printer)
 {
     return Printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+}
+
+// A queue's document is drawn into a file of the temporary folder named with the drawing process's
+// id; a program killed mid-job (SIGKILL, a session killed) leaves its file behind, with the callers'
+// numbers in it. Each later job removes those of this user whose process is gone.
+QString SpoolPattern()
+{
+    return QStringLiteral("vxprint-%1-XXXXXX.pdf").arg(::getpid());
+}
+
+void RemoveOrphanedSpools()
+{
+    const QDir Temp(QDir::tempPath());
+    const QStringList Spools{QStringLiteral("vxprint-*.pdf")};
+    for (const QFileInfo& File : Temp.entryInfoList(Spools, QDir::Files | QDir::Hidden)) {
+        bool Number = false;
+        const pid_t Owner = File.fileName().section(u'-', 1, 1).toInt(&Number);
+        if (!Number || Owner <= 0 || Owner == ::getpid() || File.ownerId() != ::getuid())
+            continue;
+        if (::kill(Owner, 0) == -1 && errno == ESRCH)
+            QFile::remove(File.filePath());
+    }
 }
 
 // Whether the queue is there, runs and takes jobs, asked of the server now: a stopped queue keeps a
@@ -361,7 +387,7 @@ struct TPrintJob::TState
     // only, the page as the queue would have it. False when no such file can be made.
     [[nodiscard]] bool SpoolForQueue()
     {
-        auto File = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/vxprint-XXXXXX.pdf"));
+        auto File = std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1Char('/') + SpoolPattern());
         if (!File->open())
             return false;
         File->close();
@@ -453,6 +479,16 @@ bool TPrintJob::SetupDialog(QWidget* Owner)
     if (State->Printer.outputFormat() == QPrinter::PdfFormat && State->Printer.outputFileName().isEmpty())
         State->Printer.setOutputFileName(DefaultPdfFile(State->Printer.docName()));
     QPrintDialog Dialog(&State->Printer, Owner);
+    // On a queue, Qt's own choice of a PDF file proposes "<title>.pdf" in the home or the current
+    // folder; a PDF file chosen there is the PDF printer's, in its folder under its free name.
+    // The dialog fills its widgets again as it is shown: the name goes in once it stands.
+    if (State->Printer.outputFileName().isEmpty()) {
+        const QString Proposed = DefaultPdfFile(State->Printer.docName());
+        QTimer::singleShot(0, &Dialog, [&Dialog, Proposed] {
+            if (auto* File = Dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+                File->setText(Proposed);
+        });
+    }
     PlaceAtOwnerCorner(&Dialog, Owner);
     if (Dialog.exec() != QDialog::Accepted)
         return false;
@@ -501,6 +537,7 @@ bool TPrintJob::Begin(const QString& Title)
             State->Printer.setOutputFileName(DefaultPdfFile(Title));
     }
     State->FitPage();
+    RemoveOrphanedSpools();
     if (!State->Queue.isEmpty()) {
         // A queue that will not take the job is known before a page is drawn for it.
         const QByteArray Queue = QueueOf(State->Queue);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -192,6 +194,24 @@ protected:
     }
 };
 
+// The window system sets the caption in the box's title bar beside the window's icon and its
+// buttons, in its own font, often bold, and cuts what does not fit there ("To… 6" for a short
+// notice): the box is at least as wide as its caption in a bold font and room for the icon and four
+// title buttons.
+void FitCaption(QMessageBox& Box)
+{
+    auto* Grid = qobject_cast<QGridLayout*>(Box.layout());
+    if (!Grid || Box.windowTitle().isEmpty())
+        return;
+    QFont Title = QApplication::font("QMdiSubWindowTitleBar");
+    Title.setBold(true);
+    const QFontMetrics Metrics(Title);
+    const int Width = Metrics.horizontalAdvance(Box.windowTitle()) + 8 * Metrics.height();
+    // In the buttons' row, so that it adds no row of its own.
+    Grid->addItem(new QSpacerItem(Width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), Grid->rowCount() - 1, 0, 1,
+                  Grid->columnCount());
+}
+
 } // namespace
 
 QList<int> MessageBoxButtons(unsigned Flags)
@@ -323,6 +343,7 @@ int ShowMessageBox(QWidget* Owner, const QString& Text, const QString& Caption, 
     else
         Box.setWindowFlag(Qt::WindowCloseButtonHint, false);
 
+    FitCaption(Box);
     Box.exec();
     // A box closed from outside (the application ending) counts as its safe answer.
     const int Result = Ids.value(Box.clickedButton(), EscapeId != 0 ? EscapeId : Default);

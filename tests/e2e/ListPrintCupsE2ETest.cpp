@@ -9,10 +9,12 @@
 #include "tests/support/ProgramHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -223,6 +225,7 @@ enum class TCut
 {
     Cancel,
     Terminate,
+    Killed,
     Refusing,
     Stopped,
     ServerGone,
@@ -240,8 +243,11 @@ void PrintTo(const TCutCase& Case, std::ostream* Out)
 }
 
 const TCutCase CutCases[] = {
-    {"cancelled at the progress window", TCut::Cancel}, {"the program ended mid-job", TCut::Terminate},
-    {"a queue that refuses jobs", TCut::Refusing},      {"a stopped queue", TCut::Stopped},
+    {"cancelled at the progress window", TCut::Cancel},
+    {"the program ended mid-job", TCut::Terminate},
+    {"the program killed mid-job, its file removed by the next print", TCut::Killed},
+    {"a queue that refuses jobs", TCut::Refusing},
+    {"a stopped queue", TCut::Stopped},
     {"the print server gone", TCut::ServerGone},
 };
 
@@ -267,13 +273,18 @@ TEST_P(ListPrintCupsCutE2ETest, AJobCutOffPrintsNothingAndOnlyAFaultSaysSo)
         (void)Cups.Run(QStringLiteral("cupsreject"), {Plain.Name});
     if (Case.Cut == TCut::Stopped)
         (void)Cups.Run(QStringLiteral("cupsdisable"), {Plain.Name});
-    const bool Fault = Case.Cut != TCut::Cancel && Case.Cut != TCut::Terminate;
+    const bool Fault = Case.Cut != TCut::Cancel && Case.Cut != TCut::Terminate && Case.Cut != TCut::Killed;
     // The queue is chosen while the server runs; it goes only once the list is up.
-    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnPrinterSetup"));
-    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("PrinterSetup")));
-    Program.AnswerDialog(QStringLiteral("PrinterSetup"), {{QStringLiteral("cbxPrinter"), Plain.Name}},
-                         QStringLiteral("btnOk"));
-    Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
+    const auto ChooseQueueAndList = [this] {
+        Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnPrinterSetup"));
+        Program.AnswerDialog(QStringLiteral("PrinterSetup"), {{QStringLiteral("cbxPrinter"), Plain.Name}},
+                             QStringLiteral("btnOk"));
+        Program.AnswerDialog(QStringLiteral("ListPrint"), {}, QStringLiteral("btnList"));
+    };
+    const auto Spools = [this] {
+        return QDir(Temp).entryList({QStringLiteral("vxprint-*.pdf")}, QDir::Files | QDir::Hidden);
+    };
+    ChooseQueueAndList();
     ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("RecvHisListPrintList")));
     if (Case.Cut == TCut::ServerGone)
         Cups.Stop();
@@ -288,6 +299,22 @@ TEST_P(ListPrintCupsCutE2ETest, AJobCutOffPrintsNothingAndOnlyAFaultSaysSo)
         if (Case.Cut == TCut::Terminate) {
             ASSERT_TRUE(Program.Terminate());
             EXPECT_EQ(Program.ExitCode(), 0);
+        } else if (Case.Cut == TCut::Killed) {
+            // Killed, the program leaves its half-drawn document behind; started again, its next
+            // print (cancelled in turn) removes it.
+            Program.Kill();
+            ASSERT_EQ(Spools().size(), 1);
+            Program.Environment().insert(QStringLiteral("VX_DIALOG_ANSWERS"),
+                                         Program.TempPath(QStringLiteral("dialogs-again.jsonl")));
+            ASSERT_TRUE(Program.StartAndWaitForLine());
+            Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("mmListPrint"));
+            ChooseQueueAndList();
+            Program.AnswerDialog(QStringLiteral("RecvHisListPrintList"), {}, QStringLiteral("btnPrint"));
+            Program.AnswerDialog(QStringLiteral("PrintProgress"), {}, QStringLiteral("btnCancel"));
+            QElapsedTimer Clock;
+            Clock.start();
+            while (!Spools().isEmpty() && Clock.elapsed() < TProgramHarness::Patience)
+                QThread::msleep(100);
         } else {
             ASSERT_TRUE(Program.WaitUntilFree(QStringLiteral("RecvHisListPrintList")));
         }

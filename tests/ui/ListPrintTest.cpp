@@ -573,6 +573,11 @@ TEST_F(ListPrintTest, EveryPageOpensAndSpeaksJapanese)
         ExpectLabelsWhole(*W, QStringLiteral("page %1").arg(Tag));
         SaveScreenshot(*W, QStringLiteral("ListPrint-page%1").arg(Tag));
     }
+    // The first page's buttons carry their glyphs; the moves up and down are known by theirs alone.
+    for (const QPushButton* Button : {W->bbtnSaveTemplate, W->bbtnDeleteTemplate, W->bbtnSet, W->bbtnDelete,
+                                      W->bbtnAllClear, W->bbtnUp, W->bbtnDown})
+        EXPECT_FALSE(Button->icon().isNull()) << Button->objectName().toStdString();
+    EXPECT_EQ(W->bbtnUp->text() + W->bbtnDown->text(), QString());
     W->btnCancel->click();
 }
 

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -219,6 +220,68 @@ TEST(ListRenderTest, InnerRulesFollowEveryIntervalButNeverThePagesOrTheSourcesLa
     EXPECT_EQ(HorizontalRuleGroups(Draw(PageOf(S, {{6, 10}}, 7), Walk).Log()).size(), 1);
 }
 
+// The broken rules read as dots and dashes on paper, at the printer's resolution and at a coarser
+// one alike: the dots and the gaps between them are a good part of a millimetre each, where the
+// pen's own pattern makes a grey line of dots a few hundredths of a millimetre long. Measured along
+// the middle row of a top rule drawn on a page image.
+TEST(ListRenderTest, BrokenRulesPrintDotsAndGapsOfAPhysicalLength)
+{
+    struct TCase
+    {
+        int LineType;
+        int Dpi;
+    };
+    for (const TCase Case : {TCase{3, 600}, TCase{4, 600}, TCase{5, 600}, TCase{3, 300}, TCase{5, 1200}}) {
+        TPrintSettings S = Plain();
+        S.Line[RuleTop] = true;
+        S.LineType[RuleTop] = Case.LineType;
+        TListPage Page = PageOf(S, {{6, 40}}, 0);
+        Page.Headers = {QString()};
+        Page.DpiX = Page.DpiY = Case.Dpi;
+        Page.Frame = QRect(0, 0, Case.Dpi, Case.Dpi / 4);
+        QImage Image(Page.Frame.size(), QImage::Format_RGB32);
+        Image.fill(Qt::white);
+        TRowsWalk Walk;
+        {
+            QPainter Painter(&Image);
+            TListPageRenderer(THeightIsPixelSize()).Render(Painter, Page, Walk);
+        }
+        // The rule's middle row: the darkest row of the image.
+        int Row = 0;
+        int MostInk = 0;
+        for (int Y = 0; Y < Image.height(); ++Y) {
+            int Ink = 0;
+            for (int X = 0; X < Image.width(); ++X)
+                Ink += qGray(Image.pixel(X, Y)) < 128;
+            if (Ink > MostInk)
+                MostInk = Ink, Row = Y;
+        }
+        // The runs of ink and of paper along it, whole ones only (not the first and last).
+        QList<int> Dots;
+        QList<int> Gaps;
+        int Run = 0;
+        bool Dark = qGray(Image.pixel(0, Row)) < 128;
+        bool First = true;
+        for (int X = 1; X < Image.width(); ++X) {
+            const bool Now = qGray(Image.pixel(X, Row)) < 128;
+            ++Run;
+            if (Now != Dark) {
+                if (!First)
+                    (Dark ? Dots : Gaps) << Run;
+                First = false;
+                Run = 0;
+                Dark = Now;
+            }
+        }
+        const QString Where = QStringLiteral("type %1 at %2 dpi").arg(Case.LineType).arg(Case.Dpi);
+        ASSERT_GE(Dots.size(), 4) << Where.toStdString();
+        const double PerMm = Case.Dpi / 25.4;
+        EXPECT_GE(*std::min_element(Dots.cbegin(), Dots.cend()), 0.25 * PerMm) << Where.toStdString();
+        EXPECT_GE(*std::min_element(Gaps.cbegin(), Gaps.cend()), 0.5 * PerMm) << Where.toStdString();
+        EXPECT_LE(*std::max_element(Gaps.cbegin(), Gaps.cend()), 1.0 * PerMm) << Where.toStdString();
+    }
+}
+
 TEST(ListRenderTest, RowColoursAlternateAndStartAgainOnEachPage)
 {
     TPrintSettings S = Plain();
@@ -267,52 +330,66 @@ TEST(ListRenderTest, ThePreviewOutlinesTheFrameInLightGrey)
 
 namespace {
 
-// The top rows of the ink's bands, from the top of Image down: rows with a dark pixel, neighbours
-// taken together.
-QList<int> InkBandTops(const QImage& Image)
+// The lowest row of ink in the rows Top to Bottom - 1 and the columns From to To - 1 of Image; -1
+// where there is none.
+int InkBottom(const QImage& Image, int Top, int Bottom, int From, int To)
 {
-    QList<int> Tops;
-    bool Inside = false;
-    for (int Y = 0; Y < Image.height(); ++Y) {
-        bool Dark = false;
-        for (int X = 0; X < Image.width() && !Dark; ++X)
-            Dark = qGray(Image.pixel(X, Y)) < 128;
-        if (Dark && !Inside)
-            Tops << Y;
-        Inside = Dark;
-    }
-    return Tops;
+    for (int Y = Bottom - 1; Y >= Top; --Y)
+        for (int X = From; X < To; ++X)
+            if (qGray(Image.pixel(X, Y)) < 128)
+                return Y;
+    return -1;
 }
 
 } // namespace
 
-// A Latin font takes its Japanese letters from a fallback font: they sit where a Japanese font puts
-// them, in the header's centred line and in a record's line set at the top of its cell alike, not as
-// low or as high as the Latin font's own ascent would set them.
-TEST(ListRenderTest, JapaneseLettersOfALatinFontSitAsInAJapaneseFont)
+// A row of a Latin print font whose cells hold Japanese letters (from a fallback font) and Latin
+// letters alone: every cell's text stands on one baseline, the print font's own, at 600 dpi as on the
+// printed page; so do the lines of a record of two. Each cell begins with an "H", whose foot is the
+// baseline.
+TEST(ListRenderTest, LatinAndJapaneseCellsOfARowStandOnOneBaseline)
 {
-    const auto InkTops = [](const QString& FontName, int Size) {
-        TPrintSettings S = Plain();
-        S.FontName = FontName;
-        S.FontSize = Size;
-        TRowsWalk Walk;
-        Walk.Rows = {{{6, QStringLiteral("漢字")}}};
-        TListPage Page = PageOf(S, {{6, 20}}, 1);
-        Page.DpiX = Page.DpiY = 96;
-        Page.Frame = QRect(0, 0, 600, 200);
-        QImage Image(Page.Frame.size(), QImage::Format_RGB32);
-        Image.fill(Qt::white);
-        QPainter Painter(&Image);
-        // One letter box for both fonts, so that only where the letters sit in their cells differs.
-        TListPageRenderer(THeightIsPixelSize()).Render(Painter, Page, Walk);
-        return InkBandTops(Image);
-    };
-    for (const int Size : {9, 12, 20}) {
-        const QList<int> Japanese = InkTops(MsGothicFontName, Size);
-        ASSERT_EQ(Japanese.size(), 2) << Size; // the header, the record
-        // Courier New's descent is deeper than the Japanese font's, DejaVu Sans's is not.
-        for (const char* Latin : {"Courier New", "DejaVu Sans", "Arial"})
-            EXPECT_EQ(InkTops(QString::fromLatin1(Latin), Size), Japanese) << Latin << " at " << Size;
+    const TListTextMetrics Real;
+    for (const char* Name : {"DejaVu Sans Mono", "Courier New", "DejaVu Sans", "Arial", "ＭＳ ゴシック"}) {
+        for (const int Size : {9, 12}) {
+            for (const int Lines : {1, 2}) {
+                TPrintSettings S = Plain();
+                S.FontName = QString::fromUtf8(Name);
+                S.FontSize = Size;
+                S.RowCount = Lines;
+                const QSize Letter = Real.LetterBox(ListBodyFont({S.FontName, Size, 0, 128}, 600));
+                const int U = Letter.width();
+                // Two cells of ten columns; the second line of each begins with an "H" too, as each of the
+                // words that follow is as wide as the cell in a monospace font.
+                const QString Words = QStringLiteral(" HHHHHHHHHH HHHHHHHHHH");
+                const QString Mixed = QStringLiteral("H漢字") + (Lines > 1 ? Words : QString());
+                const QString Latin = QStringLiteral("Hxy") + (Lines > 1 ? Words : QString());
+                TRowsWalk Walk;
+                Walk.Rows = {{{6, Mixed}, {7, Latin}}};
+                TListPage Page = PageOf(S, {{6, 10}, {7, 10}}, 1);
+                Page.Headers = {QString(), QString()};
+                const int H = Letter.height();
+                const int G = (H + 1) / 2;
+                Page.Frame = QRect(0, 0, 30 * U, (Lines + 4) * H);
+                QImage Image(Page.Frame.size(), QImage::Format_RGB32);
+                Image.fill(Qt::white);
+                {
+                    QPainter Painter(&Image);
+                    TListPageRenderer(Real).Render(Painter, Page, Walk);
+                }
+                const QString Where =
+                    QStringLiteral("%1 at %2 points, %3 lines").arg(QString::fromUtf8(Name)).arg(Size).arg(Lines);
+                // Under the empty header, the record's lines one letter box high each.
+                const int RecordTop = G - G / 2 + H + G;
+                for (int Line = 0; Line < Lines; ++Line) {
+                    const int Top = RecordTop + Line * H;
+                    const int First = InkBottom(Image, Top, Top + H, 0, U / 3);
+                    const int Second = InkBottom(Image, Top, Top + H, 11 * U, 11 * U + U / 3);
+                    ASSERT_GT(First, 0) << Where.toStdString() << ", line " << Line + 1;
+                    EXPECT_EQ(First, Second) << Where.toStdString() << ", line " << Line + 1;
+                }
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -151,6 +152,17 @@ TEST(MessageBoxTest, ShownBoxHasJapaneseButtonsAndIsPlacedAsAsked)
     EXPECT_EQ(ShowMessageBox(&Owner, QStringLiteral("x"), ProductName, MB_OKCANCEL,
                              TMessageBoxPlacement::CenteredOver(QRect(300, 300, 201, 101))),
               IDOK);
+
+    // A short notice is still as wide as its caption needs in a title bar, beside the window's icon
+    // and its buttons, where the window system would cut it otherwise.
+    const QString Caption = QStringLiteral("Tolvane１６ 一覧表の印刷");
+    AnswerVisibleBox(QStringLiteral("OK"), [&Caption](QMessageBox* Box) {
+        QFont Title = QApplication::font();
+        Title.setBold(true);
+        const QFontMetrics Metrics(Title);
+        EXPECT_GE(Box->width(), Metrics.horizontalAdvance(Caption) + 4 * Metrics.height()) << Box->width();
+    });
+    EXPECT_EQ(MessageBoxPos(&Owner, QStringLiteral("印刷しました  "), Caption, MB_OK | MB_ICONINFORMATION, 0), IDOK);
 
     // Escape in a question without Cancel means No; in a plain notice OK.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });

@@ -4,6 +4,7 @@
 #include "platform/print/Printing.h"
 
 #include "platform/ui/JapaneseUi.h"
+#include "tests/support/CupsFixture.h"
 #include "tests/support/PdfTools.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedBoxes.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QTabWidget>
@@ -226,4 +228,33 @@ TEST(PrintingTest, AFileTakesThePageOfThePrinterItStandsFor)
         }
     }
     qunsetenv("VX_PRINT_PDF");
+}
+
+// On a print queue, Qt's own dialog offers a PDF file too: the file it proposes there is the one the
+// PDF printer would write, in the documents folder, not "<title>.pdf" in the home.
+TEST(PrintingTest, QtsPdfChoiceOnAQueueProposesThePdfPrintersFile)
+{
+    TCupsServer Cups;
+    if (!Cups.Error().isEmpty())
+        GTEST_SKIP() << "no private print server: " << Cups.Error().toStdString();
+    ASSERT_TRUE(Cups.AddQueue({QStringLiteral("VxDialog"), {{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830}}}))
+        << Cups.Error().toStdString();
+    QTemporaryDir Home;
+    const QByteArray WasHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(Home.path()));
+    qputenv("CUPS_SERVER", QFile::encodeName(Cups.Socket()));
+    qunsetenv("VX_MSGBOX_LOG");
+    QString Proposed;
+    QTimer::singleShot(300, [&Proposed] {
+        if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* File = Dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                Proposed = File->text();
+            Dialog->reject();
+        }
+    });
+    TPrintJob Job(QStringLiteral("VxDialog"), QStringLiteral("Tolvane１６"));
+    EXPECT_FALSE(Job.SetupDialog(nullptr));
+    EXPECT_EQ(Proposed, Home.filePath(QStringLiteral("Documents/Tolvane１６.pdf")));
+    qputenv("HOME", WasHome);
+    qunsetenv("CUPS_SERVER");
 }

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 void TListPrint::CreatePage0(QWidget* Page)
@@ -65,8 +66,19 @@ void TListPrint::CreatePage0(QWidget* Page)
     bbtnSet = NewNamed<QPushButton>(Items, "bbtnSet", QStringLiteral("セット"));
     bbtnDelete = NewNamed<QPushButton>(Items, "bbtnDelete", QStringLiteral("削除"));
     bbtnAllClear = NewNamed<QPushButton>(Items, "bbtnAllClear", QStringLiteral("全削除"));
-    bbtnUp = NewNamed<QPushButton>(Items, "bbtnUp", QStringLiteral("↑"));
-    bbtnDown = NewNamed<QPushButton>(Items, "bbtnDown", QStringLiteral("↓"));
+    bbtnUp = NewNamed<QPushButton>(Items, "bbtnUp");
+    bbtnDown = NewNamed<QPushButton>(Items, "bbtnDown");
+    // Each button of the page carries its glyph, as the other windows' bitmap buttons do; the two
+    // moves are known by their arrows alone.
+    const std::pair<QPushButton*, QStyle::StandardPixmap> Glyphs[] = {{bbtnSaveTemplate, QStyle::SP_DialogSaveButton},
+                                                                      {bbtnDeleteTemplate, QStyle::SP_TrashIcon},
+                                                                      {bbtnSet, QStyle::SP_ArrowRight},
+                                                                      {bbtnDelete, QStyle::SP_ArrowLeft},
+                                                                      {bbtnAllClear, QStyle::SP_DialogResetButton},
+                                                                      {bbtnUp, QStyle::SP_ArrowUp},
+                                                                      {bbtnDown, QStyle::SP_ArrowDown}};
+    for (const auto& [Button, Glyph] : Glyphs)
+        Button->setIcon(Button->style()->standardIcon(Glyph, nullptr, Button));
     for (QPushButton* Button : {bbtnSet, bbtnDelete, bbtnAllClear, bbtnUp, bbtnDown}) {
         Button->setAutoDefault(false);
         Moves->addWidget(Button);

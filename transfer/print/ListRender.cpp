@@ -3,10 +3,8 @@
 #include "main/common/CommonText.h"
 
 #include <QDate>
-#include <QGlyphRun>
-#include <QHash>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -28,74 +26,45 @@ QRect Box(int Left, int Top, int Right, int Bottom)
     return QRect(Left, Top, qMax(0, Right - Left), qMax(0, Bottom - Top));
 }
 
-// Where a Latin font takes its Japanese letters from a fallback font, Qt sets the line by both fonts'
-// metrics at once: the larger ascent and the larger descent of the two. That line is taller than the
-// Japanese font's own, and the letters come out a pixel off where they sit in a Japanese font. This
-// is how far down to move Text in Cell so that its baseline falls where the fallback font's own line
-// puts it.
-int MeasureFallbackShift(const QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
-{
-    const QString First = Text.section(u'\n', 0, 0);
-    const auto LineOf = [&First](const QFont& Font, QTextLayout& Layout) {
-        Layout.setFont(Font);
-        Layout.setText(First);
-        Layout.beginLayout();
-        const QTextLine Line = Layout.createLine();
-        Layout.endLayout();
-        return Line;
-    };
-    const auto Baseline = [&](const QTextLine& Line) {
-        // Qt centres the line's exact height, not the whole pixels QTextLine::height() rounds it to.
-        const double Top = Flags & Qt::AlignVCenter ? (Cell.height() - Line.ascent() - Line.descent()) / 2 : 0;
-        return qRound(Top + Line.ascent());
-    };
-    const QFont& Font = Painter.font();
-    QTextLayout Mixed(QString(), Font, Painter.device());
-    const QTextLine MixedLine = LineOf(Font, Mixed);
-    if (!MixedLine.isValid())
-        return 0;
-    const QString Chosen = QRawFont::fromFont(Font).familyName();
-    for (const QGlyphRun& Run : Mixed.glyphRuns()) {
-        const QString Used = Run.rawFont().familyName();
-        if (Used.isEmpty() || Used == Chosen)
-            continue;
-        QFont Fallback = Font;
-        Fallback.setFamilies({Used});
-        QTextLayout Alone(QString(), Fallback, Painter.device());
-        const QTextLine AloneLine = LineOf(Fallback, Alone);
-        return AloneLine.isValid() ? Baseline(AloneLine) - Baseline(MixedLine) : 0;
-    }
-    return 0;
-}
-
-// The shift is the same for every Japanese text in one font and cell height: it is measured once,
-// as a page of a long job draws thousands of cells. Text of Latin letters alone keeps its font's line.
-int FallbackShift(const QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
-{
-    if (std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() < 0x100; }))
-        return 0;
-    static QHash<QString, int> Measured;
-    const QString Key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(Painter.font().key())
-                            .arg(Painter.device() ? Painter.device()->logicalDpiY() : 0)
-                            .arg(Cell.height())
-                            .arg(Flags & Qt::AlignVCenter ? 1 : 0);
-    const auto Found = Measured.constFind(Key);
-    if (Found != Measured.cend())
-        return *Found;
-    const int Shift = MeasureFallbackShift(Painter, Cell, Flags, Text);
-    Measured.insert(Key, Shift);
-    return Shift;
-}
-
+// Sets Text in Cell on the baselines of the painter's font's own line: its ascent from the cell's top
+// (or from where the lines are centred) and one line height, the letter box the page is laid out by,
+// per further line. Qt's own line takes the larger ascent and descent of the font and of any fallback
+// font that gives it letters it lacks: in a Latin print font a cell holding Japanese letters would sit
+// lower than a cell of Latin letters in the same row, and its letters below the box the row has.
 void DrawClipped(QPainter& Painter, const QRect& Cell, int Flags, const QString& Text)
 {
     if (Text.isEmpty() || Cell.isEmpty())
         return;
+    const QFont Font = Painter.font();
+    const QFontMetrics Metrics(Font, Painter.device());
+    QString Shown = Text;
+    Shown.replace(u'\n', Flags & Qt::TextSingleLine ? QChar(u' ') : QChar(QChar::LineSeparator));
+    QTextLayout Layout(Shown, Font, Painter.device());
+    QTextOption Option(Qt::Alignment(Flags & Qt::AlignHorizontal_Mask));
+    Option.setWrapMode(Flags & Qt::TextWordWrap && !(Flags & Qt::TextSingleLine) ? QTextOption::WordWrap
+                                                                                 : QTextOption::NoWrap);
+    Layout.setTextOption(Option);
+    QList<QTextLine> Lines;
+    Layout.beginLayout();
+    for (QTextLine Line = Layout.createLine(); Line.isValid(); Line = Layout.createLine()) {
+        Line.setLineWidth(Cell.width());
+        Lines << Line;
+    }
+    Layout.endLayout();
+    const int Pitch = Metrics.height();
+    const int Total = Pitch * static_cast<int>(Lines.size());
+    int Top = 0;
+    if (Flags & Qt::AlignVCenter)
+        Top = (Cell.height() - Total) / 2;
+    else if (Flags & Qt::AlignBottom)
+        Top = Cell.height() - Total;
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        const int Baseline = Top + Pitch * static_cast<int>(I) + Metrics.ascent();
+        Lines[I].setPosition(QPointF(0, Baseline - Lines[I].ascent()));
+    }
     Painter.save();
     Painter.setClipRect(Cell, Qt::IntersectClip);
-    const int Shift = FallbackShift(Painter, Cell, Flags, Text);
-    Painter.drawText(Cell.translated(0, Shift), Flags, Text);
+    Layout.draw(&Painter, Cell.topLeft());
     Painter.restore();
 }
 
@@ -110,6 +79,30 @@ Qt::PenStyle RuleStyle(int LineType)
     default:
         return Qt::SolidLine;
     }
+}
+
+// The dashes of a broken rule in millimetres of paper, dash and gap in turn: Qt's own patterns are a
+// few pen widths long, which on a printer's one-pixel rows comes to a tenth of a millimetre and
+// prints as a grey line. These read as dots (and dashes) at arm's length at any resolution.
+QList<double> RuleDashesInMm(int LineType)
+{
+    if (RuleStyle(LineType) == Qt::DashDotLine)
+        return {2.0, 0.65, 0.35, 0.65};
+    return {0.35, 0.65};
+}
+
+// A pen of Width device pixels drawing LineType's dashes, where one millimetre along the rule is
+// PixelsPerMm of those pixels.
+QPen RulePen(int LineType, double Width, double PixelsPerMm)
+{
+    QPen Pen(Qt::black, Width, Qt::SolidLine, Qt::FlatCap);
+    if (RuleStyle(LineType) != Qt::SolidLine) {
+        QList<qreal> Pattern;
+        for (const double Mm : RuleDashesInMm(LineType))
+            Pattern << qMax(1.0, Mm * PixelsPerMm) / Width;
+        Pen.setDashPattern(Pattern);
+    }
+    return Pen;
 }
 
 } // namespace
@@ -183,7 +176,10 @@ TRuleSpan TListPageRenderer::DrawRule(QPainter& Painter, const TListPage& Page, 
         if (Solid) {
             Painter.fillRect(Snapped, Qt::black);
         } else {
-            QPen Pen(Qt::black, Thick, RuleStyle(LineType), Qt::FlatCap);
+            // The dashes as long on the screen as on paper at this zoom.
+            const double Along = Horizontal ? Shown.width() / qMax(1, Area.width()) * Page.DpiX
+                                            : Shown.height() / qMax(1, Area.height()) * Page.DpiY;
+            QPen Pen = RulePen(LineType, Thick, Along / 25.4);
             Pen.setCosmetic(true);
             Painter.setPen(Pen);
             const QPointF Middle = QRectF(Snapped).center();
@@ -195,7 +191,7 @@ TRuleSpan TListPageRenderer::DrawRule(QPainter& Painter, const TListPage& Page, 
         Painter.restore();
         return *Span;
     }
-    Painter.setPen(QPen(Qt::black, 1, RuleStyle(LineType)));
+    Painter.setPen(RulePen(LineType, 1, (Horizontal ? Page.DpiX : Page.DpiY) / 25.4));
     // A solid rule is filled row by row, so that a vector surface (a PDF page) covers exactly the
     // pixel rows a printer does; the broken styles need the pen, drawn through the middle of the row.
     for (int At = Span->First; At <= Span->Last; ++At) {
