@@ -125,9 +125,11 @@ void TNameDicOpener::NameSelect()
     TNMDEdit* Target = Choice.Tag != 0 ? Kanji : Kana;
     if (!Target)
         return;
-    Target->InsertName(Choice.Name, Choice.Reading, Choice.Kind == 1);
+    // The list closes first: a window closing takes any tooltip with it, and the name edit may show
+    // a note on what of the name did not fit.
     if (FPopup)
         FPopup->close();
+    Target->InsertName(Choice.Name, Choice.Reading, Choice.Kind == 1);
     Target->setFocus();
 }
 

@@ -4,14 +4,17 @@
 #include "platform/text/Cp932.h"
 #include "platform/ui/KeysFirst.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QToolTip>
@@ -27,38 +30,13 @@ const char* const KanaPreEditProperty = "KanaPreEdit";
 // inside the reset; IBus's engine sends it a moment later, to whichever control then has the focus.
 constexpr int LateCommitMilliseconds = 1000;
 
-// A reading longer than this is no name; the owner is not asked about it.
+// A reading this long is no name; the owner is not asked about it.
 constexpr int MaxReadingBytes = 30;
-
-const QString KanaFrom =
-    QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわ"
-                   "をんぁぃぅぇぉっゃゅょー、。");
-const QString KanaTo = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｧｨｩｪｫｯｬｭｮｰ､｡");
-const QString VoicedFrom = QStringLiteral("ヴがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ");
-const QString VoicedBase = QStringLiteral("ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾊﾋﾌﾍﾎ");
 
 // How long the note on a name cut at the edit's width stays up, unless the user types on.
 constexpr int CutNoteMilliseconds = 6000;
 
 TNameReadingLookup NameReadingLookup;
-
-// Text the input method shows before it converts: kana, the long-vowel mark, and the Latin letters
-// of romaji typed so far. Anything else (kanji above all) means the composition was converted.
-bool IsReadingText(const QString& Text)
-{
-    if (Text.isEmpty())
-        return false;
-    for (const QChar C : Text) {
-        const char16_t U = C.unicode();
-        const bool Kana = (U >= 0x3041 && U <= 0x3096) || (U >= 0x30A1 && U <= 0x30FA) || U == 0x30FC ||
-                          (U >= 0xFF66 && U <= 0xFF9F) || U == 0x3001 || U == 0x3002;
-        const bool Latin = (U >= u'a' && U <= u'z') || (U >= u'A' && U <= u'Z') || (U >= 0xFF21 && U <= 0xFF3A) ||
-                           (U >= 0xFF41 && U <= 0xFF5A) || U == u'\'' || U == u'-';
-        if (!Kana && !Latin)
-            return false;
-    }
-    return true;
-}
 
 // Kanji: what a kana field never takes from a conversion.
 bool HasKanji(const QString& Text)
@@ -150,40 +128,6 @@ bool IsSpaceOnly(const QString& Text)
         if (C != u' ' && C != QChar(0x3000))
             return false;
     return true;
-}
-
-struct TKeptResult
-{
-    QString Text;
-    QString Reading;
-};
-
-// What of a result fits into Room bytes, cut where the reading of what stays is known: after a kana,
-// or after a whole run of kanji, whose reading cannot be shared out among its characters.
-TKeptResult CutWithReading(const QString& Result, const QString& Reading, int Room)
-{
-    // The result as a pattern of its reading: a kana reads as itself, a run of anything else as one
-    // stretch of at least one character.
-    QString Pattern = QStringLiteral("^");
-    QList<qsizetype> Ends;
-    for (qsizetype I = 0; I < Result.size();) {
-        if (IsReadingText(Result.mid(I, 1))) {
-            Pattern += u'(' + QRegularExpression::escape(ReadingToHalfKana(Result.mid(I, 1))) + u')';
-            ++I;
-        } else {
-            while (I < Result.size() && !IsReadingText(Result.mid(I, 1)))
-                ++I;
-            Pattern += QStringLiteral("(.+?)");
-        }
-        Ends.append(I);
-    }
-    const QRegularExpressionMatch Match = QRegularExpression(Pattern + u'$').match(Reading);
-    if (!Match.hasMatch())
-        return {Cp932Left(Result, Room), QString()};
-    TKeptResult Kept;
-    for (qsizetype Group = 0; Group < Ends.size() && Cp932Width(Result.left(Ends[Group])) <= Room; ++Group)
-        Kept = {Result.left(Ends[Group]), Reading.left(Match.capturedEnd(static_cast<int>(Group + 1)))};
-    return Kept;
 }
 
 // The reading without the characters that have no single-byte form.
@@ -284,24 +228,6 @@ int ByteLimit(const QLineEdit* Edit)
     return Edit ? Edit->property(ByteLimitProperty).toInt() : 0;
 }
 
-QString ReadingToHalfKana(const QString& Reading)
-{
-    QString Result;
-    for (const QChar Each : Reading) {
-        // The hiragana ゔ, as an input method spells ヴ before it converts, is the same sound.
-        const QChar C = Each == QChar(0x3094) ? QChar(0x30F4) : Each;
-        if (const qsizetype I = KanaFrom.indexOf(C); I >= 0) {
-            Result += KanaTo.at(I);
-        } else if (const qsizetype V = VoicedFrom.indexOf(C); V >= 0) {
-            Result += VoicedBase.at(V);
-            Result += V >= 21 ? QChar(0xFF9F) : QChar(0xFF9E); // ﾟ for the ぱ row, ﾞ otherwise
-        } else {
-            Result += C;
-        }
-    }
-    return ToHalfWidth(Result);
-}
-
 void SetNameReadingLookup(TNameReadingLookup Lookup)
 {
     NameReadingLookup = std::move(Lookup);
@@ -366,12 +292,97 @@ bool SyllableBoundary(const QByteArray& Reading, bool& RomajiPending)
 
 TNMDEdit::TNMDEdit(QWidget* Parent) : QLineEdit(Parent)
 {
-    // Only the user's own emptying clears the reading: text the input method takes out to re-convert
-    // it comes back with the same reading.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& Text) {
-        if (FInputType == TInputKind::itKanji && Text.isEmpty() && FAssociate && !(Composing() && FReconverting))
-            FAssociate->clear();
+        if (!KeepsReading())
+            return;
+        // Only the user's own emptying clears the reading: text the input method takes out to
+        // re-convert it comes back with the same reading.
+        if (Text.isEmpty() && !(Composing() && FReconverting))
+            SetReading(QString());
+        if (FSteppingHistory)
+            return;
+        // The program's own text leaves nothing to undo: the history starts again from it.
+        if (isUndoAvailable() || isRedoAvailable())
+            FHistory.Changed(Text, FAssociate->text());
+        else
+            FHistory.Restart(Text, FAssociate->text());
     });
+}
+
+bool TNMDEdit::KeepsReading() const
+{
+    return FInputType == TInputKind::itKanji && FAssociate;
+}
+
+void TNMDEdit::SetReading(const QString& Reading)
+{
+    if (!FAssociate || FAssociate->text() == Reading)
+        return;
+    FOwnReadingChange = true;
+    FAssociate->setText(Reading);
+    FOwnReadingChange = false;
+}
+
+QString TNMDEdit::ReadingWithin(const QString& Reading) const
+{
+    const int Limit = ByteLimit(FAssociate);
+    return Limit > 0 ? TNameReading::ReadingLeft(Reading, Limit) : Reading;
+}
+
+void TNMDEdit::ShowCutNote(const TNameFit& Fit)
+{
+    if (!Fit.Cut())
+        return;
+    QApplication::beep();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), TNameReading::Note(Fit), this, QRect(), CutNoteMilliseconds);
+}
+
+void TNMDEdit::StepHistory(bool Back)
+{
+    FSteppingHistory = true;
+    if (Back)
+        undo();
+    else
+        redo();
+    bool Found = false;
+    const QString Reading = FHistory.Step(text(), Back, Found);
+    if (Found)
+        SetReading(Reading);
+    FSteppingHistory = false;
+}
+
+void TNMDEdit::PasteName()
+{
+    QString Pasted = QGuiApplication::clipboard()->text();
+    Pasted = Pasted.left(Pasted.indexOf(u'\n') < 0 ? Pasted.size() : Pasted.indexOf(u'\n'));
+    Pasted.remove(u'\r');
+    if (Pasted.isEmpty() || isReadOnly())
+        return;
+    // Pasted kana read as themselves; of anything else the reading is not known and stays as it was.
+    const QString Reading = IsReadingText(Pasted) ? ReadingToHalfKana(Pasted) : QString();
+    PutName(Pasted, Reading, !Reading.isEmpty(), nullptr);
+}
+
+void TNMDEdit::PutName(const QString& Name, const QString& Reading, bool ReadingKnown, const TSpan* Replaced)
+{
+    // The part of the name replaced: the selection, or what a composition just given up had replaced.
+    const int From = Replaced ? Replaced->From : hasSelectedText() ? selectionStart() : cursorPosition();
+    const int Length = Replaced ? Replaced->Length : hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+    const QString Before = Replaced ? Replaced->Name : text();
+    const QString BeforeReading = FAssociate->text();
+    const QString Staying = TNameReading::ReadingAfter(Before, BeforeReading, From, Length, QString());
+    const int NameLimit = ByteLimit(this);
+    const int ReadingLimit = ByteLimit(FAssociate);
+    const TNameFit Fit =
+        TNameReading::Fit(Name, ReadingKnown ? Reading : QString(), NameLimit > 0 ? Room() : INT_MAX,
+                          ReadingKnown && ReadingLimit > 0 ? ReadingLimit - Cp932Width(Staying) : INT_MAX,
+                          NameLimit > 0 ? NameLimit : INT_MAX);
+    if (ReadingKnown)
+        SetReading(ReadingWithin(TNameReading::ReadingAfter(Before, BeforeReading, From, Length, Fit.Reading)));
+    if (!Fit.Name.isEmpty() || hasSelectedText())
+        insert(Fit.Name);
+    FHistory.Changed(text(), FAssociate->text());
+    ShowCutNote(Fit);
 }
 
 TNMDEdit::~TNMDEdit()
@@ -384,7 +395,17 @@ void TNMDEdit::SetAssociate(QLineEdit* Value)
 {
     if (Value == this)
         return;
+    if (FAssociate)
+        disconnect(FAssociate, &QLineEdit::textChanged, this, nullptr);
     FAssociate = Value;
+    if (!FAssociate)
+        return;
+    FHistory.Restart(text(), FAssociate->text());
+    // The reading edited by itself goes with the name as it stands.
+    connect(FAssociate, &QLineEdit::textChanged, this, [this](const QString& Reading) {
+        if (!FOwnReadingChange && !FSteppingHistory)
+            FHistory.ReadingChanged(Reading);
+    });
 }
 
 int TNMDEdit::BytesBefore(int Position) const
@@ -459,8 +480,16 @@ void TNMDEdit::StartComposition(const QString& PreEdit)
     // is the rest of a result the input method committed in pieces, whose reading went to the
     // Associate with the first piece.
     FReconverting = !IsReadingText(PreEdit) && (hasSelectedText() || FAssociateBeforeDeletion);
-    if (FReconverting && FAssociateBeforeDeletion && FAssociate)
-        FAssociate->setText(*FAssociateBeforeDeletion);
+    // The edit drops its selection as soon as the composition starts: which part of the name the
+    // result replaces, and so which part of the reading, has to be known now.
+    FSpan = {.Name = text(),
+             .From = hasSelectedText() ? selectionStart() : cursorPosition(),
+             .Length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0};
+    if (FAssociateBeforeDeletion && FDeleted.Length > 0) {
+        FSpan = FDeleted;
+        if (FReconverting && FAssociate)
+            SetReading(*FAssociateBeforeDeletion);
+    }
     FAssociateBeforeDeletion.reset();
     FContinued = !FReconverting && !FAppended.isEmpty() && !IsReadingText(PreEdit);
     if (FContinued)
@@ -469,9 +498,6 @@ void TNMDEdit::StartComposition(const QString& PreEdit)
     FNameKind = text().left(hasSelectedText() ? selectionStart() : cursorPosition()).trimmed().isEmpty()
                     ? TNameDicKind::nkLineage
                     : TNameDicKind::nkFirst;
-    // The edit drops its selection as soon as the composition starts; whether the new name replaces
-    // the whole old one has to be known now.
-    FReplaceAll = text().isEmpty() || (hasSelectedText() && selectedText() == text());
 }
 
 void TNMDEdit::CompositionReading(const QInputMethodEvent& Event)
@@ -482,8 +508,6 @@ void TNMDEdit::CompositionReading(const QInputMethodEvent& Event)
     const bool Kana = !Ruby.isEmpty() || IsReadingText(PreEdit);
     if (Kana) {
         const QString Reading = ReadingToHalfKana(Ruby.isEmpty() ? PreEdit : Ruby);
-        if (Cp932Width(Reading) >= MaxReadingBytes)
-            return;
         if (FContinued && !FAppended.isEmpty() && FAssociate) {
             // The rest of a name committed in pieces shows its kana again: the piece before has
             // only its own kana, and this part's reading follows with its own result.
@@ -496,7 +520,7 @@ void TNMDEdit::CompositionReading(const QInputMethodEvent& Event)
         FReadingPreEdit = PreEdit;
     }
     FShowFlag = Kana && !IsKatakana(PreEdit) && !HasConvertedSegment(Event);
-    if (FReading.isEmpty())
+    if (FReading.isEmpty() || Cp932Width(FReading) >= MaxReadingBytes)
         return;
     if (SyllableBoundary(Cp932Encode(FReading), FRomajiPending) || !FShowFlag)
         PostMessage(this, WM_NMDEDIT_CONVERT);
@@ -527,38 +551,50 @@ int TNMDEdit::Room() const
     return ByteLimit(this) - Cp932Width(Staying);
 }
 
-void TNMDEdit::FitResult(QInputMethodEvent* Event, QString& Reading)
+QString TNMDEdit::ReadingBase() const
 {
-    const QString Result = Event->commitString();
-    if (ByteLimit(this) <= 0 || Cp932Width(Result) <= Room())
-        return;
-    const TKeptResult Kept = CutWithReading(Result, Reading, std::max(Room(), 0));
-    Event->setCommitString(Kept.Text, Event->replacementStart(), Event->replacementLength());
-    Reading = Kept.Reading;
-    QApplication::beep();
-    QToolTip::showText(
-        mapToGlobal(QPoint(0, height())),
-        QStringLiteral("名前の欄に入りきらないため、「%1」は入力されませんでした").arg(Result.mid(Kept.Text.size())),
-        this, QRect(), CutNoteMilliseconds);
+    return FAssociate ? FAssociate->text() : QString();
 }
 
-void TNMDEdit::EndComposition(bool Committed, const QString& Reading)
+TNameFit TNMDEdit::FitResult(QInputMethodEvent* Event, QString& Reading, bool ReadingKnown)
+{
+    const QString Result = Event->commitString();
+    const int NameLimit = ByteLimit(this);
+    const int ReadingLimit = ByteLimit(FAssociate);
+    // The reading the result's own reading goes in beside.
+    const int ReadingRoom =
+        ReadingKnown && KeepsReading() && ReadingLimit > 0
+            ? ReadingLimit -
+                  Cp932Width(TNameReading::ReadingAfter(FSpan.Name, ReadingBase(), FSpan.From, FSpan.Length, QString()))
+            : INT_MAX;
+    const TNameFit Fit = TNameReading::Fit(Result, ReadingKnown ? Reading : QString(), NameLimit > 0 ? Room() : INT_MAX,
+                                           ReadingRoom, NameLimit > 0 ? NameLimit : INT_MAX);
+    if (!Fit.Cut() && Fit.Reading == (ReadingKnown ? Reading : QString()))
+        return Fit;
+    Event->setCommitString(Fit.Name, Event->replacementStart(), Event->replacementLength());
+    if (ReadingKnown)
+        Reading = Fit.Reading;
+    return Fit;
+}
+
+void TNMDEdit::EndComposition(bool Committed, const QString& Reading, bool ReadingKnown)
 {
     RaiseConvertNeed(FNameKind, false, QString());
     FAppended.clear();
-    if (Committed && FInputType == TInputKind::itKanji && FAssociate && FReconverting) {
-        // A re-converted text keeps its reading, unless the user spelled the whole of it out again.
-        if (FReplaceAll && !Reading.isEmpty()) {
-            FAssociate->clear();
-            AppendToAssociate(Reading);
-        }
+    if (Committed && KeepsReading() && FReconverting) {
+        // A re-converted text keeps its reading, unless the user spelled it out again or took plain
+        // kana: then that is the reading of the part it replaced.
+        if (ReadingKnown && !Reading.isEmpty())
+            SetReading(ReadingWithin(
+                TNameReading::ReadingAfter(FSpan.Name, ReadingBase(), FSpan.From, FSpan.Length, Reading)));
     } else if (!Committed && FReconverting && FAssociate && text().isEmpty()) {
-        FAssociate->clear(); // the re-conversion was given up and took the text with it
-    } else if (Committed && FInputType == TInputKind::itKanji && FAssociate) {
-        if (FReplaceAll && !FContinued)
-            FAssociate->clear();
+        SetReading(QString()); // the re-conversion was given up and took the text with it
+    } else if (Committed && KeepsReading()) {
         FAppended = Reading;
-        AppendToAssociate(FAppended);
+        const int Length = FContinued ? 0 : FSpan.Length;
+        const int From = FContinued ? cursorPosition() : FSpan.From;
+        const QString Name = FContinued ? text() : FSpan.Name;
+        SetReading(ReadingWithin(TNameReading::ReadingAfter(Name, ReadingBase(), From, Length, Reading)));
     }
     FContinued = false;
     FReconverting = false;
@@ -570,10 +606,7 @@ void TNMDEdit::AppendToAssociate(const QString& Text)
 {
     if (!FAssociate || Text.isEmpty())
         return;
-    QString Joined = FAssociate->text() + Text;
-    if (const int Limit = ByteLimit(FAssociate); Limit > 0)
-        Joined = Cp932Left(Joined, Limit);
-    FAssociate->setText(Joined);
+    SetReading(ReadingWithin(FAssociate->text() + Text));
 }
 
 void TNMDEdit::TakeCommit(QInputMethodEvent* Event)
@@ -587,14 +620,24 @@ void TNMDEdit::TakeCommit(QInputMethodEvent* Event)
                      .Associate = FAssociate ? FAssociate->text() : QString(),
                      .Composition = Event->commitString()};
     QTimer::singleShot(0, this, [this] { FBeforeCommit.Kept = false; });
-    const QString Ruby = RubyOf(*Event);
-    if (!Ruby.isEmpty()) {
-        FReading = ReadingToHalfKana(Ruby);
-        FReadingPreEdit = Event->commitString();
+    TakeResult(Event);
+}
+
+void TNMDEdit::TakeResult(QInputMethodEvent* Event)
+{
+    const QString Result = Event->commitString();
+    if (const QString Ruby = RubyOf(*Event); !Ruby.isEmpty() || (FReconverting && IsReadingText(Result))) {
+        // The input method's own reading of the result, or plain kana that read as themselves.
+        FReading = ReadingToHalfKana(Ruby.isEmpty() ? Result : Ruby);
+        FReadingPreEdit = Result;
     }
-    QString Reading = ResultReading(Event->commitString());
-    FitResult(Event, Reading);
-    EndComposition(true, Reading);
+    // A re-conversion shows no kana unless the user spells the text out again.
+    const bool Known = !FReconverting || !FReadingPreEdit.isEmpty();
+    QString Reading = ResultReading(Result);
+    const TNameFit Fit = FitResult(Event, Reading, Known);
+    EndComposition(true, Reading, Known);
+    // After the owner closed its list: a window closing takes any tooltip with it.
+    ShowCutNote(Fit);
 }
 
 void TNMDEdit::UndoCommitOfFocusChange()
@@ -605,7 +648,7 @@ void TNMDEdit::UndoCommitOfFocusChange()
     setText(FBeforeCommit.Text);
     setCursorPosition(FBeforeCommit.Cursor);
     if (FAssociate)
-        FAssociate->setText(FBeforeCommit.Associate);
+        SetReading(FBeforeCommit.Associate);
     FAppended.clear();
     DropLateCommit(FBeforeCommit.Composition);
 }
@@ -622,6 +665,8 @@ void TNMDEdit::inputMethodEvent(QInputMethodEvent* Event)
     if (FCompositionIdle && Commit.isEmpty() && PreEdit.isEmpty() && Event->replacementLength() > 0 && FAssociate) {
         // Text the input method deletes, perhaps to show it again as a conversion at once.
         FAssociateBeforeDeletion = FAssociate->text();
+        FDeleted = {
+            .Name = text(), .From = cursorPosition() + Event->replacementStart(), .Length = Event->replacementLength()};
         QLineEdit::inputMethodEvent(Event);
         return;
     }
@@ -657,15 +702,15 @@ void TNMDEdit::inputMethodEvent(QInputMethodEvent* Event)
                 AppendToAssociate(QStringLiteral(" "));
         } else {
             StartComposition(Commit);
-            if (const QString Ruby = RubyOf(*Event); !Ruby.isEmpty() || IsReadingText(Commit)) {
-                FReading = ReadingToHalfKana(Ruby.isEmpty() ? Commit : Ruby);
+            if (IsReadingText(Commit)) {
+                FReading = ReadingToHalfKana(Commit);
                 FReadingPreEdit = Commit;
             }
-            QString Reading = ResultReading(Commit);
-            FitResult(Event, Reading);
-            EndComposition(true, Reading);
+            TakeResult(Event);
         }
         QLineEdit::inputMethodEvent(Event);
+        if (KeepsReading())
+            FHistory.Changed(text(), FAssociate->text());
         return;
     }
 
@@ -678,8 +723,11 @@ void TNMDEdit::inputMethodEvent(QInputMethodEvent* Event)
         if (!PreEdit.isEmpty())
             CompositionReading(*Event);
         else if (Commit.isEmpty())
-            EndComposition(false, QString()); // the composition was given up: no name, no reading
+            EndComposition(false, QString(), false); // the composition was given up: no name, no reading
     }
+    // A result that left the name as it was may still have changed its reading.
+    if (KeepsReading() && FCompositionIdle)
+        FHistory.Changed(text(), FAssociate->text());
 }
 
 bool TNMDEdit::OwnerKey(int Key)
@@ -715,10 +763,44 @@ void TNMDEdit::keyPressEvent(QKeyEvent* Event)
             return;
         }
     }
+    if (KeepsReading() && FCompositionIdle && !isReadOnly()) {
+        if (Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)) {
+            StepHistory(Event->matches(QKeySequence::Undo));
+            Event->accept();
+            return;
+        }
+        if (Event->matches(QKeySequence::Paste)) {
+            PasteName();
+            Event->accept();
+            return;
+        }
+    }
     if (!Event->text().isEmpty())
         FAppended.clear();
     FAssociateBeforeDeletion.reset();
     QLineEdit::keyPressEvent(Event);
+}
+
+void TNMDEdit::contextMenuEvent(QContextMenuEvent* Event)
+{
+    QMenu* Menu = createStandardContextMenu();
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (KeepsReading()) {
+        // The menu's undo, redo and paste take the same road as their keys.
+        for (QAction* Action : Menu->actions()) {
+            const QString Name = Action->objectName();
+            if (Name != u"edit-undo" && Name != u"edit-redo" && Name != u"edit-paste")
+                continue;
+            disconnect(Action, &QAction::triggered, this, nullptr);
+            connect(Action, &QAction::triggered, this, [this, Name] {
+                if (Name == u"edit-paste")
+                    PasteName();
+                else
+                    StepHistory(Name == u"edit-undo");
+            });
+        }
+    }
+    Menu->popup(Event->globalPos());
 }
 
 void TNMDEdit::CancelComposition()
@@ -783,6 +865,7 @@ void TNMDEdit::focusOutEvent(QFocusEvent* Event)
 
 void TNMDEdit::InsertName(const QString& Kanji, const QString& Kana, bool NoSpace)
 {
+    const bool WasComposing = !FCompositionIdle;
     CancelComposition();
     QString OwnKanji = Kanji;
     QString OwnKana = Kana;
@@ -790,19 +873,26 @@ void TNMDEdit::InsertName(const QString& Kanji, const QString& Kana, bool NoSpac
         OwnKanji += QChar(0x3000);
         OwnKana += u' ';
     }
-    const QString Mine = FInputType == TInputKind::itKanji ? OwnKanji : OwnKana;
-    const QString Other = FInputType == TInputKind::itKanji ? OwnKana : OwnKanji;
-    if (FAssociate) {
-        if (text().isEmpty() || (hasSelectedText() && selectedText() == text()))
-            FAssociate->clear();
-        FAssociate->setText(FAssociate->text() + Other);
-    }
-    insert(Mine);
-    if (const int Limit = ByteLimit(this); Limit > 0 && Cp932Width(text()) > Limit)
-        setText(Cp932Left(text(), Limit));
-    if (FAssociate) {
-        if (const int Limit = ByteLimit(FAssociate); Limit > 0 && Cp932Width(FAssociate->text()) > Limit)
-            FAssociate->setText(Cp932Left(FAssociate->text(), Limit));
+    if (KeepsReading()) {
+        PutName(OwnKanji, OwnKana, true, WasComposing && !FReconverting ? &FSpan : nullptr);
+    } else if (FInputType == TInputKind::itKanji) {
+        const TNameFit Fit = TNameReading::Fit(OwnKanji, QString(), ByteLimit(this) > 0 ? Room() : INT_MAX);
+        insert(Fit.Name);
+        ShowCutNote(Fit);
+    } else {
+        // Chosen while the reading was typed into the kana edit: the name goes to the end of the
+        // name edit, or replaces it when this edit is replaced whole; both are cut together.
+        const bool Whole = text().isEmpty() || (hasSelectedText() && selectedText() == text());
+        const QString NameBefore = FAssociate && !Whole ? FAssociate->text() : QString();
+        const int NameLimit = ByteLimit(FAssociate);
+        const int ReadingLimit = ByteLimit(this);
+        const TNameFit Fit = TNameReading::Fit(
+            OwnKanji, OwnKana, FAssociate && NameLimit > 0 ? NameLimit - Cp932Width(NameBefore) : INT_MAX,
+            ReadingLimit > 0 ? Room() : INT_MAX, FAssociate && NameLimit > 0 ? NameLimit : INT_MAX);
+        if (FAssociate)
+            FAssociate->setText(NameBefore + Fit.Name);
+        insert(Fit.Reading);
+        ShowCutNote(Fit);
     }
     setCursorPosition(static_cast<int>(text().size()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/controls/NameReading.h"
 #include "platform/msg/WindowMessage.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QContextMenuEvent;
 class QInputMethodEvent;
 
 // Posted by a name edit to itself when the reading typed so far has reached a syllable boundary.
@@ -33,10 +35,6 @@ using TConvertKeyDownEvent = std::function<void(QObject* Sender, unsigned& Key, 
 // that a stored value is never shortened just by being shown. 0 removes the limit.
 void SetByteLimit(QLineEdit* Edit, int MaxBytes);
 [[nodiscard]] int ByteLimit(const QLineEdit* Edit);
-
-// The reading of a name as the kana field keeps it: hiragana and full-width katakana become
-// half-width katakana (voiced ones two characters each), full-width letters and digits half-width.
-[[nodiscard]] QString ReadingToHalfKana(const QString& Reading);
 
 // For an edit that keeps a reading in half-width katakana, as the directory's kana fields do; to be
 // given every input-method event of Edit. When the input method's result in Input is not in that
@@ -89,6 +87,7 @@ public:
 
     // A name chosen from the owner's list: this edit's selection takes its own form of the name and
     // the Associate the other; a family name at the start gets a separating space unless NoSpace.
+    // What does not fit is left out of both together, and a note says what.
     void InsertName(const QString& Kanji, const QString& Kana, bool NoSpace);
 
     // Whether a composition is open.
@@ -100,6 +99,7 @@ protected:
     bool event(QEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
@@ -107,8 +107,16 @@ protected:
 private:
     void StartComposition(const QString& PreEdit);
     [[nodiscard]] QString ResultReading(const QString& Result) const;
-    void FitResult(QInputMethodEvent* Event, QString& Reading);
-    void EndComposition(bool Committed, const QString& Reading);
+    [[nodiscard]] TNameFit FitResult(QInputMethodEvent* Event, QString& Reading, bool ReadingKnown);
+    void EndComposition(bool Committed, const QString& Reading, bool ReadingKnown);
+    void TakeResult(QInputMethodEvent* Event);
+    [[nodiscard]] bool KeepsReading() const;
+    [[nodiscard]] QString ReadingBase() const;
+    [[nodiscard]] QString ReadingWithin(const QString& Reading) const;
+    void SetReading(const QString& Reading);
+    void ShowCutNote(const TNameFit& Fit);
+    void PasteName();
+    void StepHistory(bool Back);
     void CompositionReading(const QInputMethodEvent& Event);
     void AppendToAssociate(const QString& Text);
     void CancelComposition();
@@ -125,10 +133,21 @@ private:
     TNameDicKind FNameKind = TNameDicKind::nkLineage;
     bool FRomajiPending = false;
     bool FShowFlag = false;
-    QString FReading;         // the current reading, half-width
-    QString FPreEdit;         // the pre-edit text the input method shows now
-    QString FReadingPreEdit;  // the pre-edit the current reading was taken from
-    bool FReplaceAll = false; // the composition began over an empty or wholly selected edit
+    QString FReading;        // the current reading, half-width
+    QString FPreEdit;        // the pre-edit text the input method shows now
+    QString FReadingPreEdit; // the pre-edit the current reading was taken from
+    // The part of the name a composition replaces (Length characters from From of Name, the text
+    // before it), and the part the input method deleted before it showed a re-conversion.
+    struct TSpan
+    {
+        QString Name;
+        int From = 0;
+        int Length = 0;
+    } FSpan, FDeleted;
+    void PutName(const QString& Name, const QString& Reading, bool ReadingKnown, const TSpan* Replaced);
+    TNameReadingHistory FHistory; // the name pair's states, for undo and redo in the name edit
+    bool FOwnReadingChange = false;
+    bool FSteppingHistory = false;
     bool FCompositionIdle = true;
     QString FCancelled;      // a composition given up, whose text the input method may still send
     QString FAppended;       // the reading appended to the Associate for the last result

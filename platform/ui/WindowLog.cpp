@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,6 +175,8 @@ void LogWindowState(const QWidget* Window)
             Fields.insert(Name, Button->text());
         else if (const auto* Memo = qobject_cast<const QPlainTextEdit*>(Child))
             Fields.insert(Name, Memo->toPlainText());
+        else if (const auto* Spin = qobject_cast<const QAbstractSpinBox*>(Child))
+            Fields.insert(Name, Spin->text()); // a date or number picker as it shows its value
         else if (const auto* List = qobject_cast<const QListWidget*>(Child)) {
             QJsonArray Lines;
             for (int Row = 0; Row < List->count(); ++Row)

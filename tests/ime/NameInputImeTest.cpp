@@ -74,7 +74,8 @@ protected:
     }
 
     // A name longer than the field: the given name's kanji no longer fit, and the reading keeps only
-    // what stayed.
+    // what stayed. Twelve kanji, wider than the whole field, keep what fits with their reading. Each
+    // cut is told in a note under the edit.
     void TypeNameTooLong(const QString& Window)
     {
         StartName(Window);
@@ -89,6 +90,15 @@ protected:
         const QString Kanji = Field(Now, QStringLiteral("nmedtNameKanji"));
         EXPECT_TRUE(Kanji.size() == 6 && Kanji.endsWith(QStringLiteral("　さゆり"))) << Kanji.toStdString();
         EXPECT_EQ(Field(Now, QStringLiteral("nmedtNameKana")), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"));
+        EXPECT_TRUE(ToolTipShown(Program)) << "no note on the name cut";
+
+        StartName(Window);
+        ASSERT_TRUE(Type(QStringLiteral("odanobunagatoyotomihideyoshitokugawaieyasu")));
+        ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return")}));
+        Screenshot(QStringLiteral("ime-twelve-kanji-") + Window);
+        ExpectName(Window, QStringLiteral("織田信長豊臣秀"), QStringLiteral("ｵﾀﾞﾉﾌﾞﾅｶﾞﾄﾖﾄﾐﾋﾃﾞﾖｼﾄｸｶﾞﾜｲｴ"),
+                   "twelve kanji");
+        EXPECT_TRUE(ToolTipShown(Program)) << "no note on the twelve kanji cut";
     }
 
     // Where the pop-up shows the Column-th name of its first row, once it showed.
@@ -159,10 +169,22 @@ TEST_F(NameInputImeTest, OrdinaryTypingStoresTheNameAndItsReading)
     // Mozc's first candidates, so that what it learns in one test changes nothing in the next.
     StartName(RecvView);
     ASSERT_TRUE(Type(QStringLiteral("tanaka")));
-    ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return"), QStringLiteral("space")}));
+    // The caret moved between the names, so that undo has a step between them.
+    ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return"), QStringLiteral("Home"), QStringLiteral("End"),
+                      QStringLiteral("space")}));
     ASSERT_TRUE(Type(QStringLiteral("hanako")));
     ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return")}));
     ExpectName(RecvView, QStringLiteral("田中　花子"), QStringLiteral("ﾀﾅｶ ﾊﾅｺ"), "two names");
+    // Undo takes the reading back with the name, redo brings both again.
+    ASSERT_TRUE(Keys({QStringLiteral("ctrl+z")}));
+    const QJsonObject Undone = Fields(Program, RecvView);
+    const QString Name = Field(Undone, QStringLiteral("nmedtNameKanji"));
+    const QMap<QString, QString> Readings{{QStringLiteral("田中　"), QStringLiteral("ﾀﾅｶ ")},
+                                          {QStringLiteral("田中"), QStringLiteral("ﾀﾅｶ")}};
+    ASSERT_TRUE(Readings.contains(Name)) << Name.toStdString();
+    EXPECT_EQ(Field(Undone, QStringLiteral("nmedtNameKana")), Readings.value(Name));
+    ASSERT_TRUE(Keys({QStringLiteral("ctrl+shift+z")}));
+    ExpectName(RecvView, QStringLiteral("田中　花子"), QStringLiteral("ﾀﾅｶ ﾊﾅｺ"), "redone");
     Program.AnswerDialog(RecvView, {}, QStringLiteral("btnAddUpd"));
     QStringList Rows;
     for (int Try = 0; Try < 50 && Rows.isEmpty(); ++Try) {
@@ -192,6 +214,20 @@ TEST_F(NameInputImeTest, ThePopupChoosesByMouseAndByKeysWhileAComposingNameIsOpe
     ASSERT_TRUE(
         Keys({QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")}));
     ExpectName(RecvView, QStringLiteral("左藤　"), QStringLiteral("ｻﾄｳ "), "keys");
+
+    // A given name that overflows the field stays out of the name and of the reading, and a note
+    // says so.
+    Program.ScriptLine(
+        {{QStringLiteral("window"), RecvView},
+         {QStringLiteral("fields"), QJsonObject{{QStringLiteral("nmedtNameKanji"), QStringLiteral("渡辺　さゆり")},
+                                                {QStringLiteral("nmedtNameKana"), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ")}}}});
+    FocusOn(Program, RecvView, QStringLiteral("nmedtNameKanji"));
+    ASSERT_TRUE(Type(QStringLiteral("tarou")));
+    (void)PopupName(3, 1);
+    ASSERT_TRUE(Keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    Screenshot(QStringLiteral("ime-recvview-popup-cut"));
+    ExpectName(RecvView, QStringLiteral("渡辺　さゆり"), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"), "overflowing choice");
+    EXPECT_TRUE(ToolTipShown(Program)) << "no note on the choice left out";
 }
 
 TEST_F(NameInputImeTest, ReadingsFollowWhatWasCommitted)
@@ -261,6 +297,27 @@ TEST_F(NameInputImeTest, ReadingsFollowWhatWasCommitted)
     ASSERT_TRUE(Type(QStringLiteral("tanaka")));
     ASSERT_TRUE(Keys({QStringLiteral("space"), QStringLiteral("Return")}));
     EXPECT_EQ(Field(Fields(Program, RecvView), QStringLiteral("edtCorpKana")), QStringLiteral("ﾀﾅｶ"));
+}
+
+// The history search's date pickers keep Mozc off: a year typed with it on goes in as digits.
+TEST_F(NameInputImeTest, TheHistorySearchDatePickersKeepATypedYear)
+{
+    ASSERT_TRUE(Program.StartAndWaitForLine()) << "the line did not open";
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
+    Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("tbtnHisList"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("HistoryList")));
+    Program.AnswerDialog(QStringLiteral("HistoryList"), {}, QStringLiteral("btnSearch"));
+    ASSERT_FALSE(LastFill(Program, QStringLiteral("HistorySearch")).isEmpty()) << "no search dialog";
+    ASSERT_TRUE(Activate(QStringLiteral("着信対応履歴　検索条件")));
+    const QString Search = QStringLiteral("HistorySearch");
+    Program.ScriptLine({{QStringLiteral("window"), Search}, {QStringLiteral("click"), QStringLiteral("chkDate")}});
+    for (const char* Picker : {"dtpBeginDate", "dtpEndDate"}) {
+        FocusOn(Program, Search, QString::fromLatin1(Picker)); // the year selected, as Tab selects it
+        ASSERT_TRUE(Type(QStringLiteral("2025")));
+        const QString Shown = Field(Fields(Program, Search), QString::fromLatin1(Picker));
+        EXPECT_TRUE(Shown.startsWith(QStringLiteral("2025/"))) << Picker << ": " << Shown.toStdString();
+    }
+    Screenshot(QStringLiteral("ime-history-search-dates"));
 }
 
 TEST_F(NameInputImeTest, LeavingInMidCompositionGivesTheNameUp)

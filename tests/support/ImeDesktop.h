@@ -108,6 +108,25 @@ inline QJsonObject Fields(TProgramHarness& Program, const QString& Window)
     return LastFill(Program, Window, Before + 1);
 }
 
+// Whether the program shows a tooltip window now: the note under an edit (the name pop-up is one
+// too, and is to be closed when this is asked).
+inline bool ToolTipShown(TProgramHarness& Program)
+{
+    QProcess Search;
+    Search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(Program.Process().processId())});
+    Search.waitForFinished(10000);
+    for (const QByteArray& Id : Search.readAllStandardOutput().trimmed().split('\n')) {
+        QProcess Type;
+        Type.start(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), QString::fromLatin1(Id), QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        Type.waitForFinished(10000);
+        if (Type.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_TOOLTIP"))
+            return true;
+    }
+    return false;
+}
+
 // Puts the focus into a control of the window, as a click into it would.
 inline void FocusOn(TProgramHarness& Program, const QString& Window, const QString& Control)
 {

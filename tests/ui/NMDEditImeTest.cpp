@@ -224,6 +224,15 @@ TEST(NMDEditImeTest, ReConvertingCommittedTextKeepsItsReading)
         {"deleted, then shown", 0, 5, true, {u"佐藤　花子"_s}, u"佐藤　花子"_s, u"佐藤　花子"_s, u"ｻﾄｳ ﾊﾅｺ"_s},
         {"a part", 0, 2, false, {u"砂糖"_s, u"佐藤"_s}, u"佐藤"_s, u"佐藤　花子"_s, u"ｻﾄｳ ﾊﾅｺ"_s},
         {"given up", 0, 5, false, {u"砂糖　花子"_s}, QString(), QString(), QString()},
+        {"the given name spelled out anew",
+         3,
+         2,
+         false,
+         {u"花子"_s, u"はるこ"_s, u"春子"_s},
+         u"春子"_s,
+         u"砂糖　春子"_s,
+         u"ｻﾄｳ ﾊﾙｺ"_s},
+        {"plain kana taken", 3, 2, false, {u"花子"_s}, u"はるこ"_s, u"砂糖　はるこ"_s, u"ｻﾄｳ ﾊﾙｺ"_s},
         {"the whole spelled out anew",
          0,
          5,
@@ -252,7 +261,8 @@ TEST(NMDEditImeTest, ReConvertingCommittedTextKeepsItsReading)
 }
 
 // A result that does not fit the kanji edit's width keeps what fits where its reading is known, the
-// reading in step with it, and the user is told what was left out.
+// reading in step with it, and the user is told what was left out. A run of kanji wider than the whole
+// field keeps what fits of it with its whole reading, and the note says so.
 TEST(NMDEditImeTest, AResultCutAtTheWidthKeepsTheReadingOfWhatStayed)
 {
     struct TCase
@@ -269,8 +279,11 @@ TEST(NMDEditImeTest, AResultCutAtTheWidthKeepsTheReadingOfWhatStayed)
          u"ﾜﾀﾅﾍﾞ ｻﾕﾘﾀ"_s, u"ろう"_s},
         {"kana before kanji in one result", u"渡辺　"_s, u"ﾜﾀﾅﾍﾞ "_s, u"さゆりたろう"_s, u"さゆり太郎"_s,
          u"渡辺　さゆり"_s, u"ﾜﾀﾅﾍﾞ ｻﾕﾘ"_s, u"太郎"_s},
-        {"nothing of a long name fits", QString(), QString(), u"じゅげむじゅげむごこうのすりきれ"_s,
-         u"寿限無寿限無五劫擦切"_s, QString(), QString(), u"寿限無寿限無五劫擦切"_s},
+        {"a run wider than the field", QString(), QString(), u"じゅげむじゅげむごこうのすりきれ"_s,
+         u"寿限無寿限無五劫擦切"_s, u"寿限無寿限無五"_s, u"ｼﾞｭｹﾞﾑｼﾞｭｹﾞﾑｺﾞｺｳﾉｽﾘｷﾚ"_s, u"劫擦切"_s},
+        {"twelve kanji, their reading cut at the kana field", QString(), QString(),
+         u"おだのぶながとよとみひでよしとくがわいえやす"_s, u"織田信長豊臣秀吉徳川家康"_s, u"織田信長豊臣秀"_s,
+         u"ｵﾀﾞﾉﾌﾞﾅｶﾞﾄﾖﾄﾐﾋﾃﾞﾖｼﾄｸｶﾞﾜｲｴ"_s, u"吉徳川家康"_s},
     };
     for (const TCase& Case : Cases) {
         TNames Names;
@@ -282,8 +295,9 @@ TEST(NMDEditImeTest, AResultCutAtTheWidthKeepsTheReadingOfWhatStayed)
         Names.PreEdit(Case.Result, Converted(Case.Result));
         Names.Commit(Case.Result);
         Names.Expect(Case.Kanji, Case.Kana, Case.Name);
-        EXPECT_TRUE(QToolTip::text().contains(u"「"_s + Case.Dropped + u"」"_s))
+        EXPECT_TRUE(QToolTip::text().contains(u"「"_s + Case.Dropped + u"」は入力されませんでした"_s))
             << Case.Name << ": " << QToolTip::text().toStdString();
+        EXPECT_EQ(QToolTip::text().contains(u"フリガナ"_s), Case.Kanji.size() > Case.Before.size() + 3) << Case.Name;
         QToolTip::hideText();
     }
 }

@@ -1,8 +1,10 @@
 #include "main/controls/NMDEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,14 @@ TEST(NMDEditTest, ReadingsReplaceAppendAndStayWithinTheLimit)
     EXPECT_EQ(Pair.Kanji.text(), QStringLiteral("鈴木"));
     EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ｽｽﾞｷ"));
 
+    // Kana in the name tell which part of the reading a re-spelled part replaces.
+    Pair.Kanji.setText(QStringLiteral("砂糖はなこ"));
+    Pair.Kana.setText(QStringLiteral("ｻﾄｳﾊﾅｺ"));
+    Pair.Kanji.setSelection(2, 3);
+    Pair.TypeName(QStringLiteral("はるこ"), QStringLiteral("春子"));
+    EXPECT_EQ(Pair.Kanji.text(), QStringLiteral("砂糖春子"));
+    EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ｻﾄｳﾊﾙｺ"));
+
     // A character with no half-width form is dropped from the reading.
     Pair.Kanji.clear();
     EXPECT_TRUE(Pair.Kana.text().isEmpty()); // emptying the name empties its reading
@@ -117,9 +127,13 @@ TEST(NMDEditTest, ReadingsReplaceAppendAndStayWithinTheLimit)
     EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ﾉｳｴ"));
     EXPECT_FALSE(Pair.Kanji.Composing());
 
+    // A name whose reading no longer fits the kana edit stays out with it, and a note says so.
     for (int I = 0; I < 8; ++I)
         Pair.TypeName(QStringLiteral("がぱ"), QStringLiteral("我"));
-    EXPECT_EQ(Pair.Kana.text().size(), 25);
+    EXPECT_EQ(Pair.Kanji.text(), QStringLiteral("井上我我我我我"));
+    EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ﾉｳｴｶﾞﾊﾟｶﾞﾊﾟｶﾞﾊﾟｶﾞﾊﾟｶﾞﾊﾟ"));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("フリガナの欄に入りきらないため、「我」")));
+    QToolTip::hideText();
 
     // Typed into the kana edit itself, a reading takes the kana field's form.
     Pair.Kana.clear();
@@ -193,6 +207,20 @@ TEST(NMDEditTest, InsertNameAndByteSelection)
     EXPECT_EQ(Pair.Kanji.text(), QStringLiteral("田中　一郎"));
     EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ﾀﾅｶ ｲﾁﾛｳ"));
 
+    // A chosen name that overflows the name edit stays out of both edits, and a note says so; from
+    // the kana edit the same.
+    SetByteLimit(&Pair.Kanji, 15);
+    for (TNMDEdit* Chooser : {&Pair.Kanji, &Pair.Kana}) {
+        Pair.Kanji.setText(QStringLiteral("渡辺　さゆり"));
+        Pair.Kana.setText(QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ"));
+        Chooser->setCursorPosition(static_cast<int>(Chooser->text().size()));
+        Chooser->InsertName(QStringLiteral("太郎"), QStringLiteral("ﾀﾛｳ"), true);
+        EXPECT_EQ(Pair.Kanji.text(), QStringLiteral("渡辺　さゆり")) << (Chooser == &Pair.Kana);
+        EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ﾜﾀﾅﾍﾞ ｻﾕﾘ")) << (Chooser == &Pair.Kana);
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("「太郎」は入力されませんでした")));
+        QToolTip::hideText();
+    }
+
     Pair.Kanji.setText(QStringLiteral("田中abc"));
     Pair.Kanji.setCursorPosition(3);
     EXPECT_EQ(Pair.Kanji.XPSelStart(), 5);
@@ -200,6 +228,51 @@ TEST(NMDEditTest, InsertNameAndByteSelection)
     Pair.Kanji.SetXPSelLength(3);
     EXPECT_EQ(Pair.Kanji.selectedText(), QStringLiteral("中a"));
     EXPECT_EQ(Pair.Kanji.XPSelLength(), 3);
+}
+
+// Undo and redo in the name edit bring the reading back with the name, whichever road the name came
+// by: typed and converted, chosen from the pop-up, pasted.
+TEST(NMDEditTest, UndoAndRedoBringTheReadingBackWithTheName)
+{
+    TNamePair Pair;
+    Pair.Window.show();
+    Pair.Kanji.setFocus();
+    // Each road apart, as when the user clicks into the edit between them: the edit's undo steps back
+    // over each.
+    const auto Apart = [&Pair] {
+        Pair.Kanji.home(false);
+        Pair.Kanji.end(false);
+    };
+    Pair.TypeName(QStringLiteral("たなか"), QStringLiteral("田中"));
+    Apart();
+    Pair.Commit(QStringLiteral("　"));
+    Apart();
+    Pair.TypeName(QStringLiteral("はなこ"), QStringLiteral("花子"));
+    Apart();
+    Pair.Kanji.InsertName(QStringLiteral("左藤"), QStringLiteral("ｻﾄｳ"), true);
+    Apart();
+    QGuiApplication::clipboard()->setText(QStringLiteral("さん"));
+    QTest::keyClick(&Pair.Kanji, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Pair.Kanji.text(), QStringLiteral("田中　花子左藤さん"));
+    ASSERT_EQ(Pair.Kana.text(), QStringLiteral("ﾀﾅｶ ﾊﾅｺｻﾄｳｻﾝ"));
+    const QStringList Names{QStringLiteral("田中　花子左藤"), QStringLiteral("田中　花子"), QStringLiteral("田中　"),
+                            QStringLiteral("田中"), QString()};
+    const QStringList Readings{QStringLiteral("ﾀﾅｶ ﾊﾅｺｻﾄｳ"), QStringLiteral("ﾀﾅｶ ﾊﾅｺ"), QStringLiteral("ﾀﾅｶ "),
+                               QStringLiteral("ﾀﾅｶ"), QString()};
+    QStringList Seen;
+    for (qsizetype Step = 0; Step < Names.size(); ++Step) {
+        QTest::keyClick(&Pair.Kanji, Qt::Key_Z, Qt::ControlModifier);
+        Seen << Pair.Kanji.text();
+        const qsizetype At = Names.indexOf(Pair.Kanji.text());
+        ASSERT_GE(At, Step) << Pair.Kanji.text().toStdString() << " / " << Pair.Kana.text().toStdString();
+        EXPECT_EQ(Pair.Kana.text(), Readings[At]) << Pair.Kanji.text().toStdString();
+        Step = At;
+    }
+    EXPECT_GE(Seen.size(), 3) << Seen.join(u'|').toStdString(); // undo stepped back road by road
+    for (int Step = 0; Step < 8 && Pair.Kanji.isRedoAvailable(); ++Step)
+        QTest::keyClick(&Pair.Kanji, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Pair.Kanji.text(), QStringLiteral("田中　花子左藤さん"));
+    EXPECT_EQ(Pair.Kana.text(), QStringLiteral("ﾀﾅｶ ﾊﾅｺｻﾄｳｻﾝ"));
 }
 
 } // namespace
