@@ -21,6 +21,7 @@
 #include "main/start/MainStartup.h"
 #include "main/start/ProgramBody.h"
 #include "main/tables/DBInfo.h"
+#include "main/update/UpdCheck.h"
 #include "platform/sys/FileVersionNote.h"
 #include "transfer/export/AMFELst.h"
 #include "transfer/export/ExportEncrypt.h"
@@ -96,6 +97,7 @@ static void InstallFileImportHooks()
         Import.exec();
     };
     MainHooks().CleanUpAfterLastEnd = [](QWidget* Owner) {
+        ReportUnfinishedUpdate(Owner, SettingsPath);
         RemoveStaleEncryptWorkFolders(SettingsPath);
         if (!DMVxRelvo16)
             return;

@@ -11,6 +11,9 @@ inline constexpr int ProductVersionMinor = 0;
 inline constexpr int ProductVersionRelease = 0;
 inline constexpr int ProductVersionBuild = 0;
 
+// "Version 16.0.3", or "Version 16.1" when the release number is 0; the build number is never shown.
+[[nodiscard]] QString VersionText(int Major, int Minor, int Release);
+// The version of both programs in that form: the splash and the version dialog show it alike.
 [[nodiscard]] QString ProductVersionText();
 
 // The name of the main program's single-instance lock, and of the mark its running copy answers to.

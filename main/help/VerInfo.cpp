@@ -126,7 +126,7 @@ void TVersionInfo::FormCreate(const TVersionInfoParams& Params)
     imgIcon->setPixmap(Icon.pixmap(32, 32));
 
     lblTitle->setText(QStringLiteral("Mirelo　Tolvane") + QStringLiteral("  ") +
-                      VersionText(ProductVersionMajor, ProductVersionMinor, ProductVersionRelease));
+                      ProductVersionText());
     QFont Bold = lblTitle->font();
     Bold.setBold(true);
     lblTitle->setFont(Bold);

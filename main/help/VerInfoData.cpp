@@ -28,13 +28,6 @@ TVersionInfoParams CollectVersionInfoParams(const TSettings& Chosen, const QStri
     return Params;
 }
 
-QString VersionText(int Major, int Minor, int Release)
-{
-    if (Release != 0)
-        return QStringLiteral("Version %1.%2.%3").arg(Major).arg(Minor).arg(Release);
-    return QStringLiteral("Version %1.%2").arg(Major).arg(Minor);
-}
-
 QString DeviceVersionText(quint32 Version)
 {
     return QStringLiteral(":  %1.%2.%3.%4")

@@ -27,8 +27,6 @@ struct TVersionInfoParams
 // Settings: the line kind in use, the library version recorded for it and AdapterExtend.
 [[nodiscard]] TVersionInfoParams CollectVersionInfoParams(const TSettings& Settings, const QString& LibraryFolder);
 
-// "Version 16.0.3", or "Version 16.1" when the release number is 0; the build number is never shown.
-[[nodiscard]] QString VersionText(int Major, int Minor, int Release);
 // ":  2.0.0.7"
 [[nodiscard]] QString DeviceVersionText(quint32 Version);
 // ":  12", followed by " (Extend Mode)" when AdapterExtend is set.

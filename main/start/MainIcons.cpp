@@ -124,6 +124,29 @@ void DrawExit(QPainter& Painter, qreal Size)
     Painter.drawLine(QPointF(Size * 0.74, Size * 0.64), QPointF(Size * 0.88, Size * 0.5));
 }
 
+// The utility's picture: the program's telephone, a little smaller, with the settings' cog wheel
+// on a white disc at its lower right, so that the two entries of the desktop's menu tell apart at
+// every size and still belong together.
+QPixmap UtilityPixmap(int Size)
+{
+    QPixmap Pixmap(Size, Size);
+    Pixmap.fill(Qt::transparent);
+    QPainter Painter(&Pixmap);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.save();
+    Painter.translate(-Size * 0.04, -Size * 0.06);
+    DrawPhone(Painter, Size * 0.86, HandsetColor);
+    Painter.restore();
+    const qreal Badge = Size * 0.54;
+    Painter.translate(Size - Badge, Size - Badge);
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(Qt::white);
+    Painter.drawEllipse(QRectF(0, 0, Badge, Badge));
+    Painter.translate(Badge * 0.06, Badge * 0.06);
+    DrawCog(Painter, Badge * 0.88);
+    return Pixmap;
+}
+
 QPixmap ToolPixmap(int Index, int Size)
 {
     QPixmap Pixmap(Size, Size);
@@ -168,6 +191,14 @@ QIcon ProgramIcon()
     QIcon Icon;
     for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
         Icon.addPixmap(TrayPixmap(TRAY_STAND, Size));
+    return Icon;
+}
+
+QIcon UtilityIcon()
+{
+    QIcon Icon;
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+        Icon.addPixmap(UtilityPixmap(Size));
     return Icon;
 }
 
@@ -216,7 +247,7 @@ QPixmap SplashPicture()
     Painter.setFont(SmallFont);
     Painter.setPen(QColor(0xC8, 0xD8, 0xF0));
     Painter.drawText(QRect(172, 124, Width - 180, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Version ") + ProductVersionText());
+                     ProductVersionText());
     Painter.drawText(QRect(0, Height - 34, Width - 16, 24), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("Pelmar"));
 

@@ -20,6 +20,8 @@ inline constexpr int ToolImageCount = 5;
 
 // The program's own icon, for every window's title bar, the version dialog and the desktop's menu.
 [[nodiscard]] QIcon ProgramIcon();
+// The utility's icon, of the same family: for its windows and its entry in the desktop's menu.
+[[nodiscard]] QIcon UtilityIcon();
 
 // The picture the splash window shows.
 [[nodiscard]] QPixmap SplashPicture();

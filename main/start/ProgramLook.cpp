@@ -6,6 +6,7 @@
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/DialogHints.h"
 #include "platform/ui/JapaneseUi.h"
+#include "platform/ui/TabPageKeys.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@ void SetUpProgramLook()
     InstallAltChords();
     CloseInputMethodOfNumberFields();
     InstallDialogHints();
+    InstallTabPageKeys();
 }
 
 namespace {

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +122,15 @@ std::optional<QString> RunFilePrompt(QWidget* Owner, const TFilePrompt& Prompt)
         Dialog.setNameFilters(Prompt.Filters);
     if (!Prompt.SelectFile.isEmpty())
         Dialog.selectFile(Prompt.SelectFile);
+    // At its size hint the dialog is too narrow to read its address and columns ("/tm…ata"): it
+    // opens at three fifths of the work area instead, at least 640 × 440 and at most 960 × 640,
+    // never smaller than its layout needs nor larger than the work area.
+    if (const QScreen* Screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen()) {
+        const QSize Work = Screen->availableGeometry().size();
+        Dialog.resize(QSize(std::clamp(Work.width() * 3 / 5, 640, 960), std::clamp(Work.height() * 3 / 5, 440, 640))
+                          .expandedTo(Dialog.minimumSizeHint())
+                          .boundedTo(Work));
+    }
     if (Prompt.Place)
         Prompt.Place(Dialog);
     std::optional<QString> Chosen;
@@ -139,7 +150,8 @@ std::optional<QString> RunFilePrompt(QWidget* Owner, const TFilePrompt& Prompt)
 
 void PlaceBelowTopLeft(QWidget& Dialog, const QWidget& Owner)
 {
-    Dialog.adjustSize();
+    if (!Dialog.testAttribute(Qt::WA_Resized))
+        Dialog.adjustSize();
     const QRect Work = Owner.screen()->availableGeometry();
     QPoint At = Owner.frameGeometry().topLeft() + QPoint(15, 15);
     At.setX(std::max(Work.left(), std::min(At.x(), Work.right() - Dialog.width())));

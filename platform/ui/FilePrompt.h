@@ -39,7 +39,7 @@ struct TFilePrompt
 // The chosen path (a folder without its trailing "/"), or nothing when the user cancelled.
 [[nodiscard]] std::optional<QString> RunFilePrompt(QWidget* Owner, const TFilePrompt& Prompt);
 
-// Places Dialog (sized first) 15 pixels right of and below Owner's top-left corner, pulled back
+// Places Dialog (sized first, at its size hint unless it was given a size) 15 pixels right of and below Owner's top-left corner, pulled back
 // inside the work area of Owner's screen: where the file prompts of the settings and import windows
 // open.
 void PlaceBelowTopLeft(QWidget& Dialog, const QWidget& Owner);

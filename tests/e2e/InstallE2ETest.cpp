@@ -1,19 +1,25 @@
 #include "main/common/ProductInfo.h"
+#include "tests/support/ElfSections.h"
 #include "tests/support/ProgramHarness.h"
 #include "utility/start/UtilityRunning.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The build installed into a prefix of the test's own, as a desktop's administrator installs it.
-// Answers the prefix with a trailing "/"; empty when the installation failed.
+// The build installed into a prefix of the test's own, as a desktop's administrator installs it:
+// a plain `cmake --install`, without `--strip`. Answers the prefix with a trailing "/"; empty when the
+// installation failed.
 QString InstallInto(const QString& Prefix)
 {
     QProcess Install;
@@ -27,23 +33,92 @@ QString InstallInto(const QString& Prefix)
     return Prefix + QLatin1Char('/');
 }
 
-// Both programs start from the prefix's bin/ and find their libraries in their installed program
-// folder; the desktop's menu entries start them there, with the icon of the theme.
-TEST(InstallE2ETest, TheInstalledProgramsStartFromThePrefix)
+// Every file and link under Folder, relative to it, with its time of change and size.
+QMap<QString, QString> FilesUnder(const QString& Folder)
+{
+    QMap<QString, QString> Files;
+    const QDir Base(Folder);
+    for (QDirIterator It(Folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         It.hasNext();) {
+        const QFileInfo Info(It.next());
+        Files.insert(Base.relativeFilePath(Info.filePath()),
+                     QString::number(Info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
+                         QString::number(Info.size()));
+    }
+    return Files;
+}
+
+// What an office runs and nothing else: the programs, the libraries and helpers they load or start
+// from their folder, the files beside them, the two menu entries and the two icons at every size.
+QSet<QString> ExpectedFiles()
+{
+    QSet<QString> Files;
+    for (const char* Name : {"VxRelvo16", "VxUtil16", "vxstartpw", "vtxrestore", "MappleKick", "VxComm3.so",
+                             "VxComm3ip.so", "VxComm3ip", "VxMapHost.so", "Areadex.so", "AreadexGeocoder.so",
+                             "Postroll.so", "Placedex.so", "Placefix.so", "Addrmend.so", "Postmend.so", "Dashrule.so",
+                             "Numfind.so", "Geomark.so", "Namelore.so", "Vtxcrtpup.so", "Ringin.wav", "VxRelvo16.pdf",
+                             "Common/History/Rank.mtd", "AddConv/Addrmend.tsv"})
+        Files << QStringLiteral("lib/tolvane16/") + QLatin1String(Name);
+    // The dictionaries as this build made them (their data and terms depend on what it was made from).
+    for (const QString& Name : QDir(QStringLiteral(VX_BUILD_DIR "/bin/Dic")).entryList(QDir::Files))
+        Files << QStringLiteral("lib/tolvane16/Dic/") + Name;
+    for (const QString Program : {QStringLiteral("VxRelvo16"), QStringLiteral("VxUtil16")}) {
+        Files << QStringLiteral("bin/") + Program << QStringLiteral("share/applications/%1.desktop").arg(Program);
+        for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+            Files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(Size).arg(Program);
+    }
+    return Files;
+}
+
+// The installation lays out exactly what an office runs, stripped and readable by every user,
+// without a write into the build folder; both programs start from their menu entries, each with
+// an icon of its own, and find their libraries in their installed program folder.
+TEST(InstallE2ETest, TheInstalledProgramsStartFromTheirMenuEntries)
 {
     TProgramHarness Program;
+    // ctest's records and the tests' own programs (the update tests' build) are written while other
+    // tests run; the manifest is CMake's record of what it installed, which it always writes there.
+    const auto BuildFolder = [] {
+        QMap<QString, QString> Files = FilesUnder(QStringLiteral(VX_BUILD_DIR));
+        for (auto It = Files.begin(); It != Files.end();)
+            It = It.key().startsWith(QLatin1String("Testing/")) || It.key().startsWith(QLatin1String("tests/")) ||
+                         It.key() == QLatin1String("install_manifest.txt")
+                     ? Files.erase(It)
+                     : std::next(It);
+        return Files;
+    };
+    const QMap<QString, QString> Before = BuildFolder();
     const QString Prefix = InstallInto(Program.TempPath(QStringLiteral("usr")));
     ASSERT_FALSE(Prefix.isEmpty());
-    const QString Folder = Prefix + QStringLiteral("lib/tolvane16/");
+    const QMap<QString, QString> After = BuildFolder();
+    for (auto It = After.cbegin(); It != After.cend(); ++It)
+        EXPECT_EQ(Before.value(It.key()), It.value()) << "written by the installation: " << It.key().toStdString();
 
-    for (const QString& Size : {QStringLiteral("16x16"), QStringLiteral("48x48"), QStringLiteral("256x256")})
-        EXPECT_TRUE(QFileInfo::exists(Prefix + QStringLiteral("share/icons/hicolor/%1/apps/VxRelvo16.png").arg(Size)))
-            << Size.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("VxRelvo16.desktop")));
-    // Installed by an administrator, every file serves every user: the rank list a new data folder
-    // starts with too, which the build writes for its owner alone.
-    for (QDirIterator It(Prefix, QDir::Files, QDirIterator::Subdirectories); It.hasNext();)
-        EXPECT_TRUE(QFileInfo(It.next()).permissions() & QFileDevice::ReadOther) << qPrintable(It.filePath());
+    const QMap<QString, QString> Installed = FilesUnder(Prefix);
+    const QSet<QString> Listed(Installed.keyBegin(), Installed.keyEnd());
+    for (const QString& Extra : Listed - ExpectedFiles())
+        ADD_FAILURE() << "installed, not what an office runs: " << Extra.toStdString();
+    for (const QString& Missing : ExpectedFiles() - Listed)
+        ADD_FAILURE() << "not installed: " << Missing.toStdString();
+    for (const QString& File : Listed) {
+        SCOPED_TRACE(File.toStdString());
+        // Installed by an administrator, every file serves every user: the rank list a new data
+        // folder starts with too, which the build writes for its owner alone.
+        EXPECT_TRUE(QFileInfo(Prefix + File).permissions() & QFileDevice::ReadOther);
+        if (const std::optional<QStringList> Sections = ElfSectionNames(Prefix + File))
+            for (const QString& Section : *Sections)
+                EXPECT_FALSE(Section.startsWith(QLatin1String(".debug")) ||
+                             Section.startsWith(QLatin1String(".zdebug")) || Section == QLatin1String(".symtab"))
+                    << "not stripped: " << Section.toStdString();
+    }
+
+    const auto Picture = [&Prefix](const char* Program) {
+        QFile File(Prefix + QStringLiteral("share/icons/hicolor/48x48/apps/%1.png").arg(QLatin1String(Program)));
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    };
+    EXPECT_NE(Picture("VxRelvo16"), Picture("VxUtil16")) << "the utility has an icon of its own";
+
     const struct
     {
         QString Name;
@@ -54,12 +129,15 @@ TEST(InstallE2ETest, TheInstalledProgramsStartFromThePrefix)
         SCOPED_TRACE(Name.toStdString());
         QSettings Entry(Prefix + QStringLiteral("share/applications/%1.desktop").arg(Name), QSettings::IniFormat);
         Entry.beginGroup(QStringLiteral("Desktop Entry"));
-        EXPECT_EQ(Entry.value(QStringLiteral("Exec")).toString(), Prefix + QStringLiteral("bin/") + Name);
+        const QString Exec = Entry.value(QStringLiteral("Exec")).toString();
+        EXPECT_EQ(Exec, Prefix + QStringLiteral("bin/") + Name);
         EXPECT_EQ(Entry.value(QStringLiteral("Path")).toString(), Prefix + QStringLiteral("lib/tolvane16"));
-        EXPECT_EQ(Entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("VxRelvo16"));
+        EXPECT_EQ(Entry.value(QStringLiteral("Icon")).toString(), Name);
 
+        // Started as the desktop starts an entry: its command in its folder.
         Program.SetProgram(Name, Instance);
-        Program.Process().setProgram(Prefix + QStringLiteral("bin/") + Name);
+        Program.Process().setProgram(Exec);
+        Program.Process().setWorkingDirectory(Entry.value(QStringLiteral("Path")).toString());
         ASSERT_TRUE(Program.Start());
         ASSERT_TRUE(Program.WaitForInstance());
         if (Name == QLatin1String("VxRelvo16")) {

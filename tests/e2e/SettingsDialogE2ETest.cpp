@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -117,6 +118,44 @@ TEST(SettingsDialogE2ETest, AtStartUpTheCloseEntryIsGreyed)
     constexpr unsigned CloseFunction = 0x20;
     EXPECT_TRUE(Values[0].trimmed().toUInt(nullptr, 16) & FunctionsGiven) << Hints.toStdString();
     EXPECT_FALSE(Values[1].trimmed().toUInt(nullptr, 16) & CloseFunction) << Hints.toStdString();
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages, round at both ends, whatever control has the focus:
+// each page gives it to its first control, the first page's a combo box, which takes those keys itself.
+TEST(SettingsDialogE2ETest, CtrlTabTurnsThePages)
+{
+    if (const QString Missing = TXDesktop::Missing(true, true); !Missing.isEmpty())
+        GTEST_SKIP() << Missing.toStdString();
+    TProgramHarness Program;
+    Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("DataPath"), Program.TempPath(QStringLiteral("gone")));
+    TXDesktop Desktop(Program.TempPath(QStringLiteral("desktop-ready")));
+    ASSERT_TRUE(Desktop.Start(Program, QStringLiteral("Environment")));
+    const qulonglong Dialog = Desktop.WaitForWindow(QString::fromUtf16(u"環境設定"));
+    ASSERT_NE(Dialog, 0u);
+    const auto Shown = [&Program](const QString& Control) {
+        for (int Try = 0; Try < 20; ++Try) {
+            if (Program.WindowStateNow(QStringLiteral("Environment"))
+                    .value(QStringLiteral("places"))
+                    .toObject()
+                    .contains(Control))
+                return true;
+            QThread::msleep(200);
+        }
+        return false;
+    };
+    ASSERT_TRUE(Shown(QStringLiteral("cbxCD")));
+    const struct
+    {
+        const char* Keys;
+        QString Page; // a control of the page that must be shown
+    } Steps[] = {{"ctrl+Tab", QStringLiteral("chkHisListPopup")},
+                 {"ctrl+shift+Tab", QStringLiteral("cbxCD")},
+                 {"ctrl+shift+Tab", QStringLiteral("chkUseFbAdrs")},
+                 {"ctrl+Tab", QStringLiteral("cbxCD")}};
+    for (const auto& Step : Steps) {
+        Desktop.KeyIn(Dialog, QLatin1String(Step.Keys));
+        EXPECT_TRUE(Shown(Step.Page)) << Step.Keys << " to " << Step.Page.toStdString();
+    }
 }
 
 } // namespace

@@ -369,10 +369,12 @@ TEST(CommonFormsTest, BrowseForFolderStartsWhereAskedAndWritesBackTheChoice)
     for (const auto& Case : Cases) {
         QFileDialog::Options SeenOptions;
         QString SeenStart;
+        int SeenWidth = 0;
         QTimer::singleShot(0, [&] {
             auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(Dialog, nullptr);
             SeenOptions = Dialog->options();
+            SeenWidth = Dialog->width();
             SeenStart = QDir::cleanPath(Dialog->directory().absolutePath());
             if (Case.Accept) {
                 Dialog->selectFile(Chosen);
@@ -389,6 +391,8 @@ TEST(CommonFormsTest, BrowseForFolderStartsWhereAskedAndWritesBackTheChoice)
         EXPECT_EQ(Folder, Case.Accept ? Chosen : Case.Folder) << Case.Name;
         EXPECT_EQ(SeenStart, Case.ExpectedStart) << Case.Name;
         EXPECT_EQ(SeenOptions.testFlag(QFileDialog::ReadOnly), !Case.AllowNewFolder) << Case.Name;
+        // Qt's size hint cut the address to "/tm…ata" and hid the columns after the name.
+        EXPECT_GE(SeenWidth, std::min(640, WorkArea().width())) << Case.Name << ": wide enough for its columns";
     }
 }
 

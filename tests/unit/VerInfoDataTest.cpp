@@ -1,5 +1,7 @@
 #include "main/help/VerInfoData.h"
 
+#include "main/common/ProductInfo.h"
+
 #include "main/settings/Settings.h"
 
 #include <QFile>
@@ -24,6 +26,8 @@ TEST(VerInfoDataTest, FormatsVersionsAndCounts)
     EXPECT_EQ(VersionText(16, 0, 3), QStringLiteral("Version 16.0.3"));
     EXPECT_EQ(VersionText(16, 1, 0), QStringLiteral("Version 16.1"));
     EXPECT_EQ(VersionText(16, 0, 0), QStringLiteral("Version 16.0"));
+    // The splash draws the same text as the dialog's title.
+    EXPECT_EQ(ProductVersionText(), VersionText(ProductVersionMajor, ProductVersionMinor, ProductVersionRelease));
     EXPECT_EQ(DeviceVersionText(0x02000007), QStringLiteral(":  2.0.0.7"));
     EXPECT_EQ(DeviceVersionText(0xFF10200A), QStringLiteral(":  255.16.32.10"));
     EXPECT_EQ(AdapterCountText(12, false), QStringLiteral(":  12"));

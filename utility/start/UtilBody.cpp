@@ -5,6 +5,7 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
+#include "main/start/MainIcons.h"
 #include "main/start/ProgramLook.h"
 #include "platform/msg/CoreMessage.h"
 #include "transfer/common/LeftFiles.h"
@@ -27,6 +28,8 @@ int RunVxUtil16(int& argc, char** argv)
     // on X11; an empty one is appended to none.
     QApplication::setApplicationDisplayName(QStringLiteral(""));
     SetUpProgramLook();
+    // The utility's windows carry its own icon, the one of its entry in the desktop's menu.
+    QGuiApplication::setWindowIcon(UtilityIcon());
 
     // A later start brings the running copy forward and ends without a word.
     std::unique_ptr<TSingleInstance> Instance;
