@@ -37,7 +37,8 @@ typedef int (*TVxMapMoveText)(void* Map, const char* Latitude, const char* Longi
 typedef int (*TVxMapMoveSec256)(void* Map, int Longitude, int Latitude, int Scale);
 // Shows the place given in milliseconds of arc; 1 shown.
 typedef int (*TVxMapMoveMsec)(void* Map, int Longitude, int Latitude);
-// Shows an address; 1 found. The host knows no coordinates of addresses: it shows the text.
+// Shows an address; 1 found, 0 not found (the map stays where it was). The host knows no place of
+// any address: it answers 0 and notes the text on the map.
 typedef int (*TVxMapAddress)(void* Map, const char* Address);
 // The display's layers, widest first: their count, the name of one, and a change to the named one
 // (1 changed, 0 when the place has no such layer).
@@ -80,9 +81,12 @@ typedef int (*TVxMapSetLayer)(void* Surface, int Scale, int Id);
 typedef int (*TVxMapLayerNow)(void* Surface, int* Scale, int* Id);
 typedef unsigned (*TVxMapScaleMask)(void* Surface);
 typedef int (*TVxMapSetScale)(void* Surface, unsigned Bit);
-// 0 found: the surface shows the address at its centre.
+// 0 found: the surface shows the address at its centre (MapCentre.h); anything else, not found and
+// the surface stays where it was. The host knows no place of any address.
 typedef int (*TVxMapSearch)(void* Surface, const char* Address);
 typedef void (*TVxMapMoveTo)(void* Surface, int Latitude, int Longitude);
+// The surface's size in pixels; the place it shows stands at MapCentre (MapCentre.h) of that size,
+// and ToPosition / ToPoint count from there.
 typedef void (*TVxMapSize)(void* Surface, int Width, int Height);
 typedef void (*TVxMapToPosition)(void* Surface, int X, int Y, int* Latitude, int* Longitude);
 typedef void (*TVxMapToPoint)(void* Surface, int Latitude, int Longitude, int* X, int* Y);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peers/maps/MapCentre.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QRect>
@@ -14,6 +16,7 @@ struct TMapView
     int Latitude = 0; // milliseconds of arc
     int Longitude = 0;
     QString Address;
+    QString NotFound; // the address last asked for, which the host could not place
 };
 
 inline constexpr int MapHostDefaultLat = 126000000; // 35°N
@@ -35,8 +38,9 @@ inline void GridToPosition(const QRect& Area, const TMapView& View, QPoint Point
 {
     int CLat = 0, CLon = 0;
     MapGridCentre(View, CLat, CLon);
-    Lat = CLat - (Point.y() - Area.center().y()) * Step;
-    Lon = CLon + (Point.x() - Area.center().x()) * Step;
+    const QPoint C = MapCentre(Area);
+    Lat = CLat - (Point.y() - C.y()) * Step;
+    Lon = CLon + (Point.x() - C.x()) * Step;
 }
 
 inline void DrawMapGrid(QPainter& Painter, const QRect& Area, const TMapView& View, int PickLat, int PickLon,
@@ -44,13 +48,13 @@ inline void DrawMapGrid(QPainter& Painter, const QRect& Area, const TMapView& Vi
 {
     Painter.fillRect(Area, QColor(0xf4, 0xf1, 0xe4));
     Painter.setPen(QPen(QColor(0xc8, 0xc0, 0xa8), 1));
-    for (int X = Area.center().x() % 40; X < Area.right(); X += 40)
+    const QPoint C = MapCentre(Area);
+    for (int X = C.x() % 40; X < Area.right(); X += 40)
         Painter.drawLine(X, Area.top(), X, Area.bottom());
-    for (int Y = Area.center().y() % 40; Y < Area.bottom(); Y += 40)
+    for (int Y = C.y() % 40; Y < Area.bottom(); Y += 40)
         Painter.drawLine(Area.left(), Y, Area.right(), Y);
     int Lat = 0, Lon = 0;
     MapGridCentre(View, Lat, Lon);
-    const QPoint C = Area.center();
     Painter.setPen(QPen(QColor(0x30, 0x60, 0xa0), 2));
     Painter.drawEllipse(C, 6, 6);
     Painter.setPen(Qt::black);
@@ -58,6 +62,8 @@ inline void DrawMapGrid(QPainter& Painter, const QRect& Area, const TMapView& Vi
                                         : QStringLiteral("座標なし (格子は目安の位置)");
     if (!View.Address.isEmpty())
         Caption += QStringLiteral("\n住所: ") + View.Address;
+    if (!View.NotFound.isEmpty())
+        Caption += QStringLiteral("\n住所「%1」は見つかりません").arg(View.NotFound);
     Painter.drawText(Area.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop, Caption);
     Painter.drawText(Area.adjusted(8, 8, -8, -8), Qt::AlignRight | Qt::AlignBottom,
                      QStringLiteral("地図ホスト (地図画像はありません)"));

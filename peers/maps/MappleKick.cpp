@@ -3,7 +3,7 @@
 //
 //   MappleKick -I                    0 when the host is there, 1 when not
 //   MappleKick -V                    the version times 100
-//   MappleKick /ADDRESS=...          shows the address on the host's display until it is closed
+//   MappleKick /ADDRESS=...          shows the host's display, asked for the address, until it is closed
 //   MappleKick /LAT=... /LON=...     shows the place (milliseconds of arc)
 //
 // A display that could not be shown answers 1.
@@ -65,7 +65,9 @@ int main(int argc, char** argv)
         else if (Arg.startsWith(QLatin1String("/LON=")))
             Lon = Arg.mid(5).toInt();
     }
-    const bool Shown = !Text.isEmpty() ? Address(Map, Text.toUtf8().constData()) == 1 : Move(Map, Lon, Lat) == 1;
+    // A place not found leaves the map where it opened, for the user to look at all the same; only
+    // a display that is gone is a failure.
+    const bool Shown = (!Text.isEmpty() ? Address(Map, Text.toUtf8().constData()) : Move(Map, Lon, Lat)) >= 0;
     if (Shown) {
         QEventLoop Wait;
         QTimer Poll;

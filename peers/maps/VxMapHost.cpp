@@ -3,9 +3,11 @@
 // a plain grid around the place they show, with its coordinates and address. The calls are those of
 // MapHostApi.h; each is appended to VX_MAP_LOG, and so are the display's showing ("window": its map
 // area and close button inside it), picks and closing. With VX_MAP_PICK="lat,lon" a display picks
-// that place and closes as soon as it shows; with VX_MAP_HIDDEN=1 its window never comes up (and
-// whatever it is told fails); an address in VX_MAP_REJECT is not found.
+// that place and closes as soon as it shows, with VX_MAP_CLOSE=1 it closes as soon as it shows
+// without a pick; with VX_MAP_HIDDEN=1 its window never comes up (and whatever it is told fails).
+// The host knows no place of any address: an address is never found, and the map stays where it was.
 
+#include "peers/maps/MapCentre.h"
 #include "peers/maps/MapHostApi.h"
 #include "peers/maps/MapHostDraw.h"
 #include "platform/sys/FileVersionNote.h"
@@ -105,12 +107,6 @@ const QStringList& DisplayLayers()
     return List;
 }
 
-bool Rejected(const QString& Address)
-{
-    const QString Reject = qEnvironmentVariable("VX_MAP_REJECT");
-    return Address.trimmed().isEmpty() || (!Reject.isEmpty() && Address == Reject);
-}
-
 // "35/33/20000" to milliseconds of arc; 0 when it does not read so.
 int FromMoveText(const QString& Value)
 {
@@ -188,18 +184,28 @@ public:
 
     void Show(int Lat, int Lon, const QString& Address)
     {
-        FView = {Lat, Lon, Address};
+        FView = {Lat, Lon, Address, {}};
         update();
         Present();
-        // A scripted user picks as soon as there is a place to pick on.
+        // A scripted user picks, or only looks, as soon as there is a place to pick on.
         const QStringList Pick = qEnvironmentVariable("VX_MAP_PICK").split(QLatin1Char(','));
-        if (Pick.size() == 2 && !FPickScheduled) {
+        const bool Look = qEnvironmentVariableIntValue("VX_MAP_CLOSE") != 0;
+        if ((Pick.size() == 2 || Look) && !FPickScheduled) {
             FPickScheduled = true;
             QTimer::singleShot(0, this, [this, Pick] {
-                Picked(Pick[0].toInt(), Pick[1].toInt());
+                if (Pick.size() == 2)
+                    Picked(Pick[0].toInt(), Pick[1].toInt());
                 close();
             });
         }
+    }
+
+    // An address the host could not place: the map stays where it stood, and says what it was asked.
+    void NotFound(const QString& Address)
+    {
+        Show(FView.Latitude, FView.Longitude, {});
+        FView.NotFound = Address;
+        update();
     }
 
     void Picked(int Lat, int Lon)
@@ -348,7 +354,7 @@ struct TSurface
     unsigned ScaleBit = 0;
     int Width = 400;
     int Height = 300;
-    TMapView View{126000000, 500400000, {}};
+    TMapView View{126000000, 500400000, {}, {}};
 };
 
 TSurface* SurfaceOf(void* Surface)
@@ -489,10 +495,9 @@ VX_EXPORT int VxMapAddress(void* Map, const char* Address)
     Log("address", {Text(Address)});
     if (Map && DisplayOf(Map)->Gone())
         return -1;
-    if (!Map || Rejected(Text(Address)))
-        return 0;
-    DisplayOf(Map)->Show(0, 0, Text(Address));
-    return 1;
+    if (Map)
+        DisplayOf(Map)->NotFound(Text(Address));
+    return 0;
 }
 
 // The host's mesh is its own: number 1, X the longitude and Y the latitude in milliseconds.
@@ -700,10 +705,10 @@ VX_EXPORT int VxMapSetScale(void* Surface, unsigned Bit)
 VX_EXPORT int VxMapSearch(void* Surface, const char* Address)
 {
     Log("search", {Text(Address)});
-    if (Rejected(Text(Address)))
-        return 1;
-    SurfaceOf(Surface)->View.Address = Text(Address);
-    return 0;
+    // Found would mean the surface now shows the address at its centre, and the window takes that
+    // centre for the address's place: the host, which has no place for it, must not claim it.
+    SurfaceOf(Surface)->View.NotFound = Text(Address);
+    return 1;
 }
 
 VX_EXPORT void VxMapMoveTo(void* Surface, int Latitude, int Longitude)
@@ -724,15 +729,15 @@ VX_EXPORT void VxMapSize(void* Surface, int Width, int Height)
 VX_EXPORT void VxMapToPosition(void* Surface, int X, int Y, int* Latitude, int* Longitude)
 {
     const TSurface& S = *SurfaceOf(Surface);
-    *Latitude = S.View.Latitude - (Y - S.Height / 2) * Step(S);
-    *Longitude = S.View.Longitude + (X - S.Width / 2) * Step(S);
+    *Latitude = S.View.Latitude - (Y - MapCentreOf(S.Height)) * Step(S);
+    *Longitude = S.View.Longitude + (X - MapCentreOf(S.Width)) * Step(S);
 }
 
 VX_EXPORT void VxMapToPoint(void* Surface, int Latitude, int Longitude, int* X, int* Y)
 {
     const TSurface& S = *SurfaceOf(Surface);
-    *X = S.Width / 2 + (Longitude - S.View.Longitude) / Step(S);
-    *Y = S.Height / 2 - (Latitude - S.View.Latitude) / Step(S);
+    *X = MapCentreOf(S.Width) + (Longitude - S.View.Longitude) / Step(S);
+    *Y = MapCentreOf(S.Height) - (Latitude - S.View.Latitude) / Step(S);
 }
 
 VX_EXPORT void VxMapDraw(void* Surface, unsigned char* Bits, int Width, int Height, int Stride)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +59,23 @@ QList<QJsonObject> HostLog(const QString& File)
             if (!Line.isEmpty())
                 Lines << QJsonDocument::fromJson(Line).object();
     return Lines;
+}
+
+// The caller the directory knows, at Tokyo Station.
+void AddTokyoEntry(TProgramHarness& Program)
+{
+    WriteMeiboEntry(Program.DataFolder(), {{QStringLiteral("SchTel1"), Number},
+                                           {QStringLiteral("Tel1"), QStringLiteral("03-1234-5678")},
+                                           {QStringLiteral("NameKanji"), QStringLiteral("田中　一郎")},
+                                           {QStringLiteral("Tdfkn"), QStringLiteral("東京都")},
+                                           {QStringLiteral("Adrs1"), QStringLiteral("千代田区丸の内")},
+                                           {QStringLiteral("Latitude"), Lat},
+                                           {QStringLiteral("Longitude"), Lon}});
+}
+
+QString EntryPosition(TProgramHarness& Program)
+{
+    return Program.Rows(QStringLiteral("SELECT Latitude, Longitude FROM Meibo"), MeiboFileName).join(u',');
 }
 
 const TMapCase ProAtlasW2{"ProAtlasW2",
@@ -113,22 +131,9 @@ protected:
         Registry.write(Text.toUtf8());
     }
 
-    // The caller the directory knows, at Tokyo Station.
-    void AddEntry()
-    {
-        WriteMeiboEntry(Program.DataFolder(), {{QStringLiteral("SchTel1"), Number},
-                                               {QStringLiteral("Tel1"), QStringLiteral("03-1234-5678")},
-                                               {QStringLiteral("NameKanji"), QStringLiteral("田中　一郎")},
-                                               {QStringLiteral("Tdfkn"), QStringLiteral("東京都")},
-                                               {QStringLiteral("Adrs1"), QStringLiteral("千代田区丸の内")},
-                                               {QStringLiteral("Latitude"), Lat},
-                                               {QStringLiteral("Longitude"), Lon}});
-    }
+    void AddEntry() { AddTokyoEntry(Program); }
 
-    [[nodiscard]] QString Position()
-    {
-        return Program.Rows(QStringLiteral("SELECT Latitude, Longitude FROM Meibo"), MeiboFileName).join(u',');
-    }
+    [[nodiscard]] QString Position() { return EntryPosition(Program); }
     // The entry's place once it is Expected, else as it stands when the patience ran out.
     [[nodiscard]] QString PositionOnce(const QString& Expected)
     {
@@ -407,5 +412,147 @@ INSTANTIATE_TEST_SUITE_P(
         TMapCase{"MappleFirstEdition", 8, "Super Mapple Digital", false, true, true, TClose::Escape, TClose::TitleBar,
                  R"([{"call":"setMapClass","args":[-1]},{"call":"setZoom","args":[300]}])"}),
     [](const ::testing::TestParamInfo<TMapCase>& Info) { return std::string(Info.param.Name); });
+
+// Ten looks at the map without a pick, from the incoming-call window and from the record window, in
+// every map setting: the entry's place stays as it was, to the byte. Address first, with coordinates
+// as well, so that each program is asked for the address it may not place. The host's displays and
+// the programs started with a command line go as soon as they show (closed without a pick), the
+// program's own map windows by their 閉じる.
+struct TLookCase
+{
+    const char* Name;
+    int Map;
+    const char* Window; // the program's own map window; empty: none
+    const char* Looked; // what each look leaves in the map log: the host's call or the program started
+};
+
+void PrintTo(const TLookCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class MapLookE2ETest : public ::testing::TestWithParam<TLookCase>
+{
+protected:
+    void SetUp() override
+    {
+        Log = Program.TempPath(QStringLiteral("maps.jsonl"));
+        Program.Environment().insert(QStringLiteral("VX_MAP_LOG"), Log);
+        Program.Environment().insert(QStringLiteral("VX_MAP_CLOSE"), QStringLiteral("1"));
+        Program.Environment().insert(QStringLiteral("VX_MAP_EXIT"), QStringLiteral("1"));
+        Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("RecvViewPopup"), QStringLiteral("1"));
+        Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("Map"), QString::number(GetParam().Map));
+        Program.SetSetting(QStringLiteral("COMMON"), QStringLiteral("MapSearchKind"), QStringLiteral("1"));
+        InstallEveryProgram();
+        AddTokyoEntry(Program);
+    }
+
+    // The ten programs as their installers would leave them: the three started with a command line
+    // as copies of the stand-in, the seven others on the map host.
+    void InstallEveryProgram()
+    {
+        const QString Folder = Program.TempPath(QStringLiteral("maps/"));
+        for (const char* Path : {"EmapZ/EmapZ", "ItsMoNavi/bin/its-moNavi", "GrandMap/GrandMap"}) {
+            const QString Target = Folder + QLatin1String(Path);
+            QDir().mkpath(QFileInfo(Target).absolutePath());
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VX_BIN_DIR "/vxmapcmd"), Target)) << Path;
+        }
+        QFile App(Folder + QStringLiteral("ProAtlasW"));
+        ASSERT_TRUE(App.open(QIODevice::WriteOnly));
+        QString Text =
+            QStringLiteral("[HKEY_CURRENT_USER\\Software\\ZENRIN\\EmapZ\\InstallInfo]\nDirectory=%1EmapZ/EmapZ\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZENRIN\\ZmapNet\\PC]\nInstallPath=%1ItsMoNavi\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\MapNet\\GrandMap]\nInstall Directory=%1GrandMap\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\SSY\\AtlasMate95\\5.0\\program]\nexe=%1atlas.exe\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ALPS\\Rdw70\\Map]\nVersion=7\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ALPS\\PROATLASW3]\ninstallpath=%1\n"
+                           "AppPath=%1ProAtlasW\n"
+                           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Increment P Corporation\\MapFan\\5]\nPath=%1\n")
+                .arg(Folder);
+        for (const char* Class : {"ProAtlasW3.Map", "{5DF26BEB-BD13-423D-AC71-36FAA4CDF8E1}",
+                                  "{BD890734-2485-40A4-A90E-FD883551A76D}", "Mapple.Document"})
+            Text += QStringLiteral("[HKEY_CLASSES_ROOT\\%1]\nHost=VxMapHost.so\n").arg(QLatin1String(Class));
+        QDir().mkpath(Program.DataHome() + QStringLiteral("Pelmar"));
+        QFile Registry(Program.DataHome() + QStringLiteral("Pelmar/registry.ini"));
+        ASSERT_TRUE(Registry.open(QIODevice::WriteOnly));
+        Registry.write(Text.toUtf8());
+    }
+
+    // The map button of Window pressed ten times, each map closed without a pick.
+    void LookTenTimes(const QString& Window)
+    {
+        for (int Look = 0; Look < 10; ++Look) {
+            Program.AnswerDialog(Window, {}, QStringLiteral("bbtnMap"));
+            if (*GetParam().Window)
+                Program.AnswerDialog(QString::fromLatin1(GetParam().Window), {}, QStringLiteral("sbtnExit"));
+        }
+    }
+    // The looks the map log shows so far.
+    [[nodiscard]] int Looks() const
+    {
+        const QString Looked = QString::fromLatin1(GetParam().Looked);
+        int Count = 0;
+        for (const QJsonObject& Line : HostLog(Log))
+            if (Line.value(QStringLiteral("call")).toString() == Looked ||
+                Line.value(QStringLiteral("program")).toString() == Looked)
+                ++Count;
+        return Count;
+    }
+    [[nodiscard]] int LooksOnce(int Expected) const
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Looks() < Expected && Clock.elapsed() < TProgramHarness::Patience)
+            QThread::msleep(100);
+        return Looks();
+    }
+
+    TProgramHarness Program;
+    QString Log;
+};
+
+TEST_P(MapLookE2ETest, TenLooksWithoutAPickLeaveTheEntrysPlaceFromBothWindows)
+{
+    ASSERT_TRUE(Program.StartAndWaitForLine());
+    const QString Original = QStringLiteral("%1|%2").arg(Lat).arg(Lon);
+
+    // From the incoming-call window: whatever the window keeps goes into the entry at 名簿変更, which
+    // here also changes a memo, so that the entry is written whatever became of its place.
+    ASSERT_EQ(Program.Ring(Number), 0);
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("ReceiveView")));
+    Program.AnswerDialog(QStringLiteral("ReceiveView"), {}, QStringLiteral("btnLockUnlock"));
+    LookTenTimes(QStringLiteral("ReceiveView"));
+    const QString Memo = QStringLiteral("地図を十回見た");
+    Program.AnswerDialog(QStringLiteral("ReceiveView"), {{QStringLiteral("edtMemo1"), Memo}},
+                         QStringLiteral("btnAddUpd"));
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Program.Rows(QStringLiteral("SELECT Memo1 FROM Meibo"), MeiboFileName) != QStringList{Memo} &&
+           Clock.elapsed() < 2 * TProgramHarness::Patience)
+        QThread::msleep(100);
+    ASSERT_EQ(Program.Rows(QStringLiteral("SELECT Memo1 FROM Meibo"), MeiboFileName), QStringList{Memo});
+    EXPECT_EQ(LooksOnce(10), 10);
+    EXPECT_EQ(EntryPosition(Program), Original);
+
+    // From the record window, where an agreed pick is written at once.
+    Program.AnswerDialog(QStringLiteral("MainForm"), {}, QStringLiteral("tbtnMeiboList"));
+    Program.AnswerDialog(QStringLiteral("MeiboList"), {}, QStringLiteral("btnInquiry"));
+    ASSERT_TRUE(Program.WaitForWindow(QStringLiteral("MeiboView")));
+    LookTenTimes(QStringLiteral("MeiboView"));
+    // Answered only once the looks before it are done.
+    EXPECT_FALSE(Program.WindowStateNow(QStringLiteral("MeiboView")).isEmpty());
+    EXPECT_EQ(LooksOnce(20), 20);
+    EXPECT_EQ(EntryPosition(Program), Original);
+    EXPECT_EQ(Program.Process().state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryMapSetting, MapLookE2ETest,
+    ::testing::Values(TLookCase{"AtlasMate", 0, "", "telMesh"}, TLookCase{"ProAtlas2002", 1, "ProAtlasView", "surface"},
+                      TLookCase{"ProAtlasW3", 2, "", "open"}, TLookCase{"EmapZ", 3, "", "EmapZ"},
+                      TLookCase{"ItsMoNavi", 4, "", "its-moNavi"}, TLookCase{"MapFan", 5, "MapFanView", "surface"},
+                      TLookCase{"MapFanNet", 6, "", "open"}, TLookCase{"MapFanPlanner", 7, "", "open"},
+                      TLookCase{"Mapple", 8, "", "open"}, TLookCase{"GrandMap", 9, "", "GrandMap"}),
+    [](const ::testing::TestParamInfo<TLookCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

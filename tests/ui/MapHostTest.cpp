@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -77,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* Name : {"VX_MAP_LOG", "VX_MAP_PICK", "VX_MAP_HIDDEN", "VX_MAP_REJECT", "VX_PRINT_PDF"})
+        for (const char* Name : {"VX_MAP_LOG", "VX_MAP_PICK", "VX_MAP_HIDDEN", "VX_PRINT_PDF"})
             qunsetenv(Name);
         MapWindowWaitLimitMs = SavedLimit;
         QFile::remove(RegistryFileName());
@@ -293,11 +294,10 @@ TEST_F(MapHostTest, ProAtlasWMovesToItsLayerAndANotFoundPlaceOrNoMarkChangesNoth
     EXPECT_EQ(Layers, (QJsonArray{"住宅地図", "詳細図"}));
     EXPECT_EQ(ArgsOf("open"), QJsonArray{"ProAtlasW.Map"});
 
-    // An address the program does not find, and no coordinates to fall back on: no box, and the
-    // view still waits until the user closes the map.
+    // An address the program does not find (the host places none), and no coordinates to fall back
+    // on: no box, and the view still waits until the user closes the map.
     ASSERT_TRUE(WriteRegistryString(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ALPS\\PROATLASW2"),
                                     QStringLiteral("installpath"), Temp.filePath("ProAtlasW")));
-    qputenv("VX_MAP_REJECT", Address.toUtf8());
     Closed = 0;
     QFile::remove(Log);
     TMapSearchParams Q = Params(1, 0, 0, Address);
@@ -327,11 +327,10 @@ TEST_F(MapHostTest, MapFanNetLetsTheOpenerGoAndItsWindowStaysUntilClosed)
     EXPECT_TRUE(Boxes.Texts().isEmpty());
 }
 
-TEST_F(MapHostTest, MapFanNetFallsBackToCoordinatesWhenItsAddressIsRejected)
+TEST_F(MapHostTest, MapFanNetFallsBackToCoordinatesWhenItsAddressIsNotFound)
 {
     InstallAll();
     qputenv("VX_MAP_PICK", Pick);
-    qputenv("VX_MAP_REJECT", Address.toUtf8());
     TMapSearchParams P = Params(1, Lat, Lon, Address);
     RunMapLauncher(6, {&Owner, nullptr}, P);
     EXPECT_EQ(ArgsOf("address"), QJsonArray{Address});
@@ -339,12 +338,11 @@ TEST_F(MapHostTest, MapFanNetFallsBackToCoordinatesWhenItsAddressIsRejected)
     EXPECT_TRUE(Boxes.Texts().isEmpty());
     EXPECT_EQ(P.Latitude, static_cast<std::uint32_t>(Lat)); // nothing comes back
 
-    // PLANNER the same way, but by the address it is not refused.
-    qunsetenv("VX_MAP_REJECT");
+    // PLANNER the same way.
     QFile::remove(Log);
     RunMapLauncher(7, {&Owner, nullptr}, P);
     EXPECT_EQ(ArgsOf("open"), QJsonArray{"{BD890734-2485-40A4-A90E-FD883551A76D}"});
-    EXPECT_FALSE(Names().contains(QStringLiteral("moveSec256")));
+    EXPECT_EQ(ArgsOf("moveSec256"), (QJsonArray{128768000, 32768000, 1562}));
 }
 
 TEST_F(MapHostTest, EveryWaitEndsWhenTheDisplayGoesAndTheWaitForItsWindowHasALimit)
@@ -439,10 +437,10 @@ TEST_F(MapHostTest, MapFanWindowClosedWithoutAPickGivesTheRequestBackThroughItsU
     RunMapLauncher(5, {&Owner, nullptr}, P);
     EXPECT_EQ(Result, 2);
     EXPECT_EQ(MapFanView, nullptr);
-    // 1/256 second and back: within a few milliseconds of the request.
-    EXPECT_EQ(P.Latitude, static_cast<std::uint32_t>(FromSec256(ToSec256(Lat + 1))));
-    EXPECT_EQ(P.Longitude, static_cast<std::uint32_t>(FromSec256(ToSec256(Lon + 3))));
-    EXPECT_NE(P.Latitude, static_cast<std::uint32_t>(Lat + 1));
+    // The request as it came, not through 1/256 second and back, which would move it a few
+    // milliseconds by a mere look.
+    EXPECT_EQ(P.Latitude, static_cast<std::uint32_t>(Lat + 1));
+    EXPECT_EQ(P.Longitude, static_cast<std::uint32_t>(Lon + 3));
     EXPECT_EQ(ArgsOf("setScale"), QJsonArray{static_cast<qint64>(0x40000u << 9)}); // the most detailed offered
 }
 
@@ -456,6 +454,26 @@ TEST_F(MapHostTest, MapWindowsMarkPickCopyAndPrint)
     EXPECT_EQ(View.cbxArea->currentText(), QStringLiteral("関東")); // the more detailed area holding the place
     EXPECT_EQ(View.cbxLayer->currentText(), QStringLiteral("市街図"));
     SaveScreenshot(View, QStringLiteral("map-proatlas"));
+
+    // A drag moves the map by exactly the mouse's move: the place under the mouse stays under it. Even
+    // sizes, whose centre pixel one could count two ways.
+    View.Map->setFixedSize(400, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(View.Map->size(), QSize(400, 300));
+    const std::pair<QPoint, QPoint> Drags[] = {
+        {{200, 150}, {30, 20}}, {{120, 60}, {-17, 9}}, {{300, 220}, {1, -1}}}; // from, by
+    for (const auto& [From, Move] : Drags) {
+        int Lat0 = 0, Lon0 = 0, Lat1 = 0, Lon1 = 0;
+        View.Map->PositionAt(From, Lat0, Lon0);
+        QTest::mousePress(View.Map, Qt::LeftButton, {}, From);
+        QMouseEvent Drag(QEvent::MouseMove, QPointF(From + Move), View.Map->mapToGlobal(QPointF(From + Move)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View.Map, &Drag);
+        QTest::mouseRelease(View.Map, Qt::LeftButton, {}, From + Move);
+        View.Map->PositionAt(From + Move, Lat1, Lon1);
+        EXPECT_EQ(Lat1, Lat0) << Move.x() << "," << Move.y();
+        EXPECT_EQ(Lon1, Lon0) << Move.x() << "," << Move.y();
+    }
 
     // A click without dragging while clipping marks nothing; a drag marks its rectangle.
     View.sbtnClip->setChecked(true);

@@ -85,11 +85,17 @@ void TAtlasMateView::Drive()
         return;
     }
     WaitWhileOpen(*Host, Map);
+    // A map left where it was shown was only looked at: the place it was shown at (the number's, for
+    // one) is not the user's, and the record keeps its own.
+    const auto PlaceOf = [Host](const TAtlasMesh& Of) {
+        TAtlasBearings Bearings;
+        Host->MeshToBearings(&Of, &Bearings);
+        return PositionFromBearings(Bearings);
+    };
     TAtlasMesh Last;
-    TAtlasBearings Bearings;
     Host->LastMesh(Map, &Last);
-    Host->MeshToBearings(&Last, &Bearings);
-    if (const std::optional<TMapPosition> Position = PositionFromBearings(Bearings)) {
+    const std::optional<TMapPosition> Position = PlaceOf(Last);
+    if (Position && Position != PlaceOf(Mesh)) {
         FPickLat = Position->Latitude;
         FPickLon = Position->Longitude;
     }

@@ -22,7 +22,20 @@ int TMapDriverView::SetRequest(const TMapSearchParams& Params)
     FRequest = MapSetRequest(Params, Kind(), Version());
     FPickLat = FRequest.Latitude;
     FPickLon = FRequest.Longitude;
+    FShownCentre.reset();
     return FRequest.Result;
+}
+
+void TMapDriverView::TakeCentre(int Latitude, int Longitude)
+{
+    const std::pair<int, int> Now{Latitude, Longitude};
+    if (!FShownCentre) {
+        FShownCentre = Now;
+        return;
+    }
+    const bool Moved = Now != *FShownCentre;
+    FPickLat = Moved ? static_cast<std::uint32_t>(Latitude) : FRequest.Latitude;
+    FPickLon = Moved ? static_cast<std::uint32_t>(Longitude) : FRequest.Longitude;
 }
 
 QWidget* MapMessageWindow(QWidget* Fallback)

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
+#include <utility>
 
 struct TMapHost;
 
@@ -44,6 +46,11 @@ protected:
     // and once after it went, so that a last pick is not lost.
     static void WaitWhileOpen(TMapHost& Host, void* Map, const std::function<void()>& Tick = {});
 
+    // A centre the map program reports while it is open. The first is where the program put the map
+    // itself (an address's place, say); only a centre apart from it, where the user left the map,
+    // becomes the picked place: a map closed as it was shown changes nothing.
+    void TakeCentre(int Latitude, int Longitude);
+
     void showEvent(QShowEvent* Event) override;
     bool event(QEvent* Event) override;
 
@@ -51,6 +58,9 @@ protected:
     std::uint32_t FPickLat = 0;
     std::uint32_t FPickLon = 0;
     TMapSearchParams FParams;
+
+private:
+    std::optional<std::pair<int, int>> FShownCentre;
 };
 
 // The application's window, else Fallback.

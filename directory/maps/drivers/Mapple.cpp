@@ -55,10 +55,8 @@ void TMappleView::DriveDocument()
     else
         WaitWhileOpen(*Host, Map, [&] {
             int PickLat = 0, PickLon = 0;
-            if (Host->Centre(Map, &PickLat, &PickLon) != 0) {
-                FPickLat = static_cast<std::uint32_t>(PickLat);
-                FPickLon = static_cast<std::uint32_t>(PickLon);
-            }
+            if (Host->Centre(Map, &PickLat, &PickLon) != 0)
+                TakeCentre(PickLat, PickLon);
         });
     Host->Release(Map);
 }

@@ -162,10 +162,8 @@ void TProAtlasWView::Drive()
             WaitUntil([&] {
                 // Read once more after the window went, so that a last pick is not lost.
                 int PickLat = 0, PickLon = 0;
-                if (ProAtlasWVersion >= 3 && Host->Centre(FMap, &PickLat, &PickLon) != 0) {
-                    FPickLat = static_cast<std::uint32_t>(PickLat);
-                    FPickLon = static_cast<std::uint32_t>(PickLon);
-                }
+                if (ProAtlasWVersion >= 3 && Host->Centre(FMap, &PickLat, &PickLon) != 0)
+                    TakeCentre(PickLat, PickLon);
                 return Host->Alive(FMap) == 0;
             });
             Host->SetEvent(FMap, nullptr, nullptr);

@@ -55,6 +55,7 @@ TMapFanView::TMapFanView(QWidget* Owner) : TMapWindow(Owner, QStringLiteral("Map
         int Lat = 0, Lon = 0;
         Map->PositionAt(Point, Lat, Lon);
         SetMark(ToSec256(Lat), ToSec256(Lon));
+        FUserPicked = true;
     };
     Map->OnSelectionDone = [this] {
         sbtnClip->setChecked(false);
@@ -67,11 +68,19 @@ int TMapFanView::SetRequest(const TMapSearchParams& Params)
     FRequest = MapSetRequest(Params, TMapView::MapFan);
     FLat256 = ToSec256(FRequest.Latitude);
     FLon256 = ToSec256(FRequest.Longitude);
+    FUserPicked = false;
     return FRequest.Result;
 }
 
 void TMapFanView::GetPosition(std::uint32_t& Latitude, std::uint32_t& Longitude) const
 {
+    // Without a pick the record's own place goes back as it came: through 1/256 second and back
+    // it would come a few milliseconds off, and the record would move by a mere look.
+    if (!FUserPicked) {
+        Latitude = FRequest.Latitude;
+        Longitude = FRequest.Longitude;
+        return;
+    }
     Latitude = static_cast<std::uint32_t>(FromSec256(FLat256));
     Longitude = static_cast<std::uint32_t>(FromSec256(FLon256));
 }

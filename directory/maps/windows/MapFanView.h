@@ -39,6 +39,7 @@ private:
     TMapRequest FRequest;
     std::int64_t FLat256 = 0; // the picked place
     std::int64_t FLon256 = 0;
+    bool FUserPicked = false;
     int FScale = -1;
     bool FShown = false;
     QList<QAction*> FScaleItems;

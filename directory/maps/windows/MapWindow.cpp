@@ -5,6 +5,7 @@
 #include "main/common/CommonForms.h"
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
+#include "peers/maps/MapCentre.h"
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/print/Printing.h"
 #include "platform/ui/WindowScript.h"
@@ -121,8 +122,10 @@ void TMapSurfaceWidget::mouseMoveEvent(QMouseEvent* Event)
         return;
     }
     if (MouseScroll && (Event->buttons() & Qt::LeftButton) && !FDrag.isNull() && Point != FDrag) {
+        // The place that was under the mouse follows it: the new centre is where the centre's
+        // pixel stood, less the mouse's move, counted from the host's own centre.
         int Lat = 0, Lon = 0;
-        PositionAt(rect().center() - (Point - FDrag), Lat, Lon);
+        PositionAt(MapCentre(rect()) - (Point - FDrag), Lat, Lon);
         FHost.MoveTo(FSurface, Lat, Lon);
         FDrag = Point;
         update();
@@ -168,18 +171,19 @@ TMapWindow::TMapWindow(QWidget* Owner, const QString& Program, const QString& Ti
     auto* Layout = new QVBoxLayout(this);
     FTools = new QHBoxLayout;
     Layout->addLayout(FTools);
-    const auto Tool = [this](const QString& Text, const QString& Hint) {
+    const auto Tool = [this](const char* Name, const QString& Text, const QString& Hint) {
         auto* Button = new QToolButton(this);
+        Button->setObjectName(QLatin1String(Name));
         Button->setText(Text);
         Button->setToolTip(Hint);
         Button->setAutoRaise(true);
         return Button;
     };
-    sbtnClip = Tool(QStringLiteral("範囲"), QStringLiteral("範囲選択"));
+    sbtnClip = Tool("sbtnClip", QStringLiteral("範囲"), QStringLiteral("範囲選択"));
     sbtnClip->setCheckable(true);
-    sbtnCopy = Tool(QStringLiteral("コピー"), QStringLiteral("コピー"));
-    sbtnPrint = Tool(QStringLiteral("印刷"), QStringLiteral("印刷"));
-    sbtnExit = Tool(QStringLiteral("閉じる"), QStringLiteral("閉じる"));
+    sbtnCopy = Tool("sbtnCopy", QStringLiteral("コピー"), QStringLiteral("コピー"));
+    sbtnPrint = Tool("sbtnPrint", QStringLiteral("印刷"), QStringLiteral("印刷"));
+    sbtnExit = Tool("sbtnExit", QStringLiteral("閉じる"), QStringLiteral("閉じる"));
     FTools->addStretch();
     for (QToolButton* Button : {sbtnClip, sbtnCopy, sbtnPrint, sbtnExit})
         FTools->addWidget(Button);

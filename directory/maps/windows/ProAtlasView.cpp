@@ -1,6 +1,7 @@
 #include "directory/maps/windows/ProAtlasView.h"
 
 #include "directory/maps/host/MapHost.h"
+#include "peers/maps/MapCentre.h"
 #include "platform/sys/Registry.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ TProAtlasView::TProAtlasView(QWidget* Owner)
         int Lat = 0, Lon = 0;
         Map->PositionAt(Point, Lat, Lon);
         FPicked = {static_cast<std::uint32_t>(Lat), static_cast<std::uint32_t>(Lon)};
+        FUserPicked = true;
         Map->SetMark(Lat, Lon);
     };
     connect(cbxArea, &QComboBox::activated, this, [this](int Index) {
@@ -67,7 +69,15 @@ int TProAtlasView::SetRequest(const TMapSearchParams& Params)
 {
     FRequest = MapSetRequest(Params, TMapView::ProAtlas);
     FPicked = {FRequest.Latitude, FRequest.Longitude};
+    FUserPicked = false;
     return FRequest.Result;
+}
+
+TMapPosition TProAtlasView::Returned() const
+{
+    // Where the window opened the map (the address's place, an area's centre) is its own choice,
+    // not the user's: only a pick goes back into the record.
+    return FUserPicked ? FPicked : TMapPosition{FRequest.Latitude, FRequest.Longitude};
 }
 
 void TProAtlasView::showEvent(QShowEvent* Event)
@@ -99,7 +109,7 @@ void TProAtlasView::ChooseOnShow()
             int Scale = 0, Id = 0;
             if (Address && FHost->Search(FSurface, Text.constData()) == 0) {
                 int Lat = 0, Lon = 0;
-                Map->PositionAt(Map->rect().center(), Lat, Lon);
+                Map->PositionAt(MapCentre(Map->rect()), Lat, Lon);
                 FHost->LayerNow(FSurface, &Scale, &Id);
                 Probe.AddressFound = true;
                 Probe.AddressScale = Scale;
@@ -120,7 +130,7 @@ void TProAtlasView::ChooseOnShow()
     FHost->SetArea(FSurface, FAreaCodes.value(Choice.Area).toUtf8().constData());
     if (Choice.Centre) {
         int Lat = 0, Lon = 0;
-        Map->PositionAt(Map->rect().center(), Lat, Lon);
+        Map->PositionAt(MapCentre(Map->rect()), Lat, Lon);
         FPicked = {static_cast<std::uint32_t>(Lat), static_cast<std::uint32_t>(Lon)};
     } else {
         int Scale = 0, Id = 0;
@@ -159,6 +169,7 @@ void TProAtlasView::MapCommand(int Command)
         int Lat = 0, Lon = 0;
         Map->PositionAt(Map->LastMouse(), Lat, Lon);
         FPicked = {static_cast<std::uint32_t>(Lat), static_cast<std::uint32_t>(Lon)};
+        FUserPicked = true;
     }
     MoveTo(FPicked);
     Map->ClearSelection();

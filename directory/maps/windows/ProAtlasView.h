@@ -18,8 +18,9 @@ public:
     explicit TProAtlasView(QWidget* Owner);
 
     [[nodiscard]] int SetRequest(const TMapSearchParams& Params);
-    [[nodiscard]] std::uint32_t PickedLatitude() const { return FPicked.Latitude; }
-    [[nodiscard]] std::uint32_t PickedLongitude() const { return FPicked.Longitude; }
+    // The place the user picked; the request's own until a pick.
+    [[nodiscard]] std::uint32_t PickedLatitude() const { return Returned().Latitude; }
+    [[nodiscard]] std::uint32_t PickedLongitude() const { return Returned().Longitude; }
 
     QComboBox* cbxArea = nullptr;
     QComboBox* cbxLayer = nullptr;
@@ -37,9 +38,11 @@ private:
     void ChooseOnShow();
     void FillLayers();
     void MoveTo(TMapPosition Position);
+    [[nodiscard]] TMapPosition Returned() const;
 
     TMapRequest FRequest;
-    TMapPosition FPicked;
+    TMapPosition FPicked; // the mark, which the window also centres on
+    bool FUserPicked = false;
     QStringList FAreaCodes;
     QList<TProAtlasLayer> FLayers;
     bool FShown = false;
