@@ -464,6 +464,10 @@ bool ReadTemplate(const std::string& Format, const std::string& PrefixRule, std:
     return true;
 }
 
+// The places of the personal numbers and of the landline numbers in TPlan::Kinds, as ReadPlan reads them.
+constexpr std::size_t PersonalKind = 4;
+constexpr std::size_t LandlineKind = 8;
+
 struct TPlan
 {
     bool Usable = false;
@@ -592,7 +596,7 @@ std::string ApplyFormat(const TFormat& Format, const std::string& Number)
 
 } // namespace
 
-TAnswer LibraryHyphen(const std::string& Digits, std::string& Out)
+TAnswer LibraryHyphen(const std::string& Digits, std::string& Out, TKind* Kind)
 {
     using i18n::phonenumbers::PhoneNumber;
     using i18n::phonenumbers::PhoneNumberUtil;
@@ -602,16 +606,22 @@ TAnswer LibraryHyphen(const std::string& Digits, std::string& Out)
         return TAnswer::Unknown;
     if (!Util->IsValidNumberForRegion(Parsed, "JP"))
         return TAnswer::Unknown;
+    const PhoneNumberUtil::PhoneNumberType Type = Util->GetNumberType(Parsed);
+    if (Type == PhoneNumberUtil::PERSONAL_NUMBER)
+        return TAnswer::Unknown;
     std::string Formatted;
     Util->Format(Parsed, PhoneNumberUtil::NATIONAL, &Formatted);
     // The library drops a leading 0 it does not expect; a result whose digits differ is refused.
     if (DigitsOf(Formatted) != Digits)
         return TAnswer::Unknown;
     Out = Formatted;
+    if (Kind)
+        *Kind = Type == PhoneNumberUtil::FIXED_LINE || Type == PhoneNumberUtil::FIXED_LINE_OR_MOBILE ? TKind::Landline
+                                                                                                     : TKind::Other;
     return TAnswer::Hyphenated;
 }
 
-TAnswer QuickHyphen(const std::string& Digits, std::string& Out)
+TAnswer QuickHyphen(const std::string& Digits, std::string& Out, TKind* Kind)
 {
     const TPlan& P = Plan();
     // A number that starts like the international prefix or with two zeros is read otherwise by
@@ -629,10 +639,11 @@ TAnswer QuickHyphen(const std::string& Digits, std::string& Out)
         return TAnswer::Undecided;
     if (!P.General.Matches(National))
         return TAnswer::Unknown;
-    bool Valid = false;
-    for (const TNumberKind& Kind : P.Kinds)
-        Valid = Valid || Kind.Matches(National);
-    if (!Valid)
+    // The library takes the first kind that matches, in the order the plan was read in.
+    std::size_t Matched = 0;
+    while (Matched < P.Kinds.size() && !P.Kinds[Matched].Matches(National))
+        ++Matched;
+    if (Matched == P.Kinds.size() || Matched == PersonalKind)
         return TAnswer::Unknown;
     for (const TFormat& Format : P.Formats) {
         if (Format.Leading && !Format.Leading->MatchesAPrefix(National))
@@ -643,16 +654,18 @@ TAnswer QuickHyphen(const std::string& Digits, std::string& Out)
         if (DigitsOf(Formatted) != Digits)
             return TAnswer::Unknown;
         Out = Formatted;
+        if (Kind)
+            *Kind = Matched == LandlineKind ? TKind::Landline : TKind::Other;
         return TAnswer::Hyphenated;
     }
     // Without a format the library gives the national number as it is, without its prefix.
     return TAnswer::Unknown;
 }
 
-TAnswer Hyphen(const std::string& Digits, std::string& Out)
+TAnswer Hyphen(const std::string& Digits, std::string& Out, TKind* Kind)
 {
-    const TAnswer Quick = QuickHyphen(Digits, Out);
-    return Quick == TAnswer::Undecided ? LibraryHyphen(Digits, Out) : Quick;
+    const TAnswer Quick = QuickHyphen(Digits, Out, Kind);
+    return Quick == TAnswer::Undecided ? LibraryHyphen(Digits, Out, Kind) : Quick;
 }
 
 } // namespace NumberPlan

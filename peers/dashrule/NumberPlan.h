@@ -18,14 +18,22 @@ enum class TAnswer
     Undecided,  // the quick path does not answer this input; ask the library
 };
 
-// The library's answer for a run of digits with its trunk prefix.
-[[nodiscard]] TAnswer LibraryHyphen(const std::string& Digits, std::string& Out);
+// Of a hyphenated number: whether it is a landline number, whose area the plan's bands decide.
+enum class TKind
+{
+    Landline,
+    Other,
+};
+
+// The library's answer for a run of digits with its trunk prefix. Personal numbers (060) are in the
+// library's plan but given to nobody: they are Unknown here.
+[[nodiscard]] TAnswer LibraryHyphen(const std::string& Digits, std::string& Out, TKind* Kind = nullptr);
 
 // The quick path; never Undecided for ten- and eleven-digit numbers that begin with one "0" and
 // not with the international prefix "010", as long as the metadata stays within what it reads.
-[[nodiscard]] TAnswer QuickHyphen(const std::string& Digits, std::string& Out);
+[[nodiscard]] TAnswer QuickHyphen(const std::string& Digits, std::string& Out, TKind* Kind = nullptr);
 
 // Both ways in one: the quick path, and the library where it stays undecided.
-[[nodiscard]] TAnswer Hyphen(const std::string& Digits, std::string& Out);
+[[nodiscard]] TAnswer Hyphen(const std::string& Digits, std::string& Out, TKind* Kind = nullptr);
 
 } // namespace NumberPlan

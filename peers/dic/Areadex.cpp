@@ -225,15 +225,18 @@ const std::vector<dicstore::TPlaceCity>* ListedCities(TAreaDictionary& Dictionar
         Rows.Text(1, Area);
         Known = Dictionary.InTable.emplace(Area, Rows.Step()).first;
         if (Known->second) {
-            dicstore::Statement Cities(Dictionary.File.Db,
-                                       (std::string("SELECT ") + dicstore::CityColumns +
-                                        " FROM area a JOIN city c ON c.Id = a.City LEFT JOIN pref p ON p.Id = c.Pref"
-                                        " WHERE a.Name = ?1 ORDER BY a.Seq")
-                                           .c_str());
+            dicstore::Statement Cities(
+                Dictionary.File.Db,
+                (std::string("SELECT ") + dicstore::CityColumns +
+                 ", k.Code FROM area a JOIN city c ON c.Id = a.City LEFT JOIN pref p ON p.Id = c.Pref"
+                 " LEFT JOIN citycode k ON k.City = c.Id WHERE a.Name = ?1 ORDER BY a.Seq")
+                    .c_str());
             Cities.Text(1, Area);
             std::vector<dicstore::TPlaceCity>& Into = Dictionary.Listed[Area];
-            while (Cities.Step())
+            while (Cities.Step()) {
                 Into.push_back(dicstore::ReadCity(Cities));
+                Into.back().Code = Cities.ColumnText(10);
+            }
         }
     }
     return Known->second ? &Dictionary.Listed[Area] : nullptr;
@@ -340,6 +343,7 @@ VX_EXPORT std::int32_t AreadexCity2(const char* Number, void* Cities, const char
     auto* Out = static_cast<TCityRecord*>(Cities);
     for (size_t I = 0; I < Found.size() && I < Batch; ++I) {
         Out[I] = TCityRecord{};
+        dicstore::PutField(Out[I].JisCode, sizeof Out[I].JisCode, Found[I]->Code);
         dicstore::PutField(Out[I].Kanji, sizeof Out[I].Kanji, CityKanji(*Found[I]));
         size_t Towns = 0;
         const auto& All = dicstore::TownsOf(*From, *Found[I]);
@@ -380,6 +384,8 @@ VX_EXPORT void* AreadexTown2First(const char* Number, const void* City, void* Bu
             if (!Town.Kana.empty())
                 Record.Initial[0] = Town.Kana[0];
             dicstore::PutField(Record.Pos, sizeof Record.Pos, Town.Code);
+            // The municipality's code, then the town's, which the postal data does not have.
+            dicstore::PutField(Record.Codes, sizeof Record.Codes, Candidate->Code);
             dicstore::PutField(Record.Kanji, sizeof Record.Kanji, dicstore::CutCp932(Town.Kanji, 74));
             Listing->Towns.push_back(Record);
         }

@@ -78,12 +78,66 @@ QString DistrictFreeName(const QString& Name, const QString& Kana)
     return Name.mid(At + 1);
 }
 
-QString DistrictFreeKana(const QString& Name, const QString& Kana)
+namespace {
+
+// The district of a district's town or village ("北群馬郡" of "北群馬郡吉岡町"), "" for any other.
+QString DistrictOf(const QString& Name, const QString& Kana)
 {
-    const QString District = QStringLiteral("ｸﾞﾝ");
-    if (DistrictFreeName(Name, Kana).isEmpty() || !Kana.contains(District))
-        return Kana;
-    return Kana.mid(Kana.indexOf(District) + District.size());
+    return DistrictFreeName(Name, Kana).isEmpty() ? QString() : Name.left(Name.indexOf(u'郡') + 1);
+}
+
+} // namespace
+
+QHash<QString, QString> DistrictReadings(const QList<TDicCity>& Cities)
+{
+    const QString Gun = QStringLiteral("ｸﾞﾝ");
+    QHash<QString, QStringList> Readings;
+    for (const TDicCity& City : Cities) {
+        const QString District = DistrictOf(City.Name, City.Kana);
+        if (!District.isEmpty() && !City.Kana.isEmpty())
+            Readings[QString::number(City.Pref) + u'|' + District] << City.Kana;
+    }
+    QHash<QString, QString> Out;
+    for (auto It = Readings.cbegin(); It != Readings.cend(); ++It) {
+        const QStringList& Of = It.value();
+        QString Shared = Of.front();
+        for (const QString& Reading : Of) {
+            qsizetype Same = 0;
+            while (Same < Shared.size() && Same < Reading.size() && Shared[Same] == Reading[Same])
+                ++Same;
+            Shared.truncate(Same);
+        }
+        // What a district's towns share may run into their own names (那須郡那須町, 那須郡那珂川町
+        // share ﾅｽｸﾞﾝﾅ); the district's reading ends at the last ｸﾞﾝ of it, its own 郡. A district of
+        // one town shares the whole reading: there the district's name tells how many ｸﾞﾝ it reads,
+        // one for 郡 and one for each 群 before it (北群馬郡 ｷﾀｸﾞﾝﾏｸﾞﾝ).
+        qsizetype End = -1;
+        if (Of.size() > 1) {
+            End = Shared.lastIndexOf(Gun);
+        } else {
+            const QString Name = It.key().section(u'|', 1);
+            for (qsizetype Count = Name.count(u'郡') + Name.count(u'群'), From = 0; Count > 0; --Count) {
+                End = Shared.indexOf(Gun, From);
+                if (End < 0)
+                    break;
+                From = End + Gun.size();
+            }
+        }
+        if (End >= 0)
+            Out.insert(It.key(), Shared.left(End + Gun.size()));
+    }
+    return Out;
+}
+
+QString DistrictFreeKana(const TDicCity& City, const QHash<QString, QString>& Districts)
+{
+    const QString District = DistrictOf(City.Name, City.Kana);
+    const QString Reading =
+        District.isEmpty() ? QString() : Districts.value(QString::number(City.Pref) + u'|' + District);
+    // Never a reading of nothing: a town whose reading the district's would take whole keeps all of it.
+    if (Reading.isEmpty() || !City.Kana.startsWith(Reading) || City.Kana.size() == Reading.size())
+        return City.Kana;
+    return City.Kana.mid(Reading.size());
 }
 
 TSkkFile ParseSkk(const QByteArray& Bytes)

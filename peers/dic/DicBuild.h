@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,9 +61,12 @@ struct TDicData
 // A municipality's name without its district ("茅部郡森町" -> "森町"), "" when it has none. The
 // reading decides, so that a city named with 郡 (蒲郡市, 大和郡山市) is never split.
 [[nodiscard]] QString DistrictFreeName(const QString& Name, const QString& Kana);
-// The reading of the municipality itself: a district's town or village without the district's reading
+// The readings of the districts, "prefecture index|district name" -> reading ending in ｸﾞﾝ
+// (北群馬郡 -> ｷﾀｸﾞﾝﾏｸﾞﾝ), learned from the readings of their towns and villages.
+[[nodiscard]] QHash<QString, QString> DistrictReadings(const QList<TDicCity>& Cities);
+// The reading of the municipality itself: a district's town or village without its district's reading
 // before it (ﾐﾅﾐｻｸｸﾞﾝｷﾀｱｲｷﾑﾗ reads ｷﾀｱｲｷﾑﾗ), any other as it is.
-[[nodiscard]] QString DistrictFreeKana(const QString& Name, const QString& Kana);
+[[nodiscard]] QString DistrictFreeKana(const TDicCity& City, const QHash<QString, QString>& Districts);
 
 struct TAddressSplit
 {

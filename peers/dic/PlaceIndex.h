@@ -27,6 +27,7 @@ struct TPlaceTown
     std::string Kanji; // CP932, cut to 102 bytes
     std::string Kana;  // CP932 reading
     std::string Norm;  // Name as NormalisePlace writes it
+    std::string Key;   // Norm as TownMatchForm writes it, what an address is matched against
 };
 
 struct TPlaceOffice
@@ -37,6 +38,7 @@ struct TPlaceOffice
     std::string Kanji;    // CP932 office name
     std::string Kana;     // CP932 town reading
     std::string Norm;     // TownName normalised
+    std::string Key;      // Norm as TownMatchForm writes it
 };
 
 struct TPlaceCity
@@ -238,15 +240,21 @@ inline void LoadTowns(const TPlaceIndex& Index, const TPlaceCity& City)
     City.Loaded = true;
     Statement Towns(Index.Db, "SELECT Code, Name, Kanji, Kana, Norm FROM town WHERE City = ?1 ORDER BY Code, Seq");
     Towns.Int(1, City.Id);
-    while (Towns.Step())
-        City.Towns.push_back(
-            {Towns.ColumnText(0), Towns.ColumnText(1), Towns.ColumnText(2), Towns.ColumnText(3), Towns.ColumnText(4)});
+    while (Towns.Step()) {
+        std::string Norm = Towns.ColumnText(4);
+        std::string Key = TownMatchForm(Norm);
+        City.Towns.push_back({Towns.ColumnText(0), Towns.ColumnText(1), Towns.ColumnText(2), Towns.ColumnText(3),
+                              std::move(Norm), std::move(Key)});
+    }
     Statement Offices(Index.Db,
                       "SELECT Code, TownName, Town, Kanji, Kana, Norm FROM office WHERE City = ?1 ORDER BY Code, Seq");
     Offices.Int(1, City.Id);
-    while (Offices.Step())
+    while (Offices.Step()) {
+        std::string Norm = Offices.ColumnText(5);
+        std::string Key = TownMatchForm(Norm);
         City.Offices.push_back({Offices.ColumnText(0), Offices.ColumnText(1), Offices.ColumnText(2),
-                                Offices.ColumnText(3), Offices.ColumnText(4), Offices.ColumnText(5)});
+                                Offices.ColumnText(3), Offices.ColumnText(4), std::move(Norm), std::move(Key)});
+    }
 }
 
 inline const std::vector<TPlaceTown>& TownsOf(const TPlaceIndex& Index, const TPlaceCity& City)
@@ -279,8 +287,9 @@ inline std::vector<const TPlaceTown*> TownsNamed(const TPlaceIndex& Index, const
     if (Rest.empty())
         return Towns;
     auto Collect = [&](const std::string& Text) {
+        const std::string Key = TownMatchForm(Text);
         for (const TPlaceTown& Town : TownsOf(Index, City))
-            if (!Town.Norm.empty() && StartsWith(Text, Town.Norm))
+            if (!Town.Key.empty() && StartsWith(Key, Town.Key))
                 Towns.push_back(&Town);
     };
     Collect(Rest);
@@ -290,7 +299,7 @@ inline std::vector<const TPlaceTown*> TownsNamed(const TPlaceIndex& Index, const
             Collect(Rest.substr(Start));
     }
     std::stable_sort(Towns.begin(), Towns.end(),
-                     [](const TPlaceTown* A, const TPlaceTown* B) { return A->Norm.size() > B->Norm.size(); });
+                     [](const TPlaceTown* A, const TPlaceTown* B) { return A->Key.size() > B->Key.size(); });
     return Towns;
 }
 

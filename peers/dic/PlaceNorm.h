@@ -143,6 +143,70 @@ inline std::string NormalisePlace(const std::string& Utf8)
     return Out;
 }
 
+// A town's name as a town is looked for, from its NormalisePlace form: numerals in any script are the
+// same number (北八条西, 北8条西 and 北８条西; ４条通 and 四条通; 十条, 一〇条 and 10条), and the 大字 or 字
+// the postal lists leave out before a town counts for nothing. Index and address go through it alike;
+// the names shown stay as they are spelled.
+inline std::string TownMatchForm(const std::string& Norm)
+{
+    using namespace normdetail;
+    size_t I = 0;
+    for (const char* Word : {"大字", "字"})
+        if (Norm.compare(0, std::char_traits<char>::length(Word), Word) == 0) {
+            I = std::char_traits<char>::length(Word);
+            break;
+        }
+    auto Digit = [](char32_t Cp) -> int {
+        static constexpr char32_t Digits[] = U"〇一二三四五六七八九";
+        for (int D = 0; D < 10; ++D)
+            if (Digits[D] == Cp)
+                return D;
+        return -1;
+    };
+    auto Unit = [](char32_t Cp) { return Cp == U'十' ? 10 : Cp == U'百' ? 100 : Cp == U'千' ? 1000 : 0; };
+    std::string Out;
+    Out.reserve(Norm.size());
+    while (I < Norm.size()) {
+        size_t Next = I;
+        char32_t Cp = NextCp(Norm, Next);
+        if (Digit(Cp) < 0 && Unit(Cp) == 0) {
+            Out.append(Norm, I, Next - I);
+            I = Next;
+            continue;
+        }
+        // A run of kanji numerals: with 十, 百 or 千 a number written out (二十五), else digit by digit (一〇).
+        std::string Positional;
+        long long Total = 0, Pending = 0;
+        bool Written = false;
+        while (I < Norm.size()) {
+            Next = I;
+            Cp = NextCp(Norm, Next);
+            // No address writes a number of more than a few digits; a longer run only must not overflow.
+            constexpr long long Most = 1'000'000'000'000LL;
+            if (const int D = Digit(Cp); D >= 0) {
+                Positional += static_cast<char>('0' + D);
+                Pending = Pending < Most ? Pending * 10 + D : Most;
+            } else if (const int U = Unit(Cp); U > 0) {
+                Written = true;
+                Total = Total < Most ? Total + (Pending == 0 ? 1 : Pending) * U : Most;
+                Pending = 0;
+            } else {
+                break;
+            }
+            I = Next;
+        }
+        if (Written) {
+            // By hand: std::to_string brings a table of libstdc++'s that would keep a library loaded
+            // for the life of the process.
+            Positional.clear();
+            for (long long Value = Total + Pending; Value > 0 || Positional.empty(); Value /= 10)
+                Positional.insert(Positional.begin(), static_cast<char>('0' + Value % 10));
+        }
+        Out += Positional;
+    }
+    return Out;
+}
+
 // Where a Kyoto street-style address turns from its street to its town: after the last
 // "上ル", "下ル", "東入ル", "西入ル" (or their "る" forms, or "入" alone). npos when there is none.
 inline size_t KyotoTownStart(const std::string& Text)

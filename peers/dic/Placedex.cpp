@@ -58,6 +58,7 @@ using dicstore::TCityMatch;
 TCityRecord MakeCity(const dicstore::TPlaceCity& City)
 {
     TCityRecord Record{};
+    dicstore::PutField(Record.JisCode, sizeof Record.JisCode, City.Code);
     dicstore::PutField(Record.PrefKana, sizeof Record.PrefKana, City.PrefKana);
     dicstore::PutField(Record.PrefKanji, sizeof Record.PrefKanji, dicstore::ToCp932(City.PrefName, 10));
     dicstore::PutField(Record.CityKana, sizeof Record.CityKana, dicstore::CutCp932(City.CityKana, 26));
@@ -109,18 +110,21 @@ std::vector<const dicstore::TPlaceTown*> TownsOf(const TCityMatch& M)
         return Towns;
     }
     Towns = dicstore::TownsNamed(*M.Index, *M.City, M.Rest);
-    if (Towns.empty())
+    if (Towns.empty()) {
+        const std::string Key = dicstore::TownMatchForm(M.Rest);
         for (const dicstore::TPlaceTown& Town : dicstore::TownsOf(*M.Index, *M.City))
-            if (!Town.Norm.empty() && dicstore::StartsWith(Town.Norm, M.Rest))
+            if (!Town.Key.empty() && dicstore::StartsWith(Town.Key, Key))
                 Towns.push_back(&Town);
+    }
     return Towns;
 }
 
 std::vector<const dicstore::TPlaceOffice*> OfficesOf(const TCityMatch& M)
 {
     std::vector<const dicstore::TPlaceOffice*> Offices;
+    const std::string Key = dicstore::TownMatchForm(M.Rest);
     for (const dicstore::TPlaceOffice& Office : dicstore::OfficesOf(*M.Index, *M.City))
-        if (dicstore::StartsWith(Office.Norm, M.Rest) || dicstore::StartsWith(M.Rest, Office.Norm))
+        if (dicstore::StartsWith(Office.Key, Key) || dicstore::StartsWith(Key, Office.Key))
             Offices.push_back(&Office);
     return Offices;
 }

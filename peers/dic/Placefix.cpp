@@ -75,6 +75,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t PlacefixAdrs(cons
             break;
         }
     const dicstore::TPlaceCity& City = *Best.City;
+    dicstore::PutField(Record->JisCode, sizeof Record->JisCode, City.Code);
     dicstore::PutField(Record->PrefKana, sizeof Record->PrefKana, City.PrefKana);
     dicstore::PutField(Record->PrefKanji, sizeof Record->PrefKanji, dicstore::ToCp932(City.PrefName, 10));
     dicstore::PutField(Record->CityKana, sizeof Record->CityKana, dicstore::CutCp932(City.CityKana, 26));

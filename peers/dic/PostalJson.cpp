@@ -95,6 +95,10 @@ TDicData BuildFromPostal(const TPostalFile& File, const QString& Source)
         CityIds.insert(Key, Id);
         return Id;
     };
+    // The municipalities first: a district's reading is what its towns and villages share.
+    for (const TPostalRow& Row : File.Rows)
+        (void)CityId(Row);
+    const QHash<QString, QString> Districts = DistrictReadings(Data.Cities);
     // Towns first, so that an office whose row carries no reading gets its town's.
     QList<QHash<QString, QString>> KanaOfTown;
     QList<const TPostalRow*> OfficeRows;
@@ -110,8 +114,8 @@ TDicData BuildFromPostal(const TPostalFile& File, const QString& Source)
         // municipality's own (as its first row gave it, should two rows disagree; a district's town
         // without the district), so that it has its place under the dialog's kana filter.
         const TDicCity& City = Data.Cities[Id];
-        Data.Towns.append(TBuildTown{Row.Code, Id, Row.Town,
-                                     Row.Town.isEmpty() ? DistrictFreeKana(City.Name, City.Kana) : Row.TownKana});
+        Data.Towns.append(
+            TBuildTown{Row.Code, Id, Row.Town, Row.Town.isEmpty() ? DistrictFreeKana(City, Districts) : Row.TownKana});
         if (!Row.Town.isEmpty() && !Row.TownKana.isEmpty())
             KanaOfTown[Id].insert(Row.Town, Row.TownKana);
     }

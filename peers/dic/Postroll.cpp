@@ -118,9 +118,17 @@ VX_EXPORT void* PostrollFirst(const char* Code, std::int16_t* Count, std::int32_
                                " UNION SELECT City FROM office WHERE Code >= ?1 AND Code < ?2) ORDER BY c.Id");
     Cities.Text(1, Search->Low);
     Cities.Text(2, Search->High);
+    // The municipalities' codes come with the exchange areas; a dictionary without them has none.
+    dicstore::Statement JisCode(Search->Db, "SELECT Code FROM citycode WHERE City = ?1");
     while (Cities.Step()) {
         TCity City{};
         City.Id = Cities.ColumnInt(0);
+        if (JisCode.Ok()) {
+            JisCode.Int(1, City.Id);
+            if (JisCode.Step())
+                dicstore::PutField(City.Record.JisCode, sizeof City.Record.JisCode, JisCode.ColumnText(0));
+            JisCode.Reset();
+        }
         dicstore::PutField(City.Record.Kana, sizeof City.Record.Kana, Cities.ColumnText(1));
         dicstore::PutField(City.Record.Kanji, sizeof City.Record.Kanji, Cities.ColumnText(2));
         City.Record.TownCount = Clamp16(Cities.ColumnInt(3));

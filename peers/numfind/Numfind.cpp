@@ -4,6 +4,7 @@
 // Return codes: 0 found; 1 not found (no list, or the number is not in it); 3 a bad argument;
 // 4 the list exists but cannot be read.
 
+#include "peers/dic/PlaceIndex.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <cerrno>
@@ -180,6 +181,18 @@ void Fill(TNumfindRecord& Record, const std::vector<std::string>& Fields)
     Record.Longitude = ToArc256(Fields[FieldLongitude]);
 }
 
+// The municipality's local-government code where the list leaves it out: the postal dictionary in the
+// same folder holds every municipality's, found by the list's prefecture and city ("" when none is one).
+std::string MunicipalityCode(const std::string& TdfknCity, const char* DicFolder)
+{
+    const dicstore::TPlaceIndex* Index = TdfknCity.empty() ? nullptr : dicstore::LoadPlaceIndex(DicFolder);
+    if (!Index)
+        return {};
+    const auto Matches = dicstore::MatchCities(*Index, TdfknCity);
+    return Matches.size() == 1 && Matches.front().Whole && Matches.front().Rest.empty() ? Matches.front().City->Code
+                                                                                        : std::string();
+}
+
 int Search(const char* Number, void* Record, const char* DicFolder)
 {
     if (!Number || !Record || !DicFolder)
@@ -206,8 +219,10 @@ int Search(const char* Number, void* Record, const char* DicFolder)
         const std::string Trimmed = Trim(Line);
         if (Trimmed.empty() || Trimmed[0] == '#')
             continue;
-        const auto Fields = SplitCommas(Trimmed);
+        auto Fields = SplitCommas(Trimmed);
         if (DigitsOf(Fields[FieldTel]) == Key) {
+            if (Fields[FieldJisCode].empty())
+                Fields[FieldJisCode] = MunicipalityCode(Fields[FieldTdfknCity], DicFolder);
             Fill(Out, Fields);
             return RcFound;
         }

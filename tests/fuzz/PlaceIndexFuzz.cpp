@@ -38,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                 VX_FUZZ_CHECK(M.City >= Index->Cities.data() && M.City < Index->Cities.data() + Index->Cities.size());
                 VX_FUZZ_CHECK(M.Rest.size() <= Normalised.size());
                 VX_FUZZ_CHECK(Normalised.compare(Normalised.size() - M.Rest.size(), M.Rest.size(), M.Rest) == 0);
+                // A town is named by its match form: numerals in one script, no 大字 or 字 before it.
+                const std::string Rest = dicstore::TownMatchForm(M.Rest);
                 for (const dicstore::TPlaceTown* Town : dicstore::TownsNamed(*Index, *M.City, M.Rest))
-                    VX_FUZZ_CHECK(dicstore::StartsWith(M.Rest, Town->Norm) ||
-                                  M.Rest.find(Town->Norm) != std::string::npos);
+                    VX_FUZZ_CHECK(Town->Key == dicstore::TownMatchForm(Town->Norm) &&
+                                  Rest.find(Town->Key) != std::string::npos);
             }
         }
     }

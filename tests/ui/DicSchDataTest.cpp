@@ -65,12 +65,13 @@ TEST_F(DicSchDataTest, ACodeOfAMunicipalityAloneIsTakenAsTheMunicipality)
         const char* Code;
         const char* Pref;
         const char* City;
+        const char* JisCode; // the municipality's code, which the entry takes with the address
     };
     const TCase Cases[] = {
-        {"7613110", "香川県", "香川郡直島町"},     {"3998501", "長野県", "北安曇郡松川村"},
-        {"3994511", "長野県", "上伊那郡南箕輪村"}, {"1001701", "東京都", "青ヶ島村"},
-        {"1000301", "東京都", "利島村"},           {"0600000", "北海道", "札幌市中央区"},
-        {"9000000", "沖縄県", "那覇市"},
+        {"7613110", "香川県", "香川郡直島町", "37364"},     {"3998501", "長野県", "北安曇郡松川村", "20482"},
+        {"3994511", "長野県", "上伊那郡南箕輪村", "20385"}, {"1001701", "東京都", "青ヶ島村", "13402"},
+        {"1000301", "東京都", "利島村", "13362"},           {"0600000", "北海道", "札幌市中央区", "01101"},
+        {"9000000", "沖縄県", "那覇市", "47201"},
     };
     for (const TCase& Case : Cases) {
         auto Dialog = NewDialog();
@@ -82,6 +83,7 @@ TEST_F(DicSchDataTest, ACodeOfAMunicipalityAloneIsTakenAsTheMunicipality)
         EXPECT_EQ(Result.Adrs1, QString::fromUtf8(Case.City)) << Case.Code;
         EXPECT_EQ(Result.Adrs2, QString()) << Case.Code;
         EXPECT_EQ(Result.Pos, QString::fromUtf8(Case.Code).insert(3, u'-')) << Case.Code;
+        EXPECT_EQ(Result.JisCode, QString::fromUtf8(Case.JisCode)) << Case.Code;
     }
     // Several municipalities of one code: each is one choosable row.
     auto Dialog = NewDialog();
@@ -183,6 +185,10 @@ TEST_F(DicSchDataTest, SpellingVariantsAndKyotoStreetsFindTheTown)
         {"宮﨑県宮崎市橘通東", "宮崎市", "橘通東"},
         {"京都府京都市中京区烏丸通二条下ル秋野々町", "京都市中京区", "秋野々町"},
         {"京都市下京区四条通烏丸東入長刀鉾町", "京都市下京区", "長刀鉾町"},
+        // Numerals in another script than Japan Post's, and the 大字 its lists leave out.
+        {"北海道札幌市北区北8条西3丁目", "札幌市北区", "北八条西"},
+        {"北海道旭川市四条通８丁目", "旭川市", "４条通"},
+        {"群馬県北群馬郡吉岡町大字下野田１", "北群馬郡吉岡町", "下野田"},
     };
     for (const TCase& Case : Cases) {
         auto Dialog = NewDialog();
@@ -284,6 +290,15 @@ TEST_F(DicSchDataTest, ReadingsFillTheKanaFilterAndTheResult)
     EXPECT_EQ(Address->lvAdrsTown->topLevelItem(0)->text(1), QStringLiteral("あ"));
     Address->show();
     SaveScreenshot(*Address, QStringLiteral("DicSch-kana-address"));
+
+    // A district's town alone reads as the town, not with the end of its district's reading before it:
+    // 370-3600 吉岡町 of 北群馬郡 (ｷﾀｸﾞﾝﾏｸﾞﾝ) under や, not under ま.
+    auto District = NewDialog();
+    ASSERT_EQ(District->StartSearch(2, QStringLiteral("37036")), 0);
+    District->cbxPosViewKana->setCurrentIndex(8); // や行
+    EXPECT_TRUE(Rows(District->lvPosTown, 0).contains(QStringLiteral("370-3600")));
+    District->cbxPosViewKana->setCurrentIndex(7); // ま行
+    EXPECT_FALSE(Rows(District->lvPosTown, 0).contains(QStringLiteral("370-3600")));
 }
 
 } // namespace

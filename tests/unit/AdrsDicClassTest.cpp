@@ -111,6 +111,7 @@ TEST(AdrsDicClassTest, TheStandInsFindHalfAndFullWidthAddressesAlike)
     ASSERT_EQ(Search.CityCount(), 1);
     ASSERT_EQ(Search.ListTowns(0, false), 0);
     EXPECT_EQ(Search.BuildHit(0, true).TownKanji, QStringLiteral("千代田"));
+    EXPECT_EQ(Search.BuildHit(0, true).JisCode, QStringLiteral("13101"));
     EXPECT_EQ(Search.SearchedAddress(), Cp932Encode(QStringLiteral("東京都千代田区千代田１－１")));
     EXPECT_EQ(Search.Search(QStringLiteral("123")), 4);
 

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -140,35 +142,101 @@ TEST_F(AreadexTest, AnOfficesNumberListsItsMunicipality)
     EXPECT_EQ(Search("abc"), 4);
 }
 
-// Every band of the numbering plan leads a number of it to exactly its area's municipalities, in the
-// area's order, the first twenty in the records and all of them in the count.
+// The rows of one of the numbering plan's fact tables, comments left out.
+QList<QStringList> FactRows(const QString& Path)
+{
+    QList<QStringList> Rows;
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return Rows;
+    for (const QByteArray& Line : File.readAll().split('\n'))
+        if (!Line.isEmpty() && !Line.startsWith('#'))
+            Rows << QString::fromUtf8(Line).split(u'\t');
+    return Rows;
+}
+
+// Every band of the numbering plan leads a number of it to exactly its area's municipalities, the
+// first twenty in the records and all of them in the count. What an area holds is read from the plan's
+// own facts (its bands, areas and the municipalities of each compartment), not from the table the
+// dictionary was made from, with the municipalities named as Japan Post's list in the dictionary names
+// them.
 TEST_F(AreadexTest, EveryBandListsExactlyItsAreasMunicipalities)
 {
-    QFile Table(QStringLiteral(VX_SOURCE_DIR "/peers/dic/ExchangeAreas.tsv"));
-    ASSERT_TRUE(Table.open(QIODevice::ReadOnly));
-    QMap<QString, QStringList> Areas;
-    QList<QStringList> Bands;
-    for (const QByteArray& Line : Table.readAll().split('\n')) {
-        const QStringList Fields = QString::fromUtf8(Line).split(u'\t');
-        if (Fields.size() == 5 && Fields[0] == QLatin1String("M"))
-            Areas[Fields[1] + u':' + Fields[2]] << Cp932Left(Fields[3] + Fields[4], 40);
-        else if (Fields.size() == 6 && Fields[0] == QLatin1String("B"))
-            Bands << Fields;
+    const QString Facts = QStringLiteral(VX_SOURCE_DIR "/../shared/data/exchange-areas/");
+    const QList<QStringList> Bands = FactRows(Facts + QStringLiteral("number-bands.tsv"));
+    if (Bands.isEmpty())
+        GTEST_SKIP() << "the numbering plan's facts are not in " << Facts.toStdString();
+    QSet<QString> Postal;             // "prefecture|municipality" of the dictionary
+    QHash<QString, QString> Spelled;  // the same with 惠 as 恵 -> as the dictionary spells it
+    QHash<QString, QString> WardCity; // a ward -> its designated city, both "prefecture|name"
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(VX_BIN_DIR "/Dic/PostalDic.db", &Db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* Stmt = nullptr;
+    sqlite3_prepare_v2(Db, "SELECT p.Name, c.Name, c.Ward FROM city c JOIN pref p ON p.Id = c.Pref", -1, &Stmt,
+                       nullptr);
+    while (Stmt && sqlite3_step(Stmt) == SQLITE_ROW) {
+        const auto Column = [&](int I) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, I)));
+        };
+        Postal.insert(Column(0) + u'|' + Column(1));
+        Spelled.insert(QString(Column(0) + u'|' + Column(1)).replace(u'惠', u'恵'), Column(0) + u'|' + Column(1));
+        if (!Column(2).isEmpty())
+            WardCity.insert(Column(0) + u'|' + Column(1), Column(0) + u'|' + Column(2));
     }
+    sqlite3_finalize(Stmt);
+    sqlite3_close(Db);
+    // The two lists write 恵 and 惠 each in some names, and the plan a village of an island office
+    // without the island Japan Post names before it.
+    const auto PostalName = [&](const QString& Pref, const QString& County, const QString& Name) {
+        for (QString Candidate : Name.isEmpty() ? QStringList{County} : QStringList{County + Name, Name})
+            if (const QString Known = Spelled.value(Pref + u'|' + Candidate.replace(u'惠', u'恵')); !Known.isEmpty())
+                return Known;
+        QStringList Ends;
+        for (const QString& Known : Postal)
+            if (!Name.isEmpty() && Known.startsWith(Pref + u'|') && Known.endsWith(Name))
+                Ends << Known;
+        return Ends.size() == 1 ? Ends.front() : QString();
+    };
+    QHash<QString, QSet<QString>> OfCompartment;
+    QHash<QString, QStringList> WholeCity; // a designated city -> its compartments
+    for (const QStringList& Row : FactRows(Facts + QStringLiteral("municipality-compartments.tsv"))) {
+        if (Row.size() < 6 || Row[5] == QLatin1String("-"))
+            continue;
+        if (Row[4].isEmpty() && Row[3].endsWith(u'市'))
+            WholeCity[Row[2] + u'|' + Row[3]] << Row[5];
+        if (const QString Name = PostalName(Row[2], Row[3], Row[4]); !Name.isEmpty())
+            OfCompartment[Row[5]].insert(Name);
+    }
+    // A ward made after the plan's list (浜松市中央区) lies where its city lies.
+    QSet<QString> Placed;
+    for (const QSet<QString>& Members : std::as_const(OfCompartment))
+        Placed.unite(Members);
+    for (const QString& Name : std::as_const(Postal))
+        if (!Placed.contains(Name) && WardCity.contains(Name))
+            for (const QString& Compartment : WholeCity.value(WardCity.value(Name)))
+                OfCompartment[Compartment].insert(Name);
+    QHash<QString, QSet<QString>> OfArea; // "area code:area" -> records' names
+    for (const QStringList& Row : FactRows(Facts + QStringLiteral("exchange-areas.tsv")))
+        if (Row.size() >= 5)
+            for (const QString& Member : OfCompartment.value(Row[0]))
+                OfArea[Row[4] + u':' + Row[3]].insert(Cp932Left(QString(Member).remove(u'|'), 40));
     ASSERT_GT(Bands.size(), 800);
     int Wrong = 0;
     int Checked = 0;
     for (const QStringList& Band : Bands) {
-        const QByteArray Number = (Band[2] + QStringLiteral("2222222222")).left(10).toLatin1();
-        const QStringList Expected = Areas.value(Band[4] + u':' + Band[5]);
+        ASSERT_GE(Band.size(), 4);
+        const QByteArray Number = (Band[0] + QStringLiteral("2222222222")).left(10).toLatin1();
+        const QSet<QString> Expected = OfArea.value(Band[3] + u':' + Band[2]);
         const std::int32_t Rc = Search(Number.constData());
         // Some bands reach digits no exchange uses yet, which the number check refuses (rc 4).
         if (Rc == 4)
             continue;
         ++Checked;
-        const bool Listed = Rc == 0 && Count == Expected.size() && Names == Expected.mid(0, 20);
+        const bool Listed =
+            Rc == 0 && Count == Expected.size() && Names.size() == std::min<int>(Count, 20) &&
+            std::all_of(Names.begin(), Names.end(), [&](const QString& Name) { return Expected.contains(Name); });
         if (!Listed && ++Wrong <= 10)
-            ADD_FAILURE() << Number.constData() << " " << Band[5].toStdString() << ": rc " << Rc << ", " << Count
+            ADD_FAILURE() << Number.constData() << " " << Band[2].toStdString() << ": rc " << Rc << ", " << Count
                           << " of " << Expected.size() << " " << Names.join(u' ').toStdString();
     }
     EXPECT_EQ(Wrong, 0);

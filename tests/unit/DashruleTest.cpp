@@ -44,8 +44,11 @@ TEST(DashruleTest, NeverChangesTheDigitsOfANumberItDoesNotKnow)
 {
     TLoadedHyphen Loaded;
     ASSERT_EQ(Loaded.Rc, 0);
-    // The formatting library would drop the leading 0 of these; the stand-in must refuse instead.
-    for (const char* Raw : {"0800123456", "031234567", "0000000000", "123", "03-1234-5678", "P"}) {
+    // The formatting library would drop the leading 0 of these; the stand-in must refuse instead. Nor
+    // is a number hyphenated that the plan gives nobody: a personal number (060), and a landline
+    // number of first digits no band of the plan takes (0123-0).
+    for (const char* Raw :
+         {"0800123456", "031234567", "0000000000", "123", "03-1234-5678", "P", "0600123456", "0123002222"}) {
         QString Number = QString::fromLatin1(Raw);
         EXPECT_NE(HyphenateTel(Number), 0) << Raw;
         EXPECT_EQ(Number, QString::fromLatin1(Raw));

@@ -228,6 +228,24 @@ TEST_F(ImportStoreTest, AnAddressIsAskedOnceARunAndEachOfItsLinesCompletedAlike)
               QStringList({"1350099||1000|2000", "1350099||1000|2000", "1234567||1000|2000", "||0|0", "||0|0"}));
 }
 
+// The dictionary built from the public lists completes the postal code and the municipality's code
+// of an address that writes its town otherwise than the lists (大字, numerals of another script).
+TEST_F(ImportStoreTest, TheDictionaryCompletesThePostalCodeAndTheMunicipalitysCode)
+{
+    TContinualAdrsSearch Search(QStringLiteral(VX_BIN_DIR "/"), QStringLiteral(VX_BIN_DIR "/Dic/"));
+    TAddressCompletions Completions(Search);
+    TTableUse Use(*DMVxRelvo16, TDataTable::Meibo);
+    TImportStore Store(*MeiboTable, TImportDest::Meibo, {RankHistory, SelItemHistory});
+    Store.Now = [] { return Moment; };
+    Store.AdrsSearch = &Completions;
+    Store.ReadTableState();
+    for (const auto& [Tel, Adrs] :
+         {std::pair{"0311111111", "群馬県北群馬郡吉岡町大字下野田１"}, {"0322222222", "北海道札幌市北区北8条西3丁目"}})
+        ASSERT_EQ(Store.StoreRecord(Values(27, {{1, Tel}, {4, Adrs}})), ImportStored);
+    EXPECT_EQ(Data.Rows(MeiboFileName, "SELECT Pos, JisCode FROM Meibo ORDER BY RecNo"),
+              QStringList({"3703608|10345", "0600808|01102"}));
+}
+
 TEST_F(ImportStoreTest, ALatitudeThatIsNoWholeNumberFailsTheLine)
 {
     EXPECT_EQ(Store(TImportDest::Meibo, Values(27, {{1, "0312345678"}, {18, "12.5"}})), ReasonOther);

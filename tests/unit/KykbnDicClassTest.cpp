@@ -117,6 +117,7 @@ TEST(KykbnDicClassTest, TheStandInListsTheWardsOfTheCapital)
     ASSERT_EQ(Search.ListTowns(0), 0);
     EXPECT_GT(Search.TownCount(), 20);
     EXPECT_EQ(Search.BuildHit(0, true).CityKanji, QStringLiteral("四日市市"));
+    EXPECT_EQ(Search.BuildHit(0, true).JisCode, QStringLiteral("24202"));
     EXPECT_EQ(Search.Search(QStringLiteral("0120123456")), 8);
 }
 

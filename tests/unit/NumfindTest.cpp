@@ -35,7 +35,11 @@ TEST(NumfindTest, TheStandInAnswersFromTheUsersNumberList)
                          "03-1234-5678,100-0005,東京商事,ﾄｳｷﾖｳｼﾖｳｼﾞ,東京都千代田区,丸の内,１－１,13101,001002,11,"
                          "35.5,140\n"
                          "0466123456,2510052,藤沢太郎\n"
-                         "0466999999,,藤沢\x01😀商店\n");
+                         "0466999999,,藤沢\x01😀商店\n"
+                         "0466111111,2510052,藤沢次郎,,神奈川県藤沢市,藤沢\n");
+    // A municipality the list gives no code for takes the postal dictionary's beside the list.
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral(VX_BIN_DIR "/Dic/PostalDic.db"), DicFolder + QStringLiteral("PostalDic.db")));
     ASSERT_EQ(SearchNumberDictionary(QStringLiteral("0312345678"), Record, {}, DicFolder), 0);
     EXPECT_EQ(FixedFieldText(Record.Tel, sizeof(Record.Tel)), QStringLiteral("0312345678"));
     EXPECT_EQ(FixedFieldText(Record.Pos, sizeof(Record.Pos)), QStringLiteral("1000005"));
@@ -55,6 +59,9 @@ TEST(NumfindTest, TheStandInAnswersFromTheUsersNumberList)
     // A control character becomes a blank, a character CP932 lacks the geta mark.
     ASSERT_EQ(SearchNumberDictionary(QStringLiteral("0466999999"), Record, {}, DicFolder), 0);
     EXPECT_EQ(FixedFieldText(Record.NameKanji, sizeof(Record.NameKanji)), QStringLiteral("藤沢 〓商店"));
+
+    ASSERT_EQ(SearchNumberDictionary(QStringLiteral("0466111111"), Record, {}, DicFolder), 0);
+    EXPECT_EQ(FixedFieldText(Record.Codes, sizeof(Record.Codes)), QStringLiteral("14205"));
 
     EXPECT_EQ(SearchNumberDictionary(QStringLiteral("0999999999"), Record, {}, DicFolder), 1);
     FreeNumberDictionary();

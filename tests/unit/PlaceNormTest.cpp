@@ -33,6 +33,22 @@ TEST(PlaceNorm, SpellingsTypedInterchangeablyAreOne)
     }
 }
 
+// Towns are looked for by their numbers, whatever the script, and without the 大字 or 字 before them.
+TEST(PlaceNorm, ATownsNumeralsAndTheWordsTheListsLeaveOutMatchAsTheListsSpellThem)
+{
+    const auto Town = [](const char* Text) { return dicstore::TownMatchForm(NormalisePlace(Text)); };
+    const std::pair<const char*, const char*> Same[] = {
+        {"北八条西", "北8条西"}, {"北八条西", "北８条西"}, {"４条通", "四条通"},     {"十条", "10条"},
+        {"一〇条", "10条"},      {"二十五丁目", "25丁目"}, {"大字下野田", "下野田"}, {"字下野田", "下野田"},
+    };
+    for (const auto& [A, B] : Same)
+        EXPECT_EQ(Town(A), Town(B)) << A << " / " << B;
+    const std::pair<const char*, const char*> Different[] = {
+        {"二条", "十二条"}, {"三条", "三十条"}, {"十一条", "101条"}, {"下大字野田", "下野田"}};
+    for (const auto& [A, B] : Different)
+        EXPECT_NE(Town(A), Town(B)) << A << " / " << B;
+}
+
 TEST(PlaceNorm, BrokenBytesNeverVanishOrRunOver)
 {
     EXPECT_EQ(NormalisePlace(std::string("\xE6\x9D", 2)), "\xEF\xBF\xBD\xEF\xBF\xBD");

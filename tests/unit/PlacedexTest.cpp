@@ -120,15 +120,32 @@ TEST_F(PlacedexTest, PlacefixFindsTheLongestTownOrTheMunicipality)
         return Adrs(Cp932Encode(Address).constData(), Record.data(), DicFolder.constData());
     };
     ASSERT_EQ(Run(QStringLiteral("東京都千代田区千代田１－１")), 0);
-    EXPECT_EQ(At(Record, 6, 10), QStringLiteral("1000001"));
     EXPECT_EQ(At(Record, 26, 10), QStringLiteral("東京都"));
     EXPECT_EQ(At(Record, 62, 26), QStringLiteral("千代田区"));
-    EXPECT_EQ(At(Record, 190, 102), QStringLiteral("千代田"));
-    ASSERT_EQ(Run(QStringLiteral("千葉県市川市市川南１")), 0);
-    EXPECT_EQ(At(Record, 190, 102), QStringLiteral("市川南"));
-    ASSERT_EQ(Run(QStringLiteral("東京都千代田区")), 1);
-    EXPECT_EQ(At(Record, 6, 10), QStringLiteral("1000000"));
-    EXPECT_EQ(At(Record, 190, 102), QString());
+    // Address, rc, postal code, town, municipality code. Numerals in any script and the 大字 or 字
+    // the postal lists leave out find the town as the lists spell it.
+    const struct
+    {
+        const char16_t* Address;
+        std::int32_t Rc;
+        const char16_t* Pos;
+        const char16_t* Town;
+        const char16_t* JisCode;
+    } Cases[] = {
+        {u"東京都千代田区千代田１－１", 0, u"1000001", u"千代田", u"13101"},
+        {u"千葉県市川市市川南１", 0, u"2720033", u"市川南", u"12203"},
+        {u"東京都千代田区", 1, u"1000000", u"", u"13101"},
+        {u"北海道札幌市北区北8条西3丁目", 0, u"0600808", u"北八条西", u"01102"},
+        {u"北海道旭川市四条通８丁目", 0, u"0700034", u"４条通", u"01204"},
+        {u"群馬県北群馬郡吉岡町大字下野田１", 0, u"3703608", u"下野田", u"10345"},
+    };
+    for (const auto& Case : Cases) {
+        const QString Address = QString::fromUtf16(Case.Address);
+        EXPECT_EQ(Run(Address), Case.Rc) << Address.toStdString();
+        EXPECT_EQ(At(Record, 6, 10), QString::fromUtf16(Case.Pos)) << Address.toStdString();
+        EXPECT_EQ(At(Record, 190, 102), QString::fromUtf16(Case.Town)) << Address.toStdString();
+        EXPECT_EQ(At(Record, 0, 6), QString::fromUtf16(Case.JisCode)) << Address.toStdString();
+    }
     EXPECT_EQ(Run(QStringLiteral("１２３")), 4);
     EXPECT_EQ(Run(QStringLiteral("どこでもない")), 8);
 

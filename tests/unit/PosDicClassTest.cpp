@@ -163,6 +163,7 @@ TEST(PosDicClassTest, TheStandInFindsTheCapitalsOwnTown)
     EXPECT_EQ(Hit.TdfknKanji, QStringLiteral("東京都"));
     EXPECT_EQ(Hit.CityKanji, QStringLiteral("千代田区"));
     EXPECT_EQ(Hit.TownKanji, QStringLiteral("千代田"));
+    EXPECT_EQ(Hit.JisCode, QStringLiteral("13101"));
     EXPECT_EQ(Hit.Latitude, 0);
     EXPECT_EQ(Search.Search(QStringLiteral("12")), 4);
     EXPECT_EQ(Search.Search(QStringLiteral("999-9999")), 8);

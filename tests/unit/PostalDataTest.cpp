@@ -50,6 +50,14 @@ protected:
         QString Error;
         if (QStringLiteral(VX_DIC_SOURCE).startsWith(QLatin1String("Japan Post")))
             Loaded = ReadJpostalFolder(QStringLiteral(VX_JPOSTAL_DIR "/json"), *Source, Error);
+        QSet<QString> Seen;
+        QList<TDicCity> Cities;
+        for (const TPostalRow& Row : Source->Rows)
+            if (!Seen.contains(Row.Pref + Row.City)) {
+                Seen.insert(Row.Pref + Row.City);
+                Cities.append(TDicCity{PrefectureIndex(Row.Pref), Row.City, Row.CityKana});
+            }
+        Districts = DistrictReadings(Cities);
     }
     static void TearDownTestSuite()
     {
@@ -64,6 +72,7 @@ protected:
 
     static inline TPostalFile* Source = nullptr;
     static inline bool Loaded = false;
+    static inline QHash<QString, QString> Districts;
 };
 
 TEST_F(PostalDataTest, EveryPostalCodeYieldsItsPlacesAndReadingsAsJapanPostWritesThem)
@@ -76,7 +85,10 @@ TEST_F(PostalDataTest, EveryPostalCodeYieldsItsPlacesAndReadingsAsJapanPostWrite
         if (Row.Office.isEmpty() && Row.Block.isEmpty())
             Expected[Row.Code].insert(
                 City + u'|' + Fitted(Row.Town, 102) + u'|' +
-                Fitted(Row.Town.isEmpty() ? DistrictFreeKana(Row.City, Row.CityKana) : Row.TownKana, 102));
+                Fitted(Row.Town.isEmpty()
+                           ? DistrictFreeKana(TDicCity{PrefectureIndex(Row.Pref), Row.City, Row.CityKana}, Districts)
+                           : Row.TownKana,
+                       102));
         else
             Expected[Row.Code].insert(City + QStringLiteral("|office|") + Fitted(Row.Town + Row.Block, 102) + u'|' +
                                       Fitted(Row.Office, 62));
@@ -107,6 +119,39 @@ TEST_F(PostalDataTest, EveryPostalCodeYieldsItsPlacesAndReadingsAsJapanPostWrite
         }
     }
     EXPECT_EQ(Wrong, 0);
+}
+
+// A district's town or village is listed by its own reading: the district's (ｷﾀｸﾞﾝﾏｸﾞﾝ of 北群馬郡,
+// which reads ｸﾞﾝ twice) goes whole, and no town or village of the data is itself read with ｸﾞﾝ.
+TEST_F(PostalDataTest, EveryTownOfADistrictIsReadWithoutItsDistrict)
+{
+    TPosSearch Search(BinFolder, DicFolder);
+    const QString Gun = QStringLiteral("ｸﾞﾝ");
+    int Walked = 0;
+    int Wrong = 0;
+    for (const TPostalRow& Row : Source->Rows) {
+        if (!Row.Town.isEmpty() || !Row.Office.isEmpty() || !Row.Block.isEmpty() || !Row.CityKana.contains(Gun) ||
+            DistrictFreeName(Row.City, Row.CityKana).isEmpty())
+            continue;
+        QString Own;
+        const int Rc = Search.Search(Row.Code);
+        for (int C = 0; Rc == 0 && C < Search.CityCount() && Own.isEmpty(); ++C)
+            if (Text(Search.City(C).Kanji).trimmed() == Fitted(Row.Pref + Row.City, 40) &&
+                Search.ListTowns(C, false) == 0)
+                for (int T = 0; T < Search.TownCount(); ++T)
+                    if (Text(Search.Town(T).Kanji).trimmed().isEmpty())
+                        Own = Text(Search.Town(T).Kana).trimmed();
+        ++Walked;
+        const QString District = Row.CityKana.left(Row.CityKana.size() - Own.size());
+        if (Own.isEmpty() || !Row.CityKana.endsWith(Own) || !District.endsWith(Gun) || Own.contains(Gun) ||
+            Own.startsWith(District)) {
+            ADD_FAILURE() << Row.Code.toStdString() << " " << Row.City.toStdString() << " "
+                          << Row.CityKana.toStdString() << ": " << Own.toStdString();
+            if (++Wrong >= 10)
+                return;
+        }
+    }
+    EXPECT_GT(Walked, 800);
 }
 
 TEST_F(PostalDataTest, EveryMunicipalityIsFoundByItsNameAndByItsPrefecture)

@@ -121,6 +121,34 @@ TEST_F(PostalJsonTest, MunicipalitiesAreTheListsOwnAndSplitAtTheirDistrictOnly)
             << Case.Name << " " << Case.Kana;
 }
 
+// The district's reading goes whole, however many ｸﾞﾝ it holds and whatever its towns' readings share
+// after it; a district of one town reads ｸﾞﾝ for its 郡 and for each 群 of its name.
+TEST(PostalJsonDistrictTest, ADistrictsTownIsReadWithoutTheWholeOfItsDistrictsReading)
+{
+    struct TCase
+    {
+        int Pref;
+        const char* Name;
+        const char* Kana;
+        const char* Own;
+    };
+    const TCase Cases[] = {
+        {9, "北群馬郡吉岡町", "ｷﾀｸﾞﾝﾏｸﾞﾝﾖｼｵｶﾏﾁ", "ﾖｼｵｶﾏﾁ"},
+        {9, "北群馬郡榛東村", "ｷﾀｸﾞﾝﾏｸﾞﾝｼﾝﾄｳﾑﾗ", "ｼﾝﾄｳﾑﾗ"},
+        {8, "那須郡那須町", "ﾅｽｸﾞﾝﾅｽﾏﾁ", "ﾅｽﾏﾁ"},
+        {8, "那須郡那珂川町", "ﾅｽｸﾞﾝﾅｶｶﾞﾜﾏﾁ", "ﾅｶｶﾞﾜﾏﾁ"},
+        {36, "香川郡直島町", "ｶｶﾞﾜｸﾞﾝﾅｵｼﾏﾁｮｳ", "ﾅｵｼﾏﾁｮｳ"},
+        {0, "北群馬郡吉岡町", "ｷﾀｸﾞﾝﾏｸﾞﾝﾖｼｵｶﾏﾁ", "ﾖｼｵｶﾏﾁ"},
+        {22, "蒲郡市", "ｶﾞﾏｺﾞｵﾘｼ", "ｶﾞﾏｺﾞｵﾘｼ"},
+    };
+    QList<TDicCity> Cities;
+    for (const TCase& Case : Cases)
+        Cities.append(TDicCity{Case.Pref, QString::fromUtf8(Case.Name), QString::fromUtf8(Case.Kana)});
+    const QHash<QString, QString> Districts = DistrictReadings(Cities);
+    for (qsizetype I = 0; I < Cities.size(); ++I)
+        EXPECT_EQ(DistrictFreeKana(Cities[I], Districts).toStdString(), Cases[I].Own) << Cases[I].Name;
+}
+
 TEST(PostalJsonHostileTest, DamagedFilesAndRowsAreRefusedWithoutLosingTheRest)
 {
     EXPECT_TRUE(ParseJpostal("jQuery_jpostal_callback([[\"_1000001\"").Damaged);
