@@ -90,9 +90,30 @@ void BM_OpenPanel(benchmark::State& State)
     State.counters["calls"] = Count;
 }
 
+// The panel's thumb dragged to the middle once the window is open: the screenful there, for the same
+// three entries.
+void BM_MiddleOfPanel(benchmark::State& State)
+{
+    const QString Numbers[] = {QStringLiteral("0"), AreaCode, EntryNumber};
+    TMeiboHistory History(Numbers[State.range(0)], QString());
+    History.Open(Table());
+    History.ReadThrough(Table(), 9);
+    const int Middle = History.Count() / 2;
+    for (auto _ : State) {
+        State.PauseTiming();
+        TMeiboHistory Opened = History;
+        State.ResumeTiming();
+        for (int Row = Middle; Row < Middle + 10; ++Row)
+            Opened.ReadThrough(Table(), Row);
+        benchmark::DoNotOptimize(Opened.Texts(Middle));
+    }
+    State.counters["row"] = Middle;
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenPanel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MiddleOfPanel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaCodeEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenfulOfTexts)->Unit(benchmark::kMicrosecond);

@@ -6,8 +6,10 @@
 //   build/bench/ProgramListBench [ROUNDS]
 // (three rounds by default, some four minutes; no display needed) prints a markdown table: each
 // action's least and median milliseconds over the rounds beside the goal of 100 ms, and what the list
-// showed after it. The first row is the floor under every figure: xdotool's own start for a key that
-// changes nothing. With VX_SCREENSHOT_DIR set, the screen after each action is kept there.
+// showed after it. The first row is xdotool's own run, from its start to its end, for a key that
+// paints nothing: each figure holds xdotool's start and key up to the moment the program has the key,
+// but not its exit, so a figure may come out below it; it is shown as it is, never subtracted. With
+// VX_SCREENSHOT_DIR set, the screen after each action is kept there.
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/ScreenWatch.h"
 #include "tests/support/XDesktop.h"
@@ -30,6 +32,10 @@ namespace {
 constexpr int Rows = 100000;
 constexpr int PageLines = 200; // the settings' lines a page (ListMaxCount)
 constexpr int Goal = 100;
+// Where the record window's call panel has its scroll thumb at the top: the bar's middle from the
+// panel's right edge, and a point inside the thumb from the panel's top.
+constexpr int PanelBarMiddle = 9;
+constexpr int PanelThumbFromTop = 30;
 
 // The caller of many calls: one call in fifty of the history, 2,000 in all.
 const QString FrequentCaller = QStringLiteral("06-6123-4567");
@@ -149,7 +155,7 @@ public:
     {
         Floor();
         Directory(Number);
-        History();
+        History(Number);
     }
     const TFigures& Figures() const { return Taken; }
 
@@ -177,7 +183,7 @@ private:
         QElapsedTimer Clock;
         Clock.start();
         Desktop.XDoTool({QStringLiteral("key"), QStringLiteral("shift")});
-        Taken.Add(QStringLiteral("(floor: xdotool's key that paints nothing)"), Clock.elapsed());
+        Taken.Add(QStringLiteral("(xdotool's own run: a key that paints nothing; not subtracted)"), Clock.elapsed());
     }
     [[nodiscard]] QPoint Centre(const QString& Window, const QString& Control)
     {
@@ -192,23 +198,35 @@ private:
         QThread::msleep(100);
         Time(Action, Area, {QStringLiteral("click"), QStringLiteral("1")}, Window);
     }
-    // "ジャンプ(&J)", the last page typed into the dialog, and "決定(&S)".
-    void LastPage(const QString& Action, const QRect& Area, const QString& List)
+    // The same click untimed, the screen settled after it.
+    void ClickAside(const QString& Window, const QString& Control)
     {
-        const QString Rows = Status(List).value(0);
-        const int Count = Rows.mid(Rows.indexOf(u'：') + 1).trimmed().toInt();
+        const QPoint At = Centre(Window, Control);
+        Desktop.XDoTool({QStringLiteral("mousemove"), QString::number(At.x()), QString::number(At.y()),
+                         QStringLiteral("click"), QStringLiteral("1")});
+        Settle();
+    }
+    [[nodiscard]] int ShownRows(const QString& List)
+    {
+        const QString Count = Status(List).value(0);
+        return Count.mid(Count.indexOf(u'：') + 1).trimmed().toInt();
+    }
+    // "ジャンプ(&J)", the page typed into the dialog (0: the last), and "決定(&S)".
+    void JumpTo(const QString& Action, const QRect& Area, const QString& List, int Page = 0)
+    {
+        if (Page == 0)
+            Page = (ShownRows(List) + PageLines - 1) / PageLines;
         Desktop.Type(QStringLiteral("alt+j"));
         const qulonglong Jump = Desktop.WaitForWindow(QStringLiteral("ページジャンプ"));
         if (!Jump || !Desktop.BecomesActive(Jump))
             return;
         Desktop.Type(QStringLiteral("ctrl+a"));
-        Desktop.XDoTool({QStringLiteral("type"), QString::number((Count + PageLines - 1) / PageLines)});
+        Desktop.XDoTool({QStringLiteral("type"), QString::number(Page)});
         Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+s")}, List);
     }
-    // "検索条件(&S)" opens the dialog, its fields are filled (text through the window script: a person
-    // types it through the input method), and "検索(&S)" searches.
-    void Search(const QString& Action, const QRect& Area, const QString& List, const QString& Dialog,
-                const TSearchKind& Kind)
+    // "検索条件(&S)" opens the dialog and its fields are filled (text through the window script: a
+    // person types it through the input method); "検索(&S)" is left to the caller.
+    void FillSearch(const QString& Dialog, const TSearchKind& Kind)
     {
         const qsizetype Before = Program.WindowFills(Dialog).size();
         Desktop.Type(QStringLiteral("alt+s"));
@@ -221,7 +239,43 @@ private:
         while (Program.WindowFills(Dialog).size() < Before + 2 && Clock.elapsed() < TProgramHarness::Patience)
             QThread::msleep(20);
         Settle();
+    }
+    void Search(const QString& Action, const QRect& Area, const QString& List, const QString& Dialog,
+                const TSearchKind& Kind)
+    {
+        FillSearch(Dialog, Kind);
         Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+s")}, List);
+    }
+    // A search untimed, then a jump to the middle page of what it shows.
+    void JumpUnder(const QString& Action, const QRect& Area, const QString& List, const QString& Dialog,
+                   const TSearchKind& Kind)
+    {
+        FillSearch(Dialog, Kind);
+        Desktop.Type(QStringLiteral("alt+s"));
+        Settle();
+        const int Pages = (ShownRows(List) + PageLines - 1) / PageLines;
+        JumpTo(Action, Area, List, std::max(1, Pages / 2));
+    }
+    // A search untimed, then "削除(&D)", "表示条件に該当するすべてのデータ" and "削除(&D)" timed: the
+    // question and the count that follow are answered from the script (yes, OK).
+    void DeleteSearched(const QString& Action, const QRect& Area, const QString& List, const QString& Dialog,
+                        const TSearchKind& Kind)
+    {
+        FillSearch(Dialog, Kind);
+        Desktop.Type(QStringLiteral("alt+s"));
+        Settle();
+        const int Shown = ShownRows(List);
+        Desktop.Type(QStringLiteral("alt+d"));
+        const qulonglong Target = Desktop.WaitForWindow(QStringLiteral("削除"));
+        if (!Target || !Desktop.BecomesActive(Target)) {
+            std::fprintf(stderr, "%s: the dialog of what to delete did not come\n", qPrintable(Action));
+            return;
+        }
+        // Where a line is selected the dialog offers it first: the option below is every shown row.
+        Desktop.Type(QStringLiteral("Down"));
+        Settle();
+        std::fprintf(stderr, "%s: %d rows shown\n", qPrintable(Action), Shown);
+        Time(Action, Area, {QStringLiteral("key"), QStringLiteral("alt+d")}, List);
     }
     // The list's status panels: "件数 ： n" and "ページ ： p".
     [[nodiscard]] QStringList Status(const QString& List)
@@ -258,6 +312,7 @@ private:
         Desktop.Type(QStringLiteral("Return"));
         Time(QStringLiteral("directory: record window of \"0\" (100,000 calls)"), Whole,
              {QStringLiteral("key"), QStringLiteral("space")});
+        DragPanelThumb();
         Desktop.Type(QStringLiteral("Escape"));
         Settle();
 
@@ -269,7 +324,7 @@ private:
                   QStringLiteral("MeiboList"), QString::fromLatin1(Order[0]));
         Time(QStringLiteral("directory: next page (Alt+N)"), Area, {QStringLiteral("key"), QStringLiteral("alt+n")},
              QStringLiteral("MeiboList"));
-        LastPage(QStringLiteral("directory: last page (Alt+J, page, Alt+S)"), Area, QStringLiteral("MeiboList"));
+        JumpTo(QStringLiteral("directory: last page (Alt+J, page, Alt+S)"), Area, QStringLiteral("MeiboList"));
 
         const auto Fields = [](std::initializer_list<std::pair<const char*, QString>> Set) {
             QJsonObject Object;
@@ -320,12 +375,54 @@ private:
         Settle();
         Time(QStringLiteral("directory: register a caller (Alt+A in the record window)"), Whole,
              {QStringLiteral("key"), QStringLiteral("alt+a")});
+        Settle();
+
+        // A page in the middle of what a search shows, in the name-reading order.
+        ClickAside(QStringLiteral("MeiboList"), QStringLiteral("bbtnSortName"));
+        const TSearchKind Filtered[] = {
+            {"number begins \"0\" (every entry)", Fields({{"edtTel", QStringLiteral("0")}})},
+            {"number or company reading (OR)",
+             Fields({{"edtTel", QStringLiteral("0354")}, {"edtCorp", QStringLiteral("ｼｮｳｼﾞ1")}}), true},
+            {"address contains \"丸の内1丁目\"", Fields({{"edtAdrs", QStringLiteral("丸の内1丁目")}})},
+        };
+        for (const TSearchKind& Kind : Filtered)
+            JumpUnder(QStringLiteral("directory: middle page under a search, %1").arg(QString::fromUtf8(Kind.Name)),
+                      Area, QStringLiteral("MeiboList"), QStringLiteral("MeiboSearch"), Kind);
+
+        // Each round its own 1,111 entries: the company readings that begin "ｼｮｳｼﾞ11", "ｼｮｳｼﾞ22", ...
+        const QString Digit = QString::number(Number % 9 + 1);
+        DeleteSearched(QStringLiteral("directory: delete what a search shows"), Area, QStringLiteral("MeiboList"),
+                       QStringLiteral("MeiboSearch"),
+                       {"company reading", Fields({{"edtCorp", QStringLiteral("ｼｮｳｼﾞ") + Digit + Digit}})});
 
         Desktop.Type(QStringLiteral("Escape"));
         Settle();
     }
 
-    void History()
+    // In the record window of "0": the call panel's scroll thumb pressed, dragged to the middle of the
+    // track (timed) and let go. The panel's scroll bar is the right edge of lvHisList.
+    void DragPanelThumb()
+    {
+        const QJsonArray Place = Program.WindowStateNow(QStringLiteral("MeiboView"))
+                                     .value(QStringLiteral("places"))
+                                     .toObject()
+                                     .value(QStringLiteral("lvHisList"))
+                                     .toArray();
+        if (Place.size() < 4)
+            return;
+        const QRect Panel(Place.at(0).toInt(), Place.at(1).toInt(), Place.at(2).toInt(), Place.at(3).toInt());
+        const int X = Panel.right() - PanelBarMiddle;
+        Desktop.XDoTool({QStringLiteral("mousemove"), QString::number(X),
+                         QString::number(Panel.top() + PanelThumbFromTop), QStringLiteral("mousedown"),
+                         QStringLiteral("1")});
+        QThread::msleep(100);
+        Time(QStringLiteral("directory: the call panel's thumb dragged to the middle (100,000 calls)"), Panel,
+             {QStringLiteral("mousemove"), QString::number(X), QString::number(Panel.center().y())});
+        Desktop.XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        Settle();
+    }
+
+    void History(int Number)
     {
         if (!Desktop.Activate(Menu))
             return;
@@ -339,7 +436,7 @@ private:
               QStringLiteral("sbtnAllWeek"));
         Time(QStringLiteral("history: next page (Alt+N)"), Area, {QStringLiteral("key"), QStringLiteral("alt+n")},
              QStringLiteral("HistoryList"));
-        LastPage(QStringLiteral("history: last page (Alt+J, page, Alt+S)"), Area, QStringLiteral("HistoryList"));
+        JumpTo(QStringLiteral("history: last page (Alt+J, page, Alt+S)"), Area, QStringLiteral("HistoryList"));
 
         const auto Fields = [](std::initializer_list<std::pair<const char*, QString>> Set, bool Today = false) {
             QJsonObject Object;
@@ -364,6 +461,51 @@ private:
         for (const TSearchKind& Kind : Kinds)
             Search(QStringLiteral("history: search, %1").arg(QLatin1String(Kind.Name)), Area,
                    QStringLiteral("HistoryList"), QStringLiteral("HistorySearch"), Kind);
+
+        // Every call shown again: the round's own line (none of them from a registered number) opened
+        // in the incoming-call window with "照会(&I)", a name filled in and "名簿登録(&A)" timed until the
+        // window has closed.
+        Desktop.Type(QStringLiteral("Home"));
+        for (int Line = 0; Line < Number; ++Line)
+            Desktop.Type(QStringLiteral("Down"));
+        const qsizetype Before = Program.WindowFills(QStringLiteral("ReceiveView")).size();
+        Desktop.Type(QStringLiteral("alt+i"));
+        if (const qulonglong View = Desktop.WaitForWindow(QStringLiteral("着信照会"));
+            View && Desktop.BecomesActive(View)) {
+            Program.ScriptLine({{QStringLiteral("window"), QStringLiteral("ReceiveView")},
+                                {QStringLiteral("fields"), QJsonObject{{QStringLiteral("nmedtNameKanji"),
+                                                                        QStringLiteral("着信登録　%1").arg(Number)}}},
+                                {QStringLiteral("log"), true}});
+            QElapsedTimer Clock;
+            Clock.start();
+            while (Program.WindowFills(QStringLiteral("ReceiveView")).size() < Before + 2 &&
+                   Clock.elapsed() < TProgramHarness::Patience)
+                QThread::msleep(20);
+            Settle();
+            Time(QStringLiteral("history: register the caller from the incoming-call window (Alt+A)"), Screen.Screen(),
+                 {QStringLiteral("key"), QStringLiteral("alt+a")});
+            Settle();
+        }
+
+        const TSearchKind Filtered[] = {
+            {"number begins \"0\" (every call)", Fields({{"edtTel", QStringLiteral("0")}})},
+            {"number or name reading (OR)",
+             Fields({{"edtTel", QStringLiteral("0654")}, {"edtName", QStringLiteral("ｻﾄｳ 1")}}), true},
+            {"name reading begins", Fields({{"edtName", QStringLiteral("ｻﾄｳ 1")}})},
+        };
+        for (const TSearchKind& Kind : Filtered)
+            JumpUnder(QStringLiteral("history: middle page under a search, %1").arg(QString::fromUtf8(Kind.Name)), Area,
+                      QStringLiteral("HistoryList"), QStringLiteral("HistorySearch"), Kind);
+
+        // Each round its own calls: the numbers that begin "06-33", "06-44", ... (some 2,000 calls).
+        const QString Digit = QString::number(Number % 6 + 3);
+        DeleteSearched(QStringLiteral("history: delete what a search shows"), Area, QStringLiteral("HistoryList"),
+                       QStringLiteral("HistorySearch"),
+                       {"number begins", Fields({{"edtTel", QStringLiteral("06") + Digit + Digit}})});
+        // The history list keeps its search when it opens again: the next round starts from none.
+        FillSearch(QStringLiteral("HistorySearch"), {"none", Fields({})});
+        Desktop.Type(QStringLiteral("alt+s"));
+        Settle();
         Desktop.Type(QStringLiteral("Escape"));
         Settle();
     }
@@ -399,18 +541,24 @@ int main(int argc, char** argv)
     }
     QElapsedTimer Clock;
     Clock.start();
-    WriteTables(Program.DataFolder(), Rounds);
+    // Each round registers two callers: one from the record window, one from the incoming-call window;
+    // the entries are numbered from 1 up to 99,999 at most, deleted ones included.
+    WriteTables(Program.DataFolder(), 2 * Rounds + 1);
     std::fprintf(stderr, "tables of %d rows written in %lld ms\n", Rows, static_cast<long long>(Clock.elapsed()));
 
     Desktop.Host(Program);
     Program.SetSetting(QStringLiteral("SCREEN VIEW"), QStringLiteral("MenuVisible"), QStringLiteral("1"));
     Program.SetSetting(QStringLiteral("MEIBO VIEW"), QStringLiteral("RecvList"), QStringLiteral("1"));
     Program.SetSetting(QStringLiteral("HISTORY LIST"), QStringLiteral("AllWeek"), QStringLiteral("1"));
-    // The start's notice that no CD drive is there, then at every registration whether another
-    // follows: no.
-    Program.Environment().insert(
-        QStringLiteral("VX_MSGBOX_ANSWERS"),
-        (QStringList{QStringLiteral("OK")} + QStringList(Rounds, QStringLiteral("No"))).join(u','));
+    // "削除(&D)" asks whether the selected lines or every line the list shows go.
+    Program.SetSetting(QStringLiteral("OPERATION"), QStringLiteral("DeleteType"), QStringLiteral("1"));
+    // The start's notice that no CD drive is there; in each round, at the registration in the record
+    // window whether another follows (no), at each deletion the question (yes) and the count (OK).
+    QStringList Answers{QStringLiteral("OK")};
+    for (int Round = 0; Round < Rounds; ++Round)
+        Answers << QStringLiteral("No") << QStringLiteral("Yes") << QStringLiteral("OK") << QStringLiteral("Yes")
+                << QStringLiteral("OK");
+    Program.Environment().insert(QStringLiteral("VX_MSGBOX_ANSWERS"), Answers.join(u','));
     if (!Program.StartAndWaitForLine()) {
         std::printf("failed: the program did not start\n");
         return 1;
@@ -423,8 +571,9 @@ int main(int argc, char** argv)
     TListBench Bench(Program, Desktop, Screen, Menu);
     for (int Round = 0; Round < Rounds; ++Round)
         Bench.Round(Round);
-    std::printf("%d calls, %d directory entries and the %d registered, %d rounds\n\n", Rows, Rows - Rounds, Rounds,
-                Rounds);
+    std::printf("%d calls and %d directory entries at the start (each round registers 2 callers and deletes some "
+                "1,100 entries and 2,000 calls), %d rounds\n\n",
+                Rows, Rows - 2 * Rounds - 1, Rounds);
     Bench.Figures().Print();
     for (const QJsonObject& Box : Program.Boxes())
         std::fprintf(stderr, "box: %s\n", qPrintable(Box.value(QStringLiteral("text")).toString()));

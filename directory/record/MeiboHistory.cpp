@@ -5,6 +5,7 @@
 #include "platform/db/TableQuery.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -82,10 +83,8 @@ TMeiboHistory::TMeiboHistory(const QString& Tel1, const QString& Tel2)
 
 void TMeiboHistory::Open(TTable& RecvHis)
 {
-    FRows.clear();
-    FTail.clear();
-    FAfter.clear();
-    FTailAfter.clear();
+    FRuns.clear();
+    FRead = 0;
     FCount = 0;
     // Each range counted on its own, so that the count walks the entry's numbers alone in the index.
     for (const QString& Prefix : FPrefixes)
@@ -97,75 +96,140 @@ void TMeiboHistory::Open(TTable& RecvHis)
     FWalkTime = qint64(FCount) * FCount >= qint64(Batch) * Total;
 }
 
+const TMeiboHistory::TCall* TMeiboHistory::Call(int Row) const
+{
+    auto Run = FRuns.upper_bound(Row);
+    if (Row < 0 || Row >= FCount || Run == FRuns.begin())
+        return nullptr;
+    --Run;
+    const auto Within = static_cast<size_t>(Row - Run->first);
+    return Within < Run->second.Calls.size() ? &Run->second.Calls[Within] : nullptr;
+}
+
 bool TMeiboHistory::Has(int Row) const
 {
-    return Row >= 0 && Row < FCount &&
-           (Row < static_cast<int>(FRows.size()) || Row >= FCount - static_cast<int>(FTail.size()));
+    return Call(Row) != nullptr;
 }
 
 void TMeiboHistory::ReadThrough(TTable& RecvHis, int Row)
 {
     if (FEnded || Row < 0 || Row >= FCount || Has(Row))
         return;
-    // The rows not read yet lie between the two ends' reads; neither end reads into the other's.
-    const int Head = static_cast<int>(FRows.size());
-    const int Tail = FCount - static_cast<int>(FTail.size());
-    const int Gap = Tail - Head;
-    if (Row - Head <= Tail - 1 - Row)
-        ReadFrom(RecvHis, true, std::min(Gap, std::max(Batch, Row + 1 - Head)));
-    else
-        ReadFrom(RecvHis, false, std::min(Gap, std::max(Batch, Tail - Row)));
+    // The rows not read around Row: from the end of the run before it to the start of the one after.
+    const auto Next = FRuns.upper_bound(Row);
+    const int To = Next == FRuns.end() ? FCount : Next->first;
+    int From = 0;
+    if (Next != FRuns.begin()) {
+        const auto Before = std::prev(Next);
+        From = Before->first + static_cast<int>(Before->second.Calls.size());
+    }
+    // A line or a page beyond what is read lengthens that run; a row farther off starts a run of its
+    // own, rather than read every call on the way to it.
+    if (Row - From < Batch) {
+        ReadRows(RecvHis, From, std::min(To - From, std::max(Batch, Row + 1 - From)));
+    } else if (To - 1 - Row < Batch) {
+        const int Start = std::max(From, std::min(Row, To - Batch));
+        ReadRows(RecvHis, Start, To - Start);
+    } else {
+        ReadRows(RecvHis, Row, std::min(Batch, To - Row));
+    }
 }
 
 void TMeiboHistory::ReadAll(TTable& RecvHis)
 {
-    if (!FEnded && Read() < FCount)
-        ReadFrom(RecvHis, true, FCount - Read());
+    if (FEnded || FRead >= FCount)
+        return;
+    FRuns.clear();
+    FRead = 0;
+    ReadRows(RecvHis, 0, FCount);
 }
 
-void TMeiboHistory::ReadFrom(TTable& RecvHis, bool Newest, int Limit)
+void TMeiboHistory::ReadRows(TTable& RecvHis, int Start, int Limit)
 {
+    const auto Next = FRuns.lower_bound(Start);
+    auto Before = Next == FRuns.begin() ? FRuns.end() : std::prev(Next);
+    if (Before != FRuns.end() && Before->first + static_cast<int>(Before->second.Calls.size()) != Start)
+        Before = FRuns.end();
+    const bool After = Before == FRuns.end() && Next != FRuns.end() && Next->first == Start + Limit;
     TTableQuery Query;
     Query.Fields = {QStringLiteral("RecNo"),    QStringLiteral("RecvDateTime"), QStringLiteral("Rank"),
                     QStringLiteral("SelItem1"), QStringLiteral("SelItem2"),     QStringLiteral("SelItem3")};
     Query.Index = QStringLiteral("RecvDateTime");
-    // Ties in time go by row id, so the oldest end's order is the newest end's reversed exactly.
-    Query.Descending = Newest;
     Query.Where = FWhere;
-    Query.After = Newest ? FAfter : FTailAfter;
     Query.Limit = Limit;
     Query.WalkOrder = FWalkTime;
-    const std::vector<TQueryRow> Rows = SelectRows(RecvHis, Query);
-    std::vector<TCall>& Into = Newest ? FRows : FTail;
+    // Ties in time go by row id, so the oldest end's order is the newest end's reversed exactly.
+    if (Before != FRuns.end()) {
+        Query.Descending = true;
+        Query.After = Before->second.Oldest;
+    } else if (After) {
+        Query.After = Next->second.Newest;
+    } else {
+        // SQLite passes over the rows before the run without making their values.
+        Query.Descending = Start <= FCount - (Start + Limit);
+        Query.Skip = Query.Descending ? Start : FCount - (Start + Limit);
+    }
+    std::vector<TQueryRow> Rows = SelectRows(RecvHis, Query);
+    // Fewer rows than counted: calls were deleted meanwhile, and the rest of the panel stays blank.
+    FEnded = static_cast<int>(Rows.size()) < Limit;
+    if (Rows.empty())
+        return;
+    if (!Query.Descending)
+        std::reverse(Rows.begin(), Rows.end());
+    std::deque<TCall> Calls;
     for (const TQueryRow& Found : Rows) {
         const QVariantList& Values = Found.Values;
-        Into.push_back({Values[0].toInt(),
-                        Values[1].toDouble(),
-                        {TrimBlanks(Values[2].toString()), TrimBlanks(Values[3].toString()),
-                         TrimBlanks(Values[4].toString()), TrimBlanks(Values[5].toString())}});
+        Calls.push_back({Values[0].toInt(),
+                         Values[1].toDouble(),
+                         {TrimBlanks(Values[2].toString()), TrimBlanks(Values[3].toString()),
+                          TrimBlanks(Values[4].toString()), TrimBlanks(Values[5].toString())}});
     }
-    if (!Rows.empty())
-        (Newest ? FAfter : FTailAfter) = Rows.back().Key;
-    // Fewer rows than counted: calls were deleted meanwhile, and the rest of the panel stays blank.
-    FEnded = static_cast<int>(Rows.size()) < Limit || Read() >= FCount;
-}
-
-const TMeiboHistory::TCall& TMeiboHistory::Call(int Row) const
-{
-    if (Row < static_cast<int>(FRows.size()))
-        return FRows.at(Row);
-    return FTail.at(FCount - 1 - Row);
+    FRead += static_cast<int>(Calls.size());
+    if (Before != FRuns.end()) {
+        TRun& Run = Before->second;
+        Run.Calls.insert(Run.Calls.end(), std::make_move_iterator(Calls.begin()), std::make_move_iterator(Calls.end()));
+        Run.Oldest = Rows.back().Key;
+    } else if (After) {
+        TRun Run = std::move(Next->second);
+        FRuns.erase(Next);
+        Run.Calls.insert(Run.Calls.begin(), std::make_move_iterator(Calls.begin()),
+                         std::make_move_iterator(Calls.end()));
+        Run.Newest = Rows.front().Key;
+        Before = FRuns.emplace(Start, std::move(Run)).first;
+    } else {
+        Before = FRuns.emplace(Start, TRun{std::move(Calls), Rows.front().Key, Rows.back().Key}).first;
+    }
+    // Two runs that meet are one: the next read on either side goes on from the outer keys.
+    if (const auto Following = std::next(Before);
+        Following != FRuns.end() && Before->first + static_cast<int>(Before->second.Calls.size()) == Following->first) {
+        TRun& Run = Before->second;
+        Run.Calls.insert(Run.Calls.end(), std::make_move_iterator(Following->second.Calls.begin()),
+                         std::make_move_iterator(Following->second.Calls.end()));
+        Run.Oldest = std::move(Following->second.Oldest);
+        FRuns.erase(Following);
+    }
+    if (Before != FRuns.begin()) {
+        const auto Preceding = std::prev(Before);
+        if (Preceding->first + static_cast<int>(Preceding->second.Calls.size()) == Before->first) {
+            TRun& Run = Preceding->second;
+            Run.Calls.insert(Run.Calls.end(), std::make_move_iterator(Before->second.Calls.begin()),
+                             std::make_move_iterator(Before->second.Calls.end()));
+            Run.Oldest = std::move(Before->second.Oldest);
+            FRuns.erase(Before);
+        }
+    }
 }
 
 int TMeiboHistory::RecNo(int Row) const
 {
-    return Call(Row).RecNo;
+    const TCall* Found = Call(Row);
+    return Found ? Found->RecNo : 0;
 }
 
 THistoryTexts TMeiboHistory::Texts(int Row) const
 {
-    const TCall& Found = Call(Row);
-    return FormatTexts(Row + 1, Found.When, Found.Items);
+    const TCall* Found = Call(Row);
+    return Found ? FormatTexts(Row + 1, Found->When, Found->Items) : THistoryTexts{QString::number(Row + 1)};
 }
 
 QList<int> LoadHistoryRecNos(TTable& RecvHis, const QString& Tel1, const QString& Tel2)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <deque>
+#include <map>
 #include <vector>
 
 class TTable;
@@ -21,10 +23,12 @@ using THistoryTexts = std::array<QString, 7>;
 
 // The entry's calls as one ordered query of the open RecvHis table: newest call first (a tie in time:
 // the later row first), each row once though both numbers find it. Open counts them and reads none;
-// the rows are read as the panel draws them, from whichever end of the order is nearer, each batch
-// behind the last row read there, so a window opens, and End or a drag to the bottom shows the oldest
-// calls, at the cost of what it shows, not of the entry's calls. The table's cursor is left alone.
-// None when the first number has no digit.
+// the rows are read as the panel draws them, in runs: a row next to a run already read (or to an end
+// of the order) lengthens that run from its key, a row farther away starts a run of its own there, the
+// rows before it passed over from the nearer end of the order. So a window opens, End shows the oldest
+// calls and a drag of the thumb to the middle shows the calls there, at the cost of what it shows (and
+// of SQLite counting past the rows before it), not of reading every call on the way. The table's
+// cursor is left alone. None when the first number has no digit.
 class TMeiboHistory
 {
 public:
@@ -33,11 +37,11 @@ public:
 
     void Open(TTable& RecvHis);
     [[nodiscard]] int Count() const { return FCount; }
-    // Reads on from the nearer end until the row Row (from 0) is read or the calls end.
+    // Reads the row Row (from 0) and the rows around it that one read takes, unless the calls ended.
     void ReadThrough(TTable& RecvHis, int Row);
     void ReadAll(TTable& RecvHis);
     [[nodiscard]] bool Has(int Row) const;
-    [[nodiscard]] int Read() const { return static_cast<int>(FRows.size() + FTail.size()); }
+    [[nodiscard]] int Read() const { return FRead; }
     [[nodiscard]] int RecNo(int Row) const;
     [[nodiscard]] THistoryTexts Texts(int Row) const;
 
@@ -48,19 +52,26 @@ private:
         double When = 0;
         std::array<QString, 4> Items; // rank and the three select items, trimmed
     };
+    // Calls read one after another, newest first, with the keys of its two ends: a read of newer calls
+    // goes on behind the first's, one of older calls behind the last's.
+    struct TRun
+    {
+        std::deque<TCall> Calls;
+        TQueryKey Newest;
+        TQueryKey Oldest;
+    };
     QStringList FPrefixes; // the digits a call's number begins with, none inside another
     TQueryConditions FWhere;
     int FCount = 0;
     bool FWalkTime = false;
     bool FEnded = true;
-    TQueryKey FAfter;
-    TQueryKey FTailAfter;
-    std::vector<TCall> FRows; // from the newest on
-    std::vector<TCall> FTail; // from the oldest on
+    std::map<int, TRun> FRuns; // by the row of their first call; none overlaps another
+    int FRead = 0;
 
-    // Reads up to Limit rows behind the last one read at the newest (or the oldest) end.
-    void ReadFrom(TTable& RecvHis, bool Newest, int Limit);
-    [[nodiscard]] const TCall& Call(int Row) const;
+    // Reads the rows from Start on, Limit of them, into the runs: behind a run that ends at Start, or
+    // before one that begins after them, or else passing over the rows from the nearer end.
+    void ReadRows(TTable& RecvHis, int Start, int Limit);
+    [[nodiscard]] const TCall* Call(int Row) const;
 };
 
 // RecNo of each row of the open RecvHis table that belongs to the entry, in the panel's order.

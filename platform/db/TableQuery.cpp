@@ -657,6 +657,10 @@ void ScanPart(const QString& File, const QByteArray& Sql, const QVariantList& Bi
 {
     try {
         TRawDb Raw(File, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        // The share is read where the system keeps the file in memory: a connection made for one read
+        // would otherwise copy every page into a cache of its own, a system call a page, and drop it.
+        // Its read lock keeps any writer from shortening the file under the mapping.
+        sqlite3_exec(Raw.Db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
         sqlite3_stmt* Statement = nullptr;
         if (PrepareV2(Raw.Db, Sql.constData(), static_cast<int>(Sql.size()), &Statement, nullptr) != SQLITE_OK) {
             sqlite3_finalize(Statement);

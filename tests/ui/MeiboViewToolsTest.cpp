@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -465,6 +466,7 @@ TEST_F(MeiboViewToolsTest, OpeningAnEntryReadsTheRowsItShowsNotItsCalls)
     TCallerRecord Entry;
     ASSERT_EQ(SearchOwnDirectory(DMVxRelvo16, false, QStringLiteral("0"), Entry), IdentifyFound);
     TTableCounters Cost[2];
+    TTableCounters Drag[2];
     int Added = 0;
     for (const int Count : {400, 1600}) {
         AddAreaCalls(Added, Count);
@@ -483,8 +485,21 @@ TEST_F(MeiboViewToolsTest, OpeningAnEntryReadsTheRowsItShowsNotItsCalls)
         ASSERT_EQ(View->lvHisList->Items().Count(), Count);
         EXPECT_EQ(RowTexts(Count - 1).value(0), QString::number(Count)) << "the oldest call is drawn";
         EXPECT_EQ(RowTexts(Count - 1).value(1), QStringLiteral("2023/03/15")) << "the oldest call is drawn";
+        // The thumb dragged to the middle shows the calls there, read where they lie, not every call
+        // on the way to them.
+        ResetTableCounters();
+        QScrollBar* Thumb = View->lvHisList->verticalScrollBar();
+        Thumb->setValue(Thumb->maximum() / 2);
+        View->lvHisList->viewport()->repaint();
+        Drag[Count == 400 ? 0 : 1] = TableCounters();
+        const int Middle = View->lvHisList->indexAt(QPoint(4, 4)).row();
+        EXPECT_GT(Middle, Count / 4);
+        EXPECT_EQ(RowTexts(Middle).value(0), QString::number(Middle + 1)) << "the calls in the middle are drawn";
         View.reset();
     }
+    EXPECT_EQ(Drag[1].RowsRead, Drag[0].RowsRead) << "rows read for the middle at 400 calls and at 1,600";
+    EXPECT_LE(Drag[1].VmSteps, 5 * Drag[0].VmSteps)
+        << Drag[0].VmSteps << " steps to the middle of 400 calls, " << Drag[1].VmSteps << " of 1,600";
     EXPECT_EQ(Cost[1].RowsRead, Cost[0].RowsRead) << "rows read at 400 calls and at 1,600";
     EXPECT_LT(Cost[1].RowsRead, 300);
     EXPECT_LE(Cost[1].VmSteps - Cost[0].VmSteps, 4 * 1200)
