@@ -1,7 +1,9 @@
 #pragma once
 
-// The conversion table both address-conversion stand-ins read, and the records they exchange with
-// the program. Each library is built on its own; this header is their only shared code.
+// The conversion table both address-conversion stand-ins read. Each library is built on its own;
+// this header and the records' header are their only shared code.
+
+#include "AddrConvApi.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,39 +19,10 @@
 
 namespace AddrPeer {
 
-struct TCvtAdrsIn
-{
-    char Address[186];
-    char Folder[256];
-};
-static_assert(sizeof(TCvtAdrsIn) == 442);
-
-struct TCvtAdrsOut
-{
-    char Whole[186];
-    char Tdfkn[10];
-    char City[26];
-    char Rest[152];
-};
-static_assert(sizeof(TCvtAdrsOut) == 374);
-static_assert(offsetof(TCvtAdrsOut, Rest) == 222);
-
-struct TYAdrsToIn
-{
-    char Unused[194];
-    char Address[186];
-    char Folder[256];
-};
-static_assert(sizeof(TYAdrsToIn) == 636);
-
-struct TYAdrsToOut
-{
-    char JisCode[6];
-    char Unused[376];
-    char Pos[8];
-};
-static_assert(sizeof(TYAdrsToOut) == 390);
-static_assert(offsetof(TYAdrsToOut, Pos) == 382);
+using ::TCvtAdrsIn;
+using ::TCvtAdrsOut;
+using ::TYAdrsToIn;
+using ::TYAdrsToOut;
 
 constexpr std::int32_t RcConverted = 0;
 constexpr std::int32_t RcUnknown = 1;

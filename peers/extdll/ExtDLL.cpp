@@ -1,6 +1,7 @@
 // A sample extension library: it appends each call's time, number and name to "calls.txt" in the
 // settings folder, one line a call, in UTF-8. Copy ExtDLL.so next to the program to use it.
 
+#include "peers/extdll/ExtDLLApi.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <cstdint>
@@ -11,43 +12,6 @@
 #include <string>
 
 namespace {
-
-// The block the program hands over for each call: 1024 bytes, texts CP932 and NUL-terminated.
-#pragma pack(push, 1)
-struct TExtDLLBlock
-{
-    char SchTel0[12];
-    char SchTel1[12];
-    char Tel0[14];
-    char Tel1[14];
-    std::int32_t TelIndex;
-    char Pos[9];
-    char Tdfkn[9];
-    char Adrs1[33];
-    char Adrs2[153];
-    char JisCode[6];
-    char CorpKana[81];
-    char CorpKanji[113];
-    char NameKana[21];
-    char NameKanji[23];
-    std::int32_t PrivCorp;
-    char Memo1[101];
-    char Memo3[101];
-    char Memo2[101];
-    char Rank[21];
-    std::int32_t Latitude;
-    std::int32_t Longitude;
-    double RecvDateTime; // days since 1899-12-30
-    double BeforeRecvDateTime;
-    std::int32_t Division;
-    char SelItem1[31];
-    char SelItem2[31];
-    char SelItem3[31];
-    char EMail[65];
-    char Reserved[6];
-};
-#pragma pack(pop)
-static_assert(sizeof(TExtDLLBlock) == 1024, "the block is 1024 bytes");
 
 // A slot's text, which the program terminates inside the slot; a slot without its NUL is cut at its end.
 template <std::size_t N> std::string SlotText(const char (&Slot)[N])

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peers/addrmend/AddrConvApi.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -7,47 +9,13 @@
 
 // Bindings of the two address-conversion libraries: Addrmend.so rewrites an address after a
 // municipal merger, Postmend.so answers an address's address code and postal code. Each has one
-// process-wide handle. Texts in the records are CP932, NUL-terminated and NUL-padded.
+// process-wide handle.
 namespace Utility {
 
-struct TCvtAdrsIn
-{
-    char Address[186];
-    char Folder[256];
-};
-static_assert(sizeof(TCvtAdrsIn) == 442);
-static_assert(offsetof(TCvtAdrsIn, Folder) == 186);
-
-struct TCvtAdrsOut
-{
-    char Whole[186];
-    char Tdfkn[10];
-    char City[26];
-    char Rest[152];
-};
-static_assert(sizeof(TCvtAdrsOut) == 374);
-static_assert(offsetof(TCvtAdrsOut, Tdfkn) == 186);
-static_assert(offsetof(TCvtAdrsOut, City) == 196);
-static_assert(offsetof(TCvtAdrsOut, Rest) == 222);
-
-struct TYAdrsToIn
-{
-    char Unused[194];
-    char Address[186];
-    char Folder[256];
-};
-static_assert(sizeof(TYAdrsToIn) == 636);
-static_assert(offsetof(TYAdrsToIn, Address) == 194);
-static_assert(offsetof(TYAdrsToIn, Folder) == 380);
-
-struct TYAdrsToOut
-{
-    char JisCode[6];
-    char Unused[376];
-    char Pos[8];
-};
-static_assert(sizeof(TYAdrsToOut) == 390);
-static_assert(offsetof(TYAdrsToOut, Pos) == 382);
+using ::TCvtAdrsIn;
+using ::TCvtAdrsOut;
+using ::TYAdrsToIn;
+using ::TYAdrsToOut;
 
 inline constexpr int AdrsLibLoaded = 0;
 inline constexpr int AdrsLibLoadError = 101;
@@ -56,10 +24,6 @@ inline constexpr int AdrsLibNotLoaded = 103;
 
 // The most bytes of an address the libraries take.
 inline constexpr int CvtAdrsMaxBytes = 184;
-
-// Every export: (input record, output record, result code) -> non-zero when converted.
-using TCvtAdrsProc = unsigned char (*)(const TCvtAdrsIn* In, TCvtAdrsOut* Out, std::int32_t* Rc);
-using TYAdrsToProc = unsigned char (*)(const TYAdrsToIn* In, TYAdrsToOut* Out, std::int32_t* Rc);
 
 // Loads by absolute path from LibraryFolder (with its trailing "/"); a failure is shown in the
 // error box and answered as AdrsLibLoadError or AdrsLibBindError (the library freed again).
