@@ -1,19 +1,14 @@
 #pragma once
 
 #include "calls/HisSchCond.h"
-
-#include <QDialog>
+#include "calls/SearchDialog.h"
 
 class QCheckBox;
 class QDateEdit;
-class QInputMethodEvent;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 // "着信対応履歴　検索条件": edits the search conditions of a call-history list. The opener loads
 // its record, shows the dialog modally and, on result 1, stores the conditions back.
-class THistorySearch : public QDialog
+class THistorySearch : public TSearchDialog
 {
     Q_OBJECT
 public:
@@ -25,31 +20,13 @@ public:
     QCheckBox* chkDate;
     QDateEdit* dtpBeginDate;
     QDateEdit* dtpEndDate;
-    QLineEdit* edtTel;
-    QLineEdit* edtCorp;
-    QLineEdit* edtCorpKanji;
-    QLineEdit* edtName;
-    QLineEdit* edtNameKanji;
-    QRadioButton* rbAnd;
-    QRadioButton* rbOr;
-    QPushButton* btnSearch;
-    QPushButton* btnClear;
-    QPushButton* btnCancel;
-
-    void reject() override;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool EnterFrom(QObject* Watched) override;
 
 private:
-    void FormCreate();
-    void btnSearchClick();
     void btnClearClick();
-    void btnCancelClick();
     void dtpBeginDateChange();
     void chkDateClick();
-    void rbOptionClick();
     void SetDatesEnabled(bool Enabled);
-    // The readings are searched as the incoming-call window stores them: in half-width katakana.
-    bool edtKanaInputMethod(QWidget* Edit, QInputMethodEvent* Input);
 };
