@@ -16,6 +16,7 @@ using TTestApplication = QCoreApplication;
 #include "platform/ui/AltChords.h"
 #include "platform/ui/ButtonEnter.h"
 #include "platform/ui/DialogHints.h"
+#include "tests/support/UnansweredBoxes.h"
 
 #include <QApplication>
 using TTestApplication = QApplication;
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
     InstallButtonEnter();
     InstallAltChords();
     InstallDialogHints();
+    // Far longer than a test takes to answer a box it expects, even under the sanitizers.
+    TUnansweredBoxWatch BoxWatch(20000);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     if (HermeticRun::Watched())
