@@ -3,8 +3,10 @@
 #include "main/common/MsgBoxPos.h"
 #include "main/common/ProductInfo.h"
 #include "main/update/UpdDlg.h"
+#include "main/update/UpdProgress.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 #include <utility>
 
@@ -52,6 +54,8 @@ std::pair<QString, unsigned> DownloadFailureBox(const TUpdateDialog& Update)
                     .arg(Megabytes(Update.NeededBytes()))
                     .arg(Update.FreeBytes / (1024 * 1024)),
                 MB_ICONWARNING};
+    case TUpdateDialog::TDownloadFailure::Cancelled:
+        return {UpdateCancelledText, MB_ICONINFORMATION};
     case TUpdateDialog::TDownloadFailure::None:
     case TUpdateDialog::TDownloadFailure::Transfer:
         break;
@@ -77,15 +81,32 @@ int Box(QWidget* Window, int Mode, const QString& Text, unsigned Flags)
     return MessageBoxPos(Window, Text, ProductName, Flags, Mode);
 }
 
+// One check at a time: while the check at start waits for a slow host the program answers, and the
+// settings dialog's check could otherwise begin inside it, over the same update folder.
+bool CheckRunning = false;
+
+class TCheckRunning
+{
+public:
+    TCheckRunning() { CheckRunning = true; }
+    ~TCheckRunning() { CheckRunning = false; }
+    TCheckRunning(const TCheckRunning&) = delete;
+    TCheckRunning& operator=(const TCheckRunning&) = delete;
+};
+
 // Downloads and starts the updater; Over is disabled meanwhile, and the boxes use Mode. Answers true
 // when the program must end.
 bool DownloadAndRun(TUpdateDialog& Update, QWidget* Over, int Mode)
 {
     bool Downloaded = false;
     {
-        THourglass Hourglass;
+        TUpdateProgress Progress(Over, QStringLiteral("アップデートファイルをダウンロードしています  "), Update);
+        Progress.ShowProgress(0, Update.AnnouncedBytes() + Update.Manifest.Updater.Size);
         Downloaded = Update.DownloadUpdateFiles();
     }
+    // A program that is ending has nobody left to tell.
+    if (!Downloaded && Update.Interrupted)
+        return false;
     if (!Downloaded) {
         const auto [Text, Icon] = DownloadFailureBox(Update);
         Box(Over, Mode, Text, Icon);
@@ -169,18 +190,48 @@ bool UserAgrees(QWidget* Window, int Mode, const TUpdateDialog& Update)
 
 } // namespace
 
+void ReportUnfinishedUpdate(QWidget* Owner, const QString& SettingsFolder)
+{
+    const QString Name = SettingsFolder + QStringLiteral("update/updateinfo.dat");
+    QFile File(Name);
+    if (!File.open(QIODevice::ReadOnly))
+        return;
+    bool InApp = false;
+    bool Restart = false;
+    bool Failed = false;
+    for (const QByteArray& Line : File.readAll().split('\n')) {
+        const QByteArray Item = Line.trimmed();
+        if (Item.startsWith('['))
+            InApp = Item == "[APP]";
+        else if (InApp && Item == "Run=1")
+            Restart = true;
+        else if (InApp && Item == "Done=0")
+            Failed = true;
+    }
+    File.close();
+    // An updater the program waited for was told of at once; only one that ran while the program was
+    // closed for it is left to tell.
+    if (!Restart || !Failed)
+        return;
+    // Told once: the hand-over file has served its update, and the next update writes its own.
+    QFile::remove(Name);
+    Box(Owner, 0, NotInstalledText, MB_ICONSTOP);
+}
+
 bool RunStartupUpdateCheck(QWidget* MainWindow, const TUpdateParameters& Parameters, const QString& ProgramPath,
                            const QString& SettingsFolder)
 {
+    // An update the updater could not put in place is told before anything else of the update.
+    ReportUnfinishedUpdate(MainWindow, SettingsFolder);
     // Until a site names its server, the check at start sends nothing anywhere.
-    if (!NamesUpdateServer(Parameters))
+    if (!NamesUpdateServer(Parameters) || CheckRunning)
         return false;
+    const TCheckRunning Running;
     TUpdateDialog Update(MainWindow, Parameters, ProgramPath, SettingsFolder);
-    bool Newer = false;
-    {
-        THourglass Hourglass;
-        Newer = Update.CheckInternetAvailable() && Update.FetchUpdateInfo() && Update.HasNewerFiles();
-    }
+    // Silent and without an hourglass: the program goes on answering while the host is asked.
+    const bool Newer = Update.CheckInternetAvailable() && Update.FetchUpdateInfo() && Update.HasNewerFiles();
+    if (Update.Cancelled)
+        return false;
     // A refused manifest is told even here: it may be someone offering an older or foreign release.
     if (Update.Refusal != TUpdateDialog::TRefusal::None) {
         Box(MainWindow, 0, UpdateRefusalText(Update.Refusal), MB_ICONSTOP);
@@ -196,17 +247,29 @@ bool RunStartupUpdateCheck(QWidget* MainWindow, const TUpdateParameters& Paramet
 bool RunUpdateCheckByHand(QWidget* Dialog, const TUpdateParameters& Parameters, const QString& ProgramPath,
                           const QString& SettingsFolder)
 {
+    if (CheckRunning) {
+        Box(Dialog, 0, QStringLiteral("アップデートの確認中です  \r\nしばらくしてからお試しください  "),
+            MB_ICONINFORMATION);
+        return false;
+    }
+    const TCheckRunning Running;
     TUpdateDialog Update(Dialog, Parameters, ProgramPath, SettingsFolder);
     bool Fetched = false;
     bool Newer = false;
     {
-        THourglass Hourglass;
         if (!Update.CheckInternetAvailable()) {
             Box(Dialog, 0, Update.ErrorText, MB_ICONWARNING);
             return false;
         }
+        TUpdateProgress Progress(Dialog, QStringLiteral("アップデートを確認しています  "), Update);
         Fetched = Update.FetchUpdateInfo();
         Newer = Fetched && Update.HasNewerFiles();
+    }
+    if (Update.Interrupted)
+        return false;
+    if (Update.Cancelled) {
+        Box(Dialog, 0, UpdateCancelledText, MB_ICONINFORMATION);
+        return false;
     }
     if (Update.Refusal != TUpdateDialog::TRefusal::None) {
         Box(Dialog, 0, UpdateRefusalText(Update.Refusal), MB_ICONSTOP);

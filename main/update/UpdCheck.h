@@ -19,6 +19,11 @@ class QWidget;
 [[nodiscard]] bool RunUpdateCheckByHand(QWidget* Dialog, const TUpdateParameters& Parameters,
                                         const QString& ProgramPath, const QString& SettingsFolder);
 
+// At start: an update the updater could not put in place while the program was closed for it (the
+// updater then left every file as it was and marked its hand-over file undone) is told once, in a box
+// over Owner. The check at start tells it first; the program asks at every start.
+void ReportUnfinishedUpdate(QWidget* Owner, const QString& SettingsFolder);
+
 // The question before an update: the files of Files that need it, each with its version (or its time),
 // the update host, and the restart note when RestartNeeded.
 [[nodiscard]] QString UpdatePromptText(bool RestartNeeded, const QList<TUpdateFileInfo>& Files, const QString& Host);

@@ -97,6 +97,12 @@ qint64 FreeSpaceOnDisk(const QString& Folder)
 
 } // namespace
 
+int& UpdateSilenceLimitMs()
+{
+    static int Limit = 30000;
+    return Limit;
+}
+
 TUpdateDialog::TUpdateDialog(QObject* Owner, const TUpdateParameters& Parameters, const QString& ProgramPath,
                              const QString& SettingsFolder)
     : QObject(Owner), ExeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), Parameters(Parameters),
@@ -122,6 +128,13 @@ bool TUpdateDialog::CheckInternetAvailable()
         }
     }
     return true;
+}
+
+void TUpdateDialog::Cancel()
+{
+    Cancelled = true;
+    if (Current)
+        Current->abort();
 }
 
 void TUpdateDialog::CloseInternet()
@@ -176,6 +189,11 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
     Url.setPort(Where.Port);
     Url.setPath(Object);
     TResponse Response;
+    if (Cancelled) {
+        Response.Error = 1501;
+        Response.Cancelled = true;
+        return Response;
+    }
     if (!Url.isValid() || Where.Host.isEmpty()) {
         Response.Error = 1502;
         return Response;
@@ -200,11 +218,15 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
     Request.setSslConfiguration(Tls);
 
     QNetworkReply* Reply = Internet->get(Request);
+    Current = Reply;
     // The reply holds no more than a few pieces; the rest waits in the connection until read.
     Reply->setReadBufferSize(16 * PieceSize);
     QEventLoop Loop;
-    QTimer Deadline;
-    Deadline.setSingleShot(true);
+    // Restarted by every sign of the host; only silence ends the request, never a slow transfer.
+    QTimer Silence;
+    Silence.setSingleShot(true);
+    Silence.setInterval(std::max(SilenceMs, 0));
+    const auto Heard = [&Silence] { Silence.start(); };
     bool TimedOut = false;
     TReplyBody Body(Limit, Sink);
     const auto GiveUp = [Reply](bool& Flag) {
@@ -212,6 +234,7 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
         Reply->abort();
     };
     const auto ReadPieces = [&] {
+        Heard();
         while (Body.Reading() && Reply->bytesAvailable() > 0) {
             const QByteArray Piece = Reply->read(Body.Room(PieceSize));
             if (Piece.isEmpty())
@@ -221,6 +244,7 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
         }
     };
     connect(Reply, &QNetworkReply::metaDataChanged, &Loop, [&] {
+        Heard();
         bool Known = false;
         const qint64 Length = Reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&Known);
         if (Known && !Body.Announced(Length))
@@ -228,17 +252,32 @@ TUpdateDialog::TResponse TUpdateDialog::Get(const QString& Object, qint64 Limit,
     });
     connect(Reply, &QNetworkReply::readyRead, &Loop, ReadPieces);
     connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    connect(&Deadline, &QTimer::timeout, &Loop, [&] { GiveUp(TimedOut); });
-    Deadline.start(std::max(DeadlineMs, 0));
+    connect(Reply, &QNetworkReply::encrypted, &Loop, Heard);
+    connect(Reply, &QNetworkReply::requestSent, &Loop, Heard);
+    connect(&Silence, &QTimer::timeout, &Loop, [&] { GiveUp(TimedOut); });
+    Silence.start();
+    // Every window goes on answering meanwhile: the caller keeps the user from starting anything that
+    // would need this check's state, and a キャンセル ends the wait through Cancel.
     if (!Reply->isFinished())
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Deadline.stop();
-    ReadPieces();
+        Loop.exec();
+    if (!Reply->isFinished()) {
+        // The loop was ended from outside: the program is ending, and no answer is wanted any more.
+        Interrupted = true;
+        Cancelled = true;
+        Reply->abort();
+    }
+    if (!Cancelled)
+        ReadPieces();
+    Silence.stop();
+    Current = nullptr;
     Response.TooLong = Body.TooLong();
     Response.SinkFailed = Body.SinkFailed();
     Response.Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl Answered = Reply->url();
-    if (TimedOut) {
+    if (Cancelled) {
+        Response.Error = 1501;
+        Response.Cancelled = true;
+    } else if (TimedOut) {
         Response.Error = 1501;
     } else if (!Response.TooLong && !Response.SinkFailed && IsConnectionError(Reply->error())) {
         Response.Error = ConnectionErrorCode(Reply->error());
@@ -406,17 +445,22 @@ bool TUpdateDialog::Download(const QString& Object, const QString& Target, const
     if (!File.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner))
         return Fail(TDownloadFailure::Transfer);
     qint64 Written = 0;
+    const qint64 Total = AnnouncedBytes() + Manifest.Updater.Size;
     const TResponse Response = Get(Object, Entry.Size, [&](const QByteArray& Piece) {
         if (File.write(Piece) != Piece.size())
             return false;
         Written += Piece.size();
+        emit DownloadProgress(std::min(ReceivedBefore + Written, Total), Total);
         return true;
     });
+    ReceivedBefore += Written;
     const bool Flushed = File.flush();
     File.close();
     if (Response.Error != 0 || Response.SinkFailed || Response.Status != 200 || !Flushed) {
         QFile::remove(Partial);
-        return Fail(Response.Insecure ? TDownloadFailure::Insecure : TDownloadFailure::Transfer);
+        return Fail(Response.Cancelled  ? TDownloadFailure::Cancelled
+                    : Response.Insecure ? TDownloadFailure::Insecure
+                                        : TDownloadFailure::Transfer);
     }
     // Checked where it was written, before it takes its name, a mode or a place of its own: only the
     // very bytes the manifest names are kept.
@@ -439,6 +483,7 @@ bool TUpdateDialog::DownloadUpdateFiles()
     Refusal = TRefusal::None;
     Kept.clear();
     UpdaterKept = false;
+    ReceivedBefore = 0;
     // All of this is decided before anything is written. Without the maker's key and a manifest
     // verified by it nothing could be checked, so nothing is fetched.
     const qint64 Announced = AnnouncedBytes();

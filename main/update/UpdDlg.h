@@ -5,17 +5,23 @@
 #include "main/update/UpdSign.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+
+// The silence after which every update check gives a request up: 30 s. The test build lowers it.
+[[nodiscard]] int& UpdateSilenceLimitMs();
 
 // The state of one update check: fetch the server's answer, decide which files are newer, download
 // them and the updater into the update folder, hand over and start the updater. Never shown; the
-// callers ask the user between HasNewerFiles and DownloadUpdateFiles. Every network call blocks the
-// UI thread in a local event loop until it has finished.
+// callers ask the user between HasNewerFiles and DownloadUpdateFiles. Every network call waits in a
+// local event loop that goes on serving every window, so that a slow host never leaves the program
+// deaf: a request is given up only when the host stays silent for SilenceMs, or when Cancel is called.
 //
 // Every request goes over HTTPS to the one update host, whose certificate must be valid for that name
 // and vouched for by the system's authorities (or Trust's); a redirect never leaves the host. The
@@ -43,6 +49,9 @@ public:
     // (no such prompt here).
     [[nodiscard]] int RunUpdater();
     void CloseInternet();
+    // Gives up the request under way and every one after it: the step running answers false with
+    // Cancelled set.
+    void Cancel();
 
     [[nodiscard]] QString GetUpdateFolder() const { return UpdateFolder; }
     // The update host as the prompt names it: the host name, with its port when it has one.
@@ -69,9 +78,14 @@ public:
         Insecure,    // the server could not prove it is the update host, or sent the program elsewhere
         NotVerified, // a file was not its manifest entry (or no key was built in)
         TooLarge,    // the files announce more than MaxUpdateTotalBytes together
-        NoRoom       // the disk of the update folder has less room than the files announce
+        NoRoom,      // the disk of the update folder has less room than the files announce
+        Cancelled    // the user cancelled, or the program is ending
     };
     TDownloadFailure DownloadFailure = TDownloadFailure::None;
+    // Cancel was called, or the program began to end while a request waited (Interrupted, too: then
+    // nobody is there to be told).
+    bool Cancelled = false;
+    bool Interrupted = false;
     // Why the manifest, or a file checked against it, was refused; the user reads UpdateRefusalText.
     enum class TRefusal
     {
@@ -96,8 +110,14 @@ public:
     std::function<qint64(const QString&)> FreeSpaceOf;
     // The maker's key and the authorities of the update server's certificate.
     TUpdateTrust Trust = UpdateTrust();
-    // How long the check, and each download, may take as a whole before it is given up as timed out.
-    int DeadlineMs = 30000;
+    // How long a request may go without a byte from the host before it is given up as timed out. A
+    // transfer that goes on, however slowly, is never cut short: the user can cancel it.
+    int SilenceMs = UpdateSilenceLimitMs();
+
+signals:
+    // While the files are downloaded: the bytes received of the update so far and the bytes it
+    // announces, the updater with them.
+    void DownloadProgress(qint64 Received, qint64 Total);
 
 private:
     struct TResponse
@@ -107,9 +127,10 @@ private:
         bool TooLong = false;    // the body went on past the limit; reading stopped one byte beyond it
         bool SinkFailed = false; // the receiver of the body gave up (a download that could not be written)
         bool Insecure = false;   // no certificate valid for the host, or a redirect away from it
+        bool Cancelled = false;  // by Cancel, or by the end of the program
     };
     // Fetches Object and hands its body in pieces to Sink (which answers false to give up), up to Limit
-    // bytes and one more, within DeadlineMs.
+    // bytes and one more, until the host is silent for SilenceMs.
     TResponse Get(const QString& Object, qint64 Limit, const std::function<bool(const QByteArray&)>& Sink);
     // Fetches the manifest and its signature and takes it when it verifies, is current and lists the
     // answer's files; false with Refusal (or ErrorCode for a lost connection) set.
@@ -127,6 +148,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> Internet;
     // What this download put into the update folder, removed again when it fails.
     QStringList Kept;
+    // The request under way, for Cancel, and what the earlier downloads of this update brought.
+    QPointer<QNetworkReply> Current;
+    qint64 ReceivedBefore = 0;
     // Whether this check downloaded the updater; it is checked against its entry once more right
     // before it is started.
     bool UpdaterKept = false;

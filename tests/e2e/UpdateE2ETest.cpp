@@ -41,6 +41,15 @@ bool Eventually(const std::function<bool()>& Condition)
     return Condition();
 }
 
+// Each file of Folder with its SHA-256.
+QHash<QString, QByteArray> Digests(const QString& Folder)
+{
+    QHash<QString, QByteArray> Result;
+    for (const QFileInfo& Entry : QDir(Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+        Result[Entry.fileName()] = Sha256OfFile(Entry.absoluteFilePath());
+    return Result;
+}
+
 // An answer offering readme.txt, which the program folder lacks, and the updater stand-in, with the
 // maker's manifest of both.
 TAnswers SignedUpdate(int Size = NewReadmeBytes.size())
@@ -363,17 +372,87 @@ TEST(UpdateE2ETest, TheAnswerCannotBringInAnOlderOrAnotherFile)
         TUpdateProgram Update(Server);
         ASSERT_FALSE(QFileInfo::exists(Update.Program.SettingsFolder() + InstalledManifestFileName))
             << Case.What << ": no update was ever installed here";
-        QHash<QString, QByteArray> Before;
-        for (const QFileInfo& Entry : QDir(Update.Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
-            Before[Entry.fileName()] = Sha256OfFile(Entry.absoluteFilePath());
+        const QHash<QString, QByteArray> Before = Digests(Update.Folder);
         ASSERT_TRUE(Before.contains(Library) && Before.contains(Device)) << Case.What;
         ASSERT_TRUE(Update.RunCheckByHand()) << Case.What;
         EXPECT_EQ(Update.Texts(), QStringList{Case.Text}) << Case.What;
-        QHash<QString, QByteArray> After;
-        for (const QFileInfo& Entry : QDir(Update.Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
-            After[Entry.fileName()] = Sha256OfFile(Entry.absoluteFilePath());
-        EXPECT_TRUE(After == Before) << Case.What << ": every installed file is as it was";
+        EXPECT_TRUE(Digests(Update.Folder) == Before) << Case.What << ": every installed file is as it was";
         EXPECT_FALSE(Server.Requested().contains(QStringLiteral("/app/"))) << Case.What << ": nothing was fetched";
         EXPECT_FALSE(QFileInfo::exists(Update.UpdateFolder() + QStringLiteral("updateinfo.dat"))) << Case.What;
+    }
+}
+
+// A slow host never leaves the program deaf. A file that comes a byte a second goes on coming for
+// longer than the host may stay silent, and goes in; a host that falls silent is given up; a transfer
+// is cancelled from the window over it. Throughout, that window answers and tells how far the
+// transfer is; each ends with the program folder as it was, or with the file in it, and one box.
+TEST(UpdateE2ETest, ASlowHostNeverDeafensTheProgram)
+{
+    const QByteArray Trickled = NewReadmeBytes + "xxxx";
+    const struct
+    {
+        const char* What;
+        TTestServer::TAnswer Served; // the readme's download: its first bytes, then one "x" every DripMs
+        int SilenceMs;
+        bool Cancel;
+        QString Box; // the start of the box after the question; none when the file went in
+    } Cases[] = {
+        {"a byte a second for four seconds", {200, NewReadmeBytes, -1, 4, 1000}, 2000, false, {}},
+        {"silent after its first bytes",
+         {200, NewReadmeBytes, -1, 4, 600000},
+         4000,
+         false,
+         QStringLiteral("アップデートファイルがダウンロードできませんでした  ")},
+        {"cancelled while it trickles",
+         {200, NewReadmeBytes, -1, 4, 10000},
+         20000,
+         true,
+         QStringLiteral("アップデートを中止しました  ")},
+    };
+    for (const auto& Case : Cases) {
+        TAnswers Answers = SignedUpdate();
+        Answers[NewReadme] = {200, Trickled};
+        ServeManifest(Answers);
+        Answers[NewReadme] = Case.Served;
+        const TTestServerThread Server(TTestServer::TTransport::Https, Answers);
+        TUpdateProgram Update(Server);
+        Update.Program.Environment().insert(QStringLiteral("VX_TEST_UPDATE_SILENCE_MS"),
+                                            QString::number(Case.SilenceMs));
+        const QHash<QString, QByteArray> Before = Digests(Update.Folder);
+        Update.Program.SetSetting(QStringLiteral("AUTO UPDATE"), QStringLiteral("UpdateCheck"), QStringLiteral("1"));
+        ASSERT_TRUE(Update.Program.Start()) << Case.What;
+        ASSERT_TRUE(Update.Program.WaitForWindow(QStringLiteral("UpdateProgress"))) << Case.What;
+        // The window answers while the file comes, and tells that its first bytes came.
+        QJsonObject State;
+        EXPECT_TRUE(Eventually([&] {
+            State = Update.Program.WindowStateNow(QStringLiteral("UpdateProgress"))
+                        .value(QStringLiteral("fields"))
+                        .toObject();
+            return State.value(QStringLiteral("lblSize")).toString().startsWith(QStringLiteral("1 KB ／ "));
+        })) << Case.What
+            << qPrintable(State.value(QStringLiteral("lblSize")).toString());
+        EXPECT_EQ(State.value(QStringLiteral("lblMsg")).toString(),
+                  QStringLiteral("アップデートファイルをダウンロードしています  "))
+            << Case.What;
+        if (Case.Cancel)
+            Update.Program.AnswerDialog(QStringLiteral("UpdateProgress"), {}, QStringLiteral("btnCancel"));
+        QHash<QString, QByteArray> Expected = Before;
+        if (Case.Box.isEmpty()) {
+            ASSERT_TRUE(Eventually([&] { return ReadFile(Update.Folder + QStringLiteral("readme.txt")) == Trickled; }))
+                << Case.What;
+            Expected[QStringLiteral("readme.txt")] = Sha256OfFile(Update.Folder + QStringLiteral("readme.txt"));
+        } else {
+            ASSERT_TRUE(Eventually([&] { return Update.Boxes().size() >= 2; })) << Case.What;
+        }
+        QThread::msleep(500);
+        const QStringList Texts = Update.Texts();
+        ASSERT_EQ(Texts.size(), Case.Box.isEmpty() ? 1 : 2) << Case.What << qPrintable(Texts.join(u'\n'));
+        EXPECT_TRUE(Texts[0].startsWith(QStringLiteral("最新のアップデートが見つかりました  "))) << Case.What;
+        if (!Case.Box.isEmpty()) {
+            EXPECT_TRUE(Texts[1].startsWith(Case.Box)) << Case.What << qPrintable(Texts[1]);
+            Update.ExpectNothingKept(Case.What);
+        }
+        EXPECT_TRUE(Digests(Update.Folder) == Expected) << Case.What << ": every installed file as it should be";
+        EXPECT_EQ(Update.Program.Process().state(), QProcess::Running) << Case.What;
     }
 }

@@ -4,7 +4,9 @@
 //
 //   VX_TEST_UPDATE_KEY  a file holding the public key in hexadecimal (tests/data/update-sign-*.pub)
 //   VX_TEST_UPDATE_CA   a PEM file of authorities trusted beside the system's (tests/data/update-tls-ca.pem)
+//   VX_TEST_UPDATE_SILENCE_MS  the silence after which a request is given up, instead of 30 s
 
+#include "main/update/UpdDlg.h"
 #include "main/update/UpdSign.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@ void InstallTestUpdateTrust()
         Trust.PublicKey = ParseUpdateKeyText(ReadFileNamedBy("VX_TEST_UPDATE_KEY"));
     if (qEnvironmentVariableIsSet("VX_TEST_UPDATE_CA"))
         Trust.ExtraAuthorities = QSslCertificate::fromData(ReadFileNamedBy("VX_TEST_UPDATE_CA"), QSsl::Pem);
+    if (const int Silence = qEnvironmentVariableIntValue("VX_TEST_UPDATE_SILENCE_MS"); Silence > 0)
+        UpdateSilenceLimitMs() = Silence;
 }
 
 } // namespace

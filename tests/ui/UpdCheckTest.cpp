@@ -234,3 +234,39 @@ TEST(UpdCheckTest, ByHandTellsThatTheFilesCouldNotBePutInPlace)
     EXPECT_TRUE(QFileInfo(Program + QStringLiteral("new.dat")).isDir());
     EXPECT_TRUE(Dialog.isEnabled());
 }
+
+// An updater that ran while the program was closed for it and could not put the files in place leaves
+// its hand-over file marked undone: the next start tells it once. An updater the program waited for
+// was told of at once, and one that finished has nothing to tell.
+TEST(UpdCheckTest, AnUpdateLeftUndoneWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray App; // the [APP] section as the updater left it
+        int Boxes;
+    } Cases[] = {
+        {"restarted, not moved", "Done=0\nName=x\nRun=1\n", 1},
+        {"waited for, not moved", "Done=0\nName=x\nRun=0\n", 0},
+        {"restarted, moved", "Done=1\nName=x\nRun=1\n", 0},
+    };
+    for (const auto& Case : Cases) {
+        QTemporaryDir Dir;
+        const QString Settings = Dir.path() + QStringLiteral("/");
+        QDir().mkpath(Settings + QStringLiteral("update"));
+        QFile Info(Settings + QStringLiteral("update/updateinfo.dat"));
+        ASSERT_TRUE(Info.open(QIODevice::WriteOnly));
+        Info.write("[APP]\n" + Case.App + "[FILE1]\nName=a.dat\nDone=0\n");
+        Info.close();
+        QWidget MainWindow;
+        TScriptedBoxes Boxes;
+        ReportUnfinishedUpdate(&MainWindow, Settings);
+        ReportUnfinishedUpdate(&MainWindow, Settings);
+        ASSERT_EQ(Boxes.Texts().size(), Case.Boxes) << Case.What;
+        if (Case.Boxes == 1)
+            EXPECT_TRUE(Boxes.Texts()[0].startsWith(QStringLiteral(
+                "アップデートファイルを所定の場所に移動できなかったため  \r\nアップデートを中止しました  \r\n"
+                "ファイルはアップデート前の状態のままです  ")))
+                << qPrintable(Boxes.Texts()[0]);
+    }
+}

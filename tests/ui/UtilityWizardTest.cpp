@@ -206,15 +206,17 @@ TEST(UtilityWizardTest, RestoreIntoANewFolderMakesItTheDataFolderWithTheShippedR
     EXPECT_EQ(TUtilityWorld::Bytes(NewFolder + QStringLiteral("Rank.mtd")), QByteArray("shipped rank list"));
 }
 
-TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
+// Each page of both wizards shows its texts whole, and the wizards keep one size, inside a screen
+// 1,280 px wide with their buttons, also for a data folder whose path is far wider than the screen.
+TEST(UtilityWizardTest, EveryPageShowsItsTextsWholeAndKeepsOneSize)
 {
     TUtilityWorld World;
     World.MakeTable(TDataTable::Meibo, {0, 1});
     // The templates' rows are the longest of the result lists.
     WriteFile(World.Data() + QStringLiteral("LPRHis.tpl"), "history template");
     WriteFile(World.Data() + QStringLiteral("LPAMeibo.tpl"), "directory template");
-    TScriptedBoxes Boxes("Yes,Yes,Yes,Yes");
     {
+        TScriptedBoxes Boxes;
         TMainForm Form(SettingsPath);
         Form.show();
         for (int Page = 0; Page < 4; ++Page) {
@@ -230,27 +232,62 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWhole)
                 << Bar->objectName().toStdString();
         }
     }
-    TBackupData Backup(SettingsPath, nullptr);
-    Backup.show();
-    Backup.edtDest->setText(World.Path(QStringLiteral("saved")));
-    for (int Step = 0; Step < 3; ++Step) {
-        QApplication::processEvents();
-        ExpectLabelsWhole(Backup, QStringLiteral("backup %1").arg(Step));
-        SaveScreenshot(Backup, QStringLiteral("BackupData-%1").arg(Step));
-        Step == 0 ? Backup.btnNextClick() : Backup.btnBackupClick();
+    QString Long = World.Path(QStringLiteral("d"));
+    Long += QString(234 - Long.size(), u'x') + u'/';
+    ASSERT_EQ(Long.size(), 235);
+    QDir().mkpath(Long);
+    WriteFile(Long + QStringLiteral("Rank.mtd"), "rank");
+    const auto ExpectOneSizeOnScreen = [](QDialog& Wizard, QSize& First, const QString& Where) {
+        if (!First.isValid())
+            First = Wizard.size();
+        EXPECT_EQ(Wizard.size(), First) << Where.toStdString();
+        EXPECT_LE(Wizard.frameGeometry().width(), 1280) << Where.toStdString();
+        for (const QPushButton* Button : Wizard.findChildren<QPushButton*>())
+            if (Button->isVisibleTo(&Wizard))
+                EXPECT_TRUE(Wizard.rect().contains(QRect(Button->mapTo(&Wizard, QPoint()), Button->size())))
+                    << Where.toStdString() << ": " << Button->objectName().toStdString();
+    };
+    for (const QString& Data : {World.Data(), Long}) {
+        const bool Whole = Data == World.Data();
+        DataPath = Data;
+        TScriptedBoxes Boxes("Yes,Yes,Yes,Yes");
+        TBackupData Backup(SettingsPath, nullptr);
+        Backup.show();
+        if (Whole)
+            Backup.edtDest->setText(World.Path(QStringLiteral("saved")));
+        const QString Saved = Backup.edtDest->text();
+        QSize Size;
+        for (int Step = 0; Step < 3; ++Step) {
+            QApplication::processEvents();
+            const QString Where = QStringLiteral("backup %1 from %2").arg(Step).arg(Data);
+            ExpectOneSizeOnScreen(Backup, Size, Where);
+            if (Whole) {
+                ExpectLabelsWhole(Backup, Where);
+                SaveScreenshot(Backup, QStringLiteral("BackupData-%1").arg(Step));
+            }
+            Step == 0 ? Backup.btnNextClick() : Backup.btnBackupClick();
+        }
+        EXPECT_EQ(Backup.pgctlBackup->currentIndex(), 2);
+        // A path too long for the panel is there whole for the pointer.
+        EXPECT_EQ(Backup.pnlConfirmationDest->toolTip(), Backup.pnlConfirmationDest->text());
+        TRestoreData Restore(nullptr);
+        Restore.show();
+        Restore.edtSrc->setText(Saved);
+        Restore.rbSelectDataPath->click();
+        Restore.edtDest->setText(Whole ? World.Path(QStringLiteral("restored")) : Data + QStringLiteral("restored"));
+        Size = {};
+        for (int Step = 0; Step < 2; ++Step) {
+            QApplication::processEvents();
+            const QString Where = QStringLiteral("restore %1 from %2").arg(Step).arg(Data);
+            ExpectOneSizeOnScreen(Restore, Size, Where);
+            if (Whole) {
+                ExpectLabelsWhole(Restore, Where);
+                SaveScreenshot(Restore, QStringLiteral("RestoreData-%1").arg(Step));
+            }
+            Restore.btnRestoreClick();
+        }
+        EXPECT_EQ(Restore.pgctlRestore->currentIndex(), 1);
     }
-    TRestoreData Restore(nullptr);
-    Restore.show();
-    Restore.edtSrc->setText(World.Path(QStringLiteral("saved")));
-    Restore.rbSelectDataPath->click();
-    Restore.edtDest->setText(World.Path(QStringLiteral("restored")));
-    for (int Step = 0; Step < 2; ++Step) {
-        QApplication::processEvents();
-        ExpectLabelsWhole(Restore, QStringLiteral("restore %1").arg(Step));
-        SaveScreenshot(Restore, QStringLiteral("RestoreData-%1").arg(Step));
-        Restore.btnRestoreClick();
-    }
-    EXPECT_EQ(Restore.pgctlRestore->currentIndex(), 1);
 }
 
 // Shown as a modal dialog is, the destination's whole path is in view with the caret after it and

@@ -117,19 +117,18 @@ TEST(UpdateHostileTest, DownloadsStopAtTheAnnouncedSize)
     }
 }
 
-TEST(UpdateHostileTest, TheCheckAndEachDownloadEndAtTheirDeadline)
+TEST(UpdateHostileTest, TheCheckAndEachDownloadEndWhenTheHostFallsSilent)
 {
     const TTestUpdateTrust Trust;
-    // Bytes keep coming, one every 100 ms, for twenty seconds: no pause is long enough to count as a
-    // stall. Ending within 8 s leaves a loaded machine under a sanitiser room for its handshakes and
-    // is still far from what the server would take without the deadline.
-    const TTestServer::TAnswer Slow{200, "<?xml version=\"1.0\"?>\n", -1, 200, 100};
+    // The host answers and then sends nothing for ten minutes. Ending within 8 s leaves a loaded
+    // machine under a sanitiser room for its handshakes and is still far from what the host would take.
+    const TTestServer::TAnswer Slow{200, "<?xml version=\"1.0\"?>\n", -1, 200, 600000};
     {
         TCheckFolders F;
         TTestServer Server(TTestServer::TTransport::Https);
         Server.Answers[CheckPath] = Slow;
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
-        Update.DeadlineMs = 500;
+        Update.SilenceMs = 500;
         QElapsedTimer Clock;
         Clock.start();
         EXPECT_FALSE(Update.FetchUpdateInfo());
@@ -144,13 +143,13 @@ TEST(UpdateHostileTest, TheCheckAndEachDownloadEndAtTheirDeadline)
         Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, QByteArray(500, 'x')};
         ServeSigned(Server.Answers, QStringLiteral("/app/"), "#!/bin/sh\n");
         ServeManifest(Server.Answers);
-        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, {}, 500, 500, 50};
+        Server.Answers[QStringLiteral("/dl/a.dl/")] = {200, {}, 500, 500, 600000};
         TUpdateDialog Update(nullptr, {Server.Domain()}, F.Program, F.Settings);
         // The check itself is answered at once, but a handshake under a sanitiser can take longer
-        // than the download's deadline: only the download is held to it.
+        // than the download's silence: only the download is held to it.
         ASSERT_TRUE(Update.FetchUpdateInfo());
         ASSERT_TRUE(Update.HasNewerFiles());
-        Update.DeadlineMs = 500;
+        Update.SilenceMs = 500;
         QElapsedTimer Clock;
         Clock.start();
         EXPECT_FALSE(Update.DownloadUpdateFiles());

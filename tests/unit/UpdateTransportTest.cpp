@@ -114,7 +114,7 @@ TEST(UpdateTransportTest, APlaceholderHostIsNeverAsked)
     EXPECT_EQ(Proxy.Connections, 0);
     // A named host is asked through the proxy: the check above would have seen a request.
     TUpdateDialog Named(nullptr, {QStringLiteral("update.example.com")}, F.Program, F.Settings);
-    Named.DeadlineMs = 5000;
+    Named.SilenceMs = 5000;
     EXPECT_FALSE(Named.FetchUpdateInfo());
     EXPECT_GE(Proxy.Connections, 1);
     EXPECT_TRUE(NamesUpdateServer({QStringLiteral("update.tolvane.example:8443")}));

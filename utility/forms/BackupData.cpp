@@ -6,7 +6,6 @@
 #include "main/common/ProductInfo.h"
 #include "main/settings/Settings.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/DialogHints.h"
 #include "platform/ui/WindowLog.h"
 #include "platform/ui/WindowScript.h"
 #include "utility/start/UtilFolders.h"
@@ -20,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -40,6 +40,38 @@ QLabel* Panel(const char* Name)
     Label->setMinimumWidth(120);
     return Label;
 }
+
+// The destination on the confirmation page. A folder's path has no blanks to wrap at and may be far
+// longer than any screen is wide: the panel keeps the width it was laid out with, whatever it shows,
+// and draws a path too long for it cut in the middle, where both its root and its last folders stay
+// readable; the whole path is its tooltip.
+class TPathPanel : public QLabel
+{
+public:
+    TPathPanel()
+    {
+        setFrameShape(QFrame::StyledPanel);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setMinimumWidth(PanelWidth);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override { return {PanelWidth, QLabel::minimumSizeHint().height()}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* /*Event*/) override
+    {
+        QPainter Painter(this);
+        drawFrame(&Painter);
+        const QRect Room = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
+        Painter.drawText(Room, static_cast<int>(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, Room.width()));
+    }
+
+private:
+    // As wide as the destination's edit on the first page.
+    static constexpr int PanelWidth = 340;
+};
 
 class TWaitCursor
 {
@@ -116,8 +148,8 @@ TBackupData::TBackupData(QString SettingsFolder, QWidget* Owner)
 
     // Page 1: the confirmation.
     auto* ConfirmPage = new QWidget;
-    pnlConfirmationDest = Panel("pnlConfirmationDest");
-    pnlConfirmationDest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pnlConfirmationDest = new TPathPanel;
+    pnlConfirmationDest->setObjectName(QStringLiteral("pnlConfirmationDest"));
     pnlNeedSize = Panel("pnlNeedSize");
     pnlFreeSize = Panel("pnlFreeSize");
     auto* ConfirmLayout = new QGridLayout(ConfirmPage);
@@ -160,7 +192,6 @@ TBackupData::TBackupData(QString SettingsFolder, QWidget* Owner)
     for (QPushButton* Each : {btnCancel, btnPrior, btnNext, btnBackup, btnClose})
         Buttons->addWidget(Each);
     auto* Layout = new QVBoxLayout(this);
-    KeepContentSize(Layout);
     Layout->addWidget(pgctlBackup);
     Layout->addLayout(Buttons);
 
@@ -177,6 +208,7 @@ TBackupData::TBackupData(QString SettingsFolder, QWidget* Owner)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // Tests drive the wizard from outside as a person would; it logs its own state as it fills.
     ScriptWindow(this, false);
+    KeepOneSize(this);
 }
 
 void TBackupData::showEvent(QShowEvent* Event)
@@ -193,6 +225,14 @@ void TWizardDialog::FocusAtEndWhenShown(QLineEdit* Edit)
     // all of a line edit's text: the caret goes to the end after that.
     QMetaObject::invokeMethod(
         Edit, [Edit] { Edit->end(false); }, Qt::QueuedConnection);
+}
+
+void TWizardDialog::KeepOneSize(QDialog* Wizard)
+{
+    // Laid out once for all its pages, with every button it starts with: a wizard that changed its
+    // size at each page would move the buttons from under the mouse.
+    Wizard->ensurePolished();
+    Wizard->setFixedSize(Wizard->sizeHint().expandedTo(Wizard->minimumSizeHint()));
 }
 
 int TWizardDialog::Box(const QString& Text, unsigned Flags)
@@ -223,6 +263,7 @@ void TBackupData::btnNextClick()
         return;
     }
     pnlConfirmationDest->setText(FDest);
+    pnlConfirmationDest->setToolTip(FDest);
     const QStringList All = RecvHisFileList + MeiboFileList + RankFileList + SelItemFileList + TemplateFileList;
     FMeasure = MeasureTableFiles(FDest, All, FSource);
     pnlNeedSize->setText(FormatKB(FMeasure.NeededSize));

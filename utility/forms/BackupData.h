@@ -29,6 +29,8 @@ protected:
     int Box(const QString& Text, unsigned Flags);
     // Focus to Edit with the caret after its text and nothing selected, for a dialog being shown.
     static void FocusAtEndWhenShown(QLineEdit* Edit);
+    // One size for every page of Wizard, taken from its layout once it is built.
+    static void KeepOneSize(QDialog* Wizard);
 };
 
 // The backup wizard: the destination, the room it takes, the copy and its outcome.

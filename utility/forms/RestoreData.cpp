@@ -115,6 +115,7 @@ TRestoreData::TRestoreData(QWidget* Owner) : TWizardDialog(Owner)
     // Tests drive the wizard from outside as a person would; it logs its own state as it fills.
     ScriptWindow(this, false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    KeepOneSize(this);
 }
 
 void TRestoreData::showEvent(QShowEvent* Event)
