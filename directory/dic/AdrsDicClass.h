@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/dic/AdrsHitRecord.h"
+#include "peers/dic/PlacedexApi.h"
 #include "platform/dynlib/DynLib.h"
 #include "platform/sys/Exceptions.h"
 
@@ -25,34 +26,6 @@ class EPlacedexError : public EAdrsSearchError
 public:
     using EAdrsSearchError::EAdrsSearchError;
 };
-
-struct TPlacedexCity
-{
-    char JisCode[6];
-    char PrefKana[10];
-    char PrefKanji[10];
-    char CityKana[26];
-    char CityKanji[26];
-    char Reserved[2];
-};
-static_assert(sizeof(TPlacedexCity) == 80);
-static_assert(offsetof(TPlacedexCity, PrefKana) == 6);
-static_assert(offsetof(TPlacedexCity, PrefKanji) == 16);
-static_assert(offsetof(TPlacedexCity, CityKana) == 26);
-static_assert(offsetof(TPlacedexCity, CityKanji) == 52);
-
-struct TPlacedexTown
-{
-    char Pos[10];
-    char Kana[102];
-    char Kanji[102];
-    char KajoCode[7];
-    char Reserved[3];
-};
-static_assert(sizeof(TPlacedexTown) == 224);
-static_assert(offsetof(TPlacedexTown, Kana) == 10);
-static_assert(offsetof(TPlacedexTown, Kanji) == 112);
-static_assert(offsetof(TPlacedexTown, KajoCode) == 214);
 
 struct TPlacedexLarge
 {

@@ -7,6 +7,7 @@
 // towns); 12 no dictionary; 2 a bad argument.
 
 #include "peers/dic/AreaGeocode.h"
+#include "peers/dic/AreadexApi.h"
 #include "peers/dic/PlaceIndex.h"
 #include "platform/sys/FileVersionNote.h"
 
@@ -24,28 +25,8 @@
 
 namespace {
 
-struct TCityRecord
-{
-    char JisCode[6];
-    char Kanji[40];
-    char Reserved[2];
-    std::int32_t TownCount;
-};
-static_assert(sizeof(TCityRecord) == 52);
-static_assert(offsetof(TCityRecord, Kanji) == 6);
-static_assert(offsetof(TCityRecord, TownCount) == 48);
-
-struct TTownRecord
-{
-    char Initial[2];
-    char Pos[8];
-    char Codes[12];
-    char Kanji[74];
-};
-static_assert(sizeof(TTownRecord) == 96);
-static_assert(offsetof(TTownRecord, Pos) == 2);
-static_assert(offsetof(TTownRecord, Codes) == 10);
-static_assert(offsetof(TTownRecord, Kanji) == 22);
+using TCityRecord = TAreadexCity;
+using TTownRecord = TAreadexTown;
 
 constexpr int Batch = 20;
 constexpr std::int32_t RcLast = 0;

@@ -3,6 +3,7 @@
 // rc: 0 found, 4 no kana or kanji in the address, 8 nothing found, 12 no dictionary, 2 a bad argument.
 
 #include "peers/dic/PlaceIndex.h"
+#include "peers/dic/PlacedexApi.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <algorithm>
@@ -12,33 +13,8 @@
 
 namespace {
 
-struct TCityRecord
-{
-    char JisCode[6];
-    char PrefKana[10];
-    char PrefKanji[10];
-    char CityKana[26];
-    char CityKanji[26];
-    char Reserved[2];
-};
-static_assert(sizeof(TCityRecord) == 80);
-static_assert(offsetof(TCityRecord, PrefKana) == 6);
-static_assert(offsetof(TCityRecord, PrefKanji) == 16);
-static_assert(offsetof(TCityRecord, CityKana) == 26);
-static_assert(offsetof(TCityRecord, CityKanji) == 52);
-
-struct TTownRecord
-{
-    char Pos[10];
-    char Kana[102];
-    char Kanji[102];
-    char KajoCode[7];
-    char Reserved[3];
-};
-static_assert(sizeof(TTownRecord) == 224);
-static_assert(offsetof(TTownRecord, Kana) == 10);
-static_assert(offsetof(TTownRecord, Kanji) == 112);
-static_assert(offsetof(TTownRecord, KajoCode) == 214);
+using TCityRecord = TPlacedexCity;
+using TTownRecord = TPlacedexTown;
 
 struct TLargeRecord
 {

@@ -6,6 +6,7 @@
 // 12 no dictionary; 2 a bad argument.
 
 #include "peers/dic/PlaceIndex.h"
+#include "peers/dic/PlacefixApi.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <cstddef>
@@ -14,28 +15,7 @@
 
 namespace {
 
-struct TFixRecord
-{
-    char JisCode[6];
-    char Pos[10];
-    char PrefKana[10];
-    char PrefKanji[10];
-    char CityKana[26];
-    char CityKanji[26];
-    char TownKana[102];
-    char TownKanji[102];
-    char KajoCode[7];
-    char Reserved[3];
-};
-static_assert(sizeof(TFixRecord) == 302);
-static_assert(offsetof(TFixRecord, Pos) == 6);
-static_assert(offsetof(TFixRecord, PrefKana) == 16);
-static_assert(offsetof(TFixRecord, PrefKanji) == 26);
-static_assert(offsetof(TFixRecord, CityKana) == 36);
-static_assert(offsetof(TFixRecord, CityKanji) == 62);
-static_assert(offsetof(TFixRecord, TownKana) == 88);
-static_assert(offsetof(TFixRecord, TownKanji) == 190);
-static_assert(offsetof(TFixRecord, KajoCode) == 292);
+using TFixRecord = TPlacefixRecord;
 
 constexpr std::int32_t RcTown = 0;
 constexpr std::int32_t RcCity = 1;

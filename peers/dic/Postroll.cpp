@@ -3,6 +3,7 @@
 // builds. rc: 0 found, 4 not a postal code, 8 nothing found, 12 no dictionary, 2 a bad argument.
 
 #include "peers/dic/DicQuery.h"
+#include "peers/dic/PostrollApi.h"
 #include "platform/sys/FileVersionNote.h"
 
 #include <cstddef>
@@ -13,39 +14,9 @@
 
 namespace {
 
-struct TCityRecord
-{
-    char JisCode[6];
-    char Kana[40];
-    char Kanji[40];
-    std::int16_t TownCount;
-    std::int16_t LargeCount;
-};
-static_assert(sizeof(TCityRecord) == 90);
-static_assert(offsetof(TCityRecord, Kana) == 6);
-static_assert(offsetof(TCityRecord, Kanji) == 46);
-static_assert(offsetof(TCityRecord, TownCount) == 86);
-static_assert(offsetof(TCityRecord, LargeCount) == 88);
-
-struct TTownRecord
-{
-    char Pos[8];
-    char Kana[102];
-    char Kanji[102];
-    char KajoCode[7];
-    char Reserved[3];
-};
-static_assert(sizeof(TTownRecord) == 222);
-static_assert(offsetof(TTownRecord, Kana) == 8);
-static_assert(offsetof(TTownRecord, Kanji) == 110);
-static_assert(offsetof(TTownRecord, KajoCode) == 212);
-
-struct TLargeRecord
-{
-    char Kana[62];
-    char Kanji[62];
-};
-static_assert(sizeof(TLargeRecord) == 124);
+using TCityRecord = TPostrollCity;
+using TTownRecord = TPostrollTown;
+using TLargeRecord = TPostrollLarge;
 
 constexpr std::int32_t RcOk = 0;
 constexpr std::int32_t RcBadArgument = 2;
