@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/CallerFields.h"
 #include "main/common/CallerRec.h"
 #include "main/tables/MeiboEntry.h"
 
@@ -17,28 +18,13 @@ struct TSettings;
 // message boxes go through Hooks.Message.
 
 // The values of the window's controls that a save reads, as they stand (untrimmed).
-struct TRecvViewInput
+struct TRecvViewInput : TCallerFieldTexts
 {
     QString Tel1;
     QString Tel2;
     QString FbTel;
     bool FbTelSearched = false; // the number came from a number search, not from the call
-    QString Pos;
-    QString Tdfkn;
-    QString Adrs1;
-    QString Adrs2;
-    QString Adrs3;
-    QString JisCode;
-    QString KajoCode;
-    QString CorpKana;
-    QString CorpKanji;
-    QString NameKana;
-    QString NameKanji;
     int PrivCorp = 0;
-    QString Memo1;
-    QString Memo2;
-    QString Memo3;
-    QString EMail;
     QString Rank;
     QString SelItem1;
     QString SelItem2;

@@ -96,26 +96,13 @@ void TReceiveView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
         else if (Tag == 4)
             ShowInEdit(edtFbTel, D.Tel);
     }
-    ShowInEdit(edtPos, D.Pos);
+    ShowFoundPlace(FieldControls(), cbxPrivCorp, {D.Pos, D.JisCode, D.KajoCode, D.NameKanji, D.NameKana, D.Personal});
     const QString Current = edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text();
     // An address that already goes on from the one found keeps its finer parts.
     if (!AddressStartsWith(Current, D.Tdfkn + D.Adrs1 + D.Adrs2)) {
         ShowInEdit(edtTdfkn, D.Tdfkn);
         ShowInEdit(edtAdrs1, D.Adrs1);
         ShowInEdit(edtAdrs2, D.Adrs2);
-    }
-    lblJisCode->setText(D.JisCode);
-    lblKajoCode->setText(D.KajoCode);
-    if (!D.NameKanji.isEmpty()) {
-        if (D.Personal) {
-            ShowInEdit(nmedtNameKanji, D.NameKanji);
-            ShowInEdit(nmedtNameKana, D.NameKana);
-            cbxPrivCorp->setCurrentIndex(0);
-        } else {
-            ShowInEdit(edtCorpKana, D.NameKana);
-            ShowInEdit(edtCorpKanji, D.NameKanji);
-            cbxPrivCorp->setCurrentIndex(1);
-        }
     }
     FCurLatitude = D.Latitude;
     FCurLongitude = D.Longitude;

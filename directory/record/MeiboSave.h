@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/common/CallerFields.h"
 #include "main/common/CallerRec.h"
 
 #include <QDateTime>
@@ -15,27 +16,12 @@ class TDMVxRelvo16;
 // asks the user through Message. It shows no window itself.
 
 // The values of the window's controls, as they stand (untrimmed).
-struct TMeiboInput
+struct TMeiboInput : TCallerFieldTexts
 {
     QString Tel1;
     QString Tel2;
-    QString Pos;
-    QString Tdfkn;
-    QString Adrs1;
-    QString Adrs2;
-    QString Adrs3;
-    QString JisCode;
-    QString KajoCode;
-    QString CorpKana;
-    QString CorpKanji;
-    QString NameKana;
-    QString NameKanji;
     int PrivCorp = 0; // the item index: 0 person, 1 company
-    QString Memo1;
-    QString Memo2;
-    QString Memo3;
-    QString EMail;
-    QString Rank; // the combo's text
+    QString Rank;     // the combo's text
     int Latitude = 0;
     int Longitude = 0;
     bool Msg = false;

@@ -95,7 +95,7 @@ void TMeiboView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
 {
     if (Kind == 0)
         ShowInEdit(Tag == 1 ? edtTel2 : edtTel1, D.Tel);
-    ShowInEdit(edtPos, D.Pos);
+    ShowFoundPlace(FieldControls(), cbxPrivCorp, {D.Pos, D.JisCode, D.KajoCode, D.NameKanji, D.NameKana, D.Personal});
     // The found address as the entry's fields can hold it.
     const QString Candidate = MbcsLeft(MbcsLeft(D.Tdfkn + D.Adrs1, 40) + D.Adrs2, 192);
     const QString Current = edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text();
@@ -104,19 +104,6 @@ void TMeiboView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
         ShowInEdit(edtAdrs1, D.Adrs1);
         ShowInEdit(edtAdrs2, D.Adrs2);
         edtAdrs3->clear();
-    }
-    lblJisCode->setText(D.JisCode);
-    lblKajoCode->setText(D.KajoCode);
-    if (!D.NameKanji.isEmpty()) {
-        if (D.Personal) {
-            ShowInEdit(nmedtNameKanji, D.NameKanji);
-            ShowInEdit(nmedtNameKana, D.NameKana);
-            cbxPrivCorp->setCurrentIndex(0);
-        } else {
-            ShowInEdit(edtCorpKana, D.NameKana);
-            ShowInEdit(edtCorpKanji, D.NameKanji);
-            cbxPrivCorp->setCurrentIndex(1);
-        }
     }
     FLatitude = D.Latitude;
     FLongitude = D.Longitude;

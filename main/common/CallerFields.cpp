@@ -5,8 +5,17 @@
 #include "main/common/CommonText.h"
 #include "main/controls/SortListView.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+TCallerFieldTexts ReadCallerFields(const TCallerFieldControls& C)
+{
+    return {C.edtPos->text(),       C.edtTdfkn->text(),      C.edtAdrs1->text(),       C.edtAdrs2->text(),
+            C.edtAdrs3->text(),     C.lblJisCode->text(),    C.lblKajoCode->text(),    C.edtCorpKana->text(),
+            C.edtCorpKanji->text(), C.nmedtNameKana->text(), C.nmedtNameKanji->text(), C.edtMemo1->text(),
+            C.edtMemo2->text(),     C.edtMemo3->text(),      C.edtEMail->text()};
+}
 
 void ShowCallerAddressAndNames(const TCallerFieldControls& C, const TCallerRecord& R)
 {
@@ -22,6 +31,24 @@ void ShowCallerAddressAndNames(const TCallerFieldControls& C, const TCallerRecor
     // The kanji first: the kanji edit empties its reading partner when it is emptied itself.
     ShowInEdit(C.nmedtNameKanji, TrimBlanks(R.NameKanji));
     ShowInEdit(C.nmedtNameKana, TrimBlanks(R.NameKana));
+}
+
+void ShowFoundPlace(const TCallerFieldControls& C, QComboBox* PrivCorp, const TFoundPlace& Found)
+{
+    ShowInEdit(C.edtPos, Found.Pos);
+    C.lblJisCode->setText(Found.JisCode);
+    C.lblKajoCode->setText(Found.KajoCode);
+    if (Found.NameKanji.isEmpty())
+        return;
+    if (Found.Personal) {
+        ShowInEdit(C.nmedtNameKanji, Found.NameKanji);
+        ShowInEdit(C.nmedtNameKana, Found.NameKana);
+        PrivCorp->setCurrentIndex(0);
+    } else {
+        ShowInEdit(C.edtCorpKana, Found.NameKana);
+        ShowInEdit(C.edtCorpKanji, Found.NameKanji);
+        PrivCorp->setCurrentIndex(1);
+    }
 }
 
 void ShowCallerMemos(const TCallerFieldControls& C, const TCallerRecord& R)

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class TSortListView;
@@ -30,8 +31,40 @@ struct TCallerFieldControls
     QLineEdit* edtEMail;
 };
 
+// The texts of those fields that a save reads, as the controls hold them (untrimmed); each window's
+// input to its save adds its own.
+struct TCallerFieldTexts
+{
+    QString Pos;
+    QString Tdfkn;
+    QString Adrs1;
+    QString Adrs2;
+    QString Adrs3;
+    QString JisCode;
+    QString KajoCode;
+    QString CorpKana;
+    QString CorpKanji;
+    QString NameKana;
+    QString NameKanji;
+    QString Memo1;
+    QString Memo2;
+    QString Memo3;
+    QString EMail;
+};
+[[nodiscard]] TCallerFieldTexts ReadCallerFields(const TCallerFieldControls& C);
+
 // Postal code, address, codes, company and person names, trimmed.
 void ShowCallerAddressAndNames(const TCallerFieldControls& C, const TCallerRecord& R);
+// What a dictionary look-up found beside the address, which both windows show alike: the postal code,
+// the municipality's and the town's codes, and a large office's name with its reading as the
+// company's (or, were it a person, as the person's), the kind chosen to match. Each window decides
+// itself what becomes of the address parts.
+struct TFoundPlace
+{
+    QString Pos, JisCode, KajoCode, NameKanji, NameKana;
+    bool Personal = false;
+};
+void ShowFoundPlace(const TCallerFieldControls& C, QComboBox* PrivCorp, const TFoundPlace& Found);
 // The three memos and the mail address, trimmed.
 void ShowCallerMemos(const TCallerFieldControls& C, const TCallerRecord& R);
 // One row a path: its number from 1, the folder with its delimiter, the file name.
