@@ -12,7 +12,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ClosedInput.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowScript.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ TCallsTelephone::TCallsTelephone(const TSettings& Settings, QWidget* Owner) : QD
     gbxTel = NewNamed<QGroupBox>(this, "gbxTel", QStringLiteral("相手先電話番号"));
     gbxTel->setGeometry(8, 8, 264, H + 34);
     cbxTel = NewCombo(gbxTel, "cbxTel", true, 13, QRect(12, 22, 240, H + 2));
-    CloseInputMethod(cbxTel);
+    MakeField(cbxTel, TFieldKind::Telephone);
 
     // The port and the extension share one place: only one of them is shown.
     const int Y = gbxTel->geometry().bottom() + 8;

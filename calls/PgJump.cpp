@@ -2,8 +2,8 @@
 
 #include "calls/HisSchCond.h"
 #include "main/common/CommonText.h"
-#include "platform/ui/ClosedInput.h"
 #include "platform/ui/DialogHints.h"
+#include "platform/ui/FieldKinds.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -95,7 +95,7 @@ TPageJump::TPageJump(QWidget* Owner) : QDialog(Owner)
     pnlNow = Panel("pnlNow");
     edtJump = new QLineEdit(this);
     edtJump->setObjectName(QStringLiteral("edtJump"));
-    CloseInputMethod(edtJump);
+    MakeField(edtJump, TFieldKind::Digits);
     edtJump->setAlignment(Qt::AlignRight);
     edtJump->setMinimumWidth(64);
     udJump = new TUpDown(this);

@@ -16,6 +16,7 @@
 #include "main/settings/SettingsSave.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ClosedInput.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowScript.h"
 
 #include <QComboBox>
@@ -203,10 +204,12 @@ void TReceiveView::CreateControls()
     pnlTel->setGeometry(0, PanelTop, ClientWidth, PanelHeight);
     Caption(pnlTel, QStringLiteral("電話番号"), T);
     edtTel1 = NewEdit(pnlTel, "edtTel1", 13, Row(L, T, 104), true);
+    MakeField(edtTel1, TFieldKind::Telephone);
     bbtnTel1Search = NewButton(pnlTel, "bbtnTel1Search", QStringLiteral("検索"), QStringLiteral("電話番号検索"),
                                Row(L + 106, T, 40));
     bbtnTel1Search->setProperty("Tag", 0);
     edtTel2 = NewEdit(pnlTel, "edtTel2", 13, Row(L + 152, T, 104), true);
+    MakeField(edtTel2, TFieldKind::Telephone);
     bbtnTel2Search = NewButton(pnlTel, "bbtnTel2Search", QStringLiteral("検索"), QStringLiteral("電話番号検索"),
                                Row(L + 258, T, 40));
     bbtnTel2Search->setProperty("Tag", 1);
@@ -220,6 +223,7 @@ void TReceiveView::CreateControls()
     lblFbTelMain = NewNamed<QLabel>(pnlFbTel, "lblFbTelMain", QStringLiteral("着信電話番号"));
     lblFbTelMain->setGeometry(L, T - 2 - FbCaptionHeight, 150, FbCaptionHeight);
     edtFbTel = NewEdit(pnlFbTel, "edtFbTel", 13, Row(L, T, 104), true);
+    MakeField(edtFbTel, TFieldKind::Telephone);
     bbtnFbTel1Search = NewButton(pnlFbTel, "bbtnFbTel1Search", QStringLiteral("検索"), QStringLiteral("電話番号検索"),
                                  Row(L + 106, T, 40));
     bbtnFbTel1Search->setProperty("Tag", 4);
@@ -237,6 +241,7 @@ void TReceiveView::CreateControls()
     int Y = TelY + P + 10; // the first row below the numbers: 106 on the form
     Caption(this, QStringLiteral("郵便番号"), Y);
     edtPos = NewEdit(this, "edtPos", 8, Row(L, Y, 80), true);
+    MakeField(edtPos, TFieldKind::PostalCode);
     bbtnPosSearch =
         NewButton(this, "bbtnPosSearch", QStringLiteral("検索"), QStringLiteral("郵便番号検索"), Row(L + 82, Y, 40));
     bbtnPosSearch->setProperty("Tag", 2);

@@ -4,8 +4,8 @@
 #include "main/common/FormParts.h"
 #include "main/controls/NMDEdit.h"
 #include "platform/text/Cp932.h"
-#include "platform/ui/ClosedInput.h"
 #include "platform/ui/DialogHints.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowScript.h"
 
 #include <QGridLayout>
@@ -54,8 +54,7 @@ TSearchDialog::TSearchDialog(QWidget* Owner, const QString& Name, const QString&
     btnCancel = Named(new QPushButton(QStringLiteral("キャンセル"), this), "btnCancel");
 
     // A number is typed in plain digits; the names go through the input method.
-    edtTel->setMaxLength(TelDigits);
-    CloseInputMethod(edtTel);
+    MakeField(edtTel, TFieldKind::Telephone, TelDigits);
     LimitBytes(edtCorp, CorpBytes);
     LimitBytes(edtCorpKanji, CorpBytes);
     LimitBytes(edtName, NameBytes);

@@ -1,5 +1,8 @@
 #include "platform/sys/Registry.h"
 #include "tests/support/HermeticRun.h"
+#ifdef VX_WITH_HARNESS
+#include "tests/support/ProgramHarness.h"
+#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +113,13 @@ int main(int argc, char** argv)
     TUnansweredBoxWatch BoxWatch(20000);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VX_WITH_HARNESS
+    // Whatever a test does with the real program, no field of digits, a number, a date or a time in any
+    // window it opened may take the input method.
+    TProgramHarness::SingleByteFieldOpen = [](const QString& Field) {
+        ADD_FAILURE() << Field.toStdString() << " takes the input method";
+    };
+#endif
     if (HermeticRun::Watched())
         ::testing::AddGlobalTestEnvironment(new TRefusedStartsCheck);
     const int Result = RUN_ALL_TESTS();

@@ -10,7 +10,7 @@
 #include "main/common/ProductInfo.h"
 #include "main/common/TabWheel.h"
 #include "platform/db/TableErrorText.h"
-#include "platform/ui/ClosedInput.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowLog.h"
 #include "platform/ui/WindowScript.h"
 
@@ -122,8 +122,8 @@ void TDicSearch::FormCreate()
     lblPosSch = FPos.Prompt;
     edtPosSch = FPos.Edit;
     // Numbers and postal codes are searched by their digits.
-    CloseInputMethod(edtTelSch);
-    CloseInputMethod(edtPosSch);
+    MakeField(edtTelSch, TFieldKind::Telephone);
+    MakeField(edtPosSch, TFieldKind::PostalCode);
     bbtnPosSch = FPos.Search;
     lvPosCity = FPos.City;
     rbPosViewTown = FPos.ViewTown;

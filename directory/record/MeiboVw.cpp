@@ -14,6 +14,7 @@
 #include "main/settings/Settings.h"
 #include "main/settings/SettingsSave.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowScript.h"
 #include "widelayer/UniSortListView.h"
 
@@ -197,10 +198,12 @@ int TMeiboView::CreateMainTab()
     int Y = 10;
     Caption(QStringLiteral("電話番号"), Y);
     edtTel1 = NewEdit(P, "edtTel1", 13, Row(L, Y, 104), true);
+    MakeField(edtTel1, TFieldKind::Telephone);
     bbtnTel1Search =
         NewButton(P, "bbtnTel1Search", QStringLiteral("検索"), QStringLiteral("電話番号検索"), Row(L + 106, Y, 40));
     bbtnTel1Search->setProperty("Tag", 0);
     edtTel2 = NewEdit(P, "edtTel2", 13, Row(L + 152, Y, 104), true);
+    MakeField(edtTel2, TFieldKind::Telephone);
     bbtnTel2Search =
         NewButton(P, "bbtnTel2Search", QStringLiteral("検索"), QStringLiteral("電話番号検索"), Row(L + 258, Y, 40));
     bbtnTel2Search->setProperty("Tag", 1);
@@ -211,6 +214,7 @@ int TMeiboView::CreateMainTab()
     Y += Pitch + 4;
     Caption(QStringLiteral("郵便番号"), Y);
     edtPos = NewEdit(P, "edtPos", 8, Row(L, Y, 80), true);
+    MakeField(edtPos, TFieldKind::PostalCode);
     bbtnPosSearch =
         NewButton(P, "bbtnPosSearch", QStringLiteral("検索"), QStringLiteral("郵便番号検索"), Row(L + 82, Y, 40));
     bbtnPosSearch->setProperty("Tag", 2);

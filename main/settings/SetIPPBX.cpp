@@ -5,6 +5,7 @@
 #include "main/settings/EnvApply.h"
 #include "platform/ui/ClosedInput.h"
 #include "platform/ui/DialogHints.h"
+#include "platform/ui/FieldKinds.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ TSetIPPBXDetail::TSetIPPBXDetail(QWidget* Owner, bool ShowHints) : QDialog(Owner
     edtPassword = NewEdit(this, "edtPassword", 31);
     edtPassword->setEchoMode(QLineEdit::Password);
     CloseInputMethod(edtPassword);
-    CloseInputMethod(edtTelno);
+    MakeField(edtTelno, TFieldKind::Telephone);
     lblUser1 = NewLabel(this, "lblUser1", QStringLiteral("名前："));
     lblUser2 = NewLabel(this, "lblUser2", QStringLiteral("このパソコンを子機登録した時の名前を入力してください"));
     lblPassword1 = NewLabel(this, "lblPassword1", QStringLiteral("パスワード："));

@@ -1,10 +1,12 @@
 #include "platform/ui/ClosedInput.h"
 
 #include "platform/ui/ApplicationFilter.h"
+#include "platform/ui/FieldKinds.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
@@ -54,12 +56,13 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Event->type() == QEvent::Polish)
-            if (auto* Box = qobject_cast<QAbstractSpinBox*>(Watched)) {
-                CloseInputMethod(Box);
-                if (auto* Edit = Box->findChild<QLineEdit*>())
-                    CloseInputMethod(Edit);
-            }
+        if (Event->type() != QEvent::Polish)
+            return false;
+        if (auto* Box = qobject_cast<QAbstractSpinBox*>(Watched); Box && !FieldKindOf(Box)) {
+            const bool Date = qobject_cast<QDateTimeEdit*>(Box) && Box->inherits("QDateEdit");
+            const bool Time = qobject_cast<QDateTimeEdit*>(Box) && Box->inherits("QTimeEdit");
+            MakeField(Box, Date ? TFieldKind::Date : Time ? TFieldKind::Time : TFieldKind::Digits);
+        }
         return false;
     }
 };

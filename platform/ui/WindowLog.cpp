@@ -1,5 +1,8 @@
 #include "platform/ui/WindowLog.h"
 
+#include "platform/ui/ClosedInput.h"
+#include "platform/ui/FieldKinds.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -151,7 +154,11 @@ void LogWindowState(const QWidget* Window)
     QJsonObject Places;
     QJsonArray Disabled;
     QJsonObject Bars;
-    for (const QWidget* Child : Window->findChildren<QWidget*>()) {
+    // The fields of a single-byte kind, and every field that takes the input method: a field of such a
+    // kind must never be among the second.
+    QJsonObject Kinds;
+    QJsonArray OpenToInput;
+    for (QWidget* Child : Window->findChildren<QWidget*>()) {
         const QString Name = Child->objectName();
         if (Name.isEmpty() || Name.startsWith(u"qt_"))
             continue;
@@ -164,6 +171,12 @@ void LogWindowState(const QWidget* Window)
         }
         if (!Child->isEnabled())
             Disabled.append(Name);
+        if (const std::optional<TFieldKind> Kind = FieldKindOf(Child))
+            Kinds.insert(Name, QString::fromLatin1(FieldKindName(*Kind)));
+        if ((qobject_cast<QLineEdit*>(Child) || qobject_cast<QAbstractSpinBox*>(Child) ||
+             qobject_cast<QComboBox*>(Child)) &&
+            TakesInputMethod(Child))
+            OpenToInput.append(Name);
         if (const auto* Edit = qobject_cast<const QLineEdit*>(Child); Edit && !qobject_cast<QComboBox*>(Edit->parent()))
             // What a password edit holds is never written anywhere.
             Fields.insert(Name, Edit->echoMode() == QLineEdit::Normal ? Edit->text() : QString());
@@ -212,6 +225,8 @@ void LogWindowState(const QWidget* Window)
                            {QStringLiteral("places"), Places},
                            {QStringLiteral("cut"), QJsonArray::fromStringList(CutTexts(Window))},
                            {QStringLiteral("bars"), Bars},
+                           {QStringLiteral("kinds"), Kinds},
+                           {QStringLiteral("openToInput"), OpenToInput},
                            {QStringLiteral("blocked"), WindowBlocked(Window)}};
     File.write(QJsonDocument(Line).toJson(QJsonDocument::Compact) + '\n');
 }

@@ -9,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <cstring>
 #include <functional>
@@ -132,6 +135,32 @@ void TProgramHarness::SetProgram(const QString& Name, const QString& Instance, c
 TProgramHarness::~TProgramHarness()
 {
     Kill();
+    if (SingleByteFieldOpen)
+        for (const QString& Field : SingleByteFieldsOpenToInput())
+            SingleByteFieldOpen(Field);
+}
+
+QStringList TProgramHarness::SingleByteFieldsOpenToInput() const
+{
+    // Beside the kinds a window made its fields, the names a forgotten one would still carry.
+    static const QRegularExpression SingleByteName(QStringLiteral(
+        "^(edt|cbx|medt)(Tel|FbTel|Pos)|Jump$|DeleteDay|ListMaxCount|AutoBU|Offset[XY]$|Interval$|Copies$|"
+        "^edtSize$|^edt(Begin|End)$|^dtp|^ud"));
+    QStringList Fields;
+    QFile Log(WindowLogFile());
+    if (!Log.open(QIODevice::ReadOnly))
+        return Fields;
+    for (const QByteArray& Line : Log.readAll().split('\n')) {
+        const QJsonObject State = QJsonDocument::fromJson(Line).object();
+        const QJsonObject Kinds = State.value(QStringLiteral("kinds")).toObject();
+        for (const QJsonValue& Open : State.value(QStringLiteral("openToInput")).toArray()) {
+            const QString Field = State.value(QStringLiteral("window")).toString() + u'.' + Open.toString();
+            if ((Kinds.contains(Open.toString()) || SingleByteName.match(Open.toString()).hasMatch()) &&
+                !Fields.contains(Field))
+                Fields << Field;
+        }
+    }
+    return Fields;
 }
 
 QString TProgramHarness::DataHome() const

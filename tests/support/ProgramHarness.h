@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // The real VxRelvo16 in a world of a test's own, for end-to-end tests:
 //
@@ -39,6 +40,13 @@ public:
     // How long a wait gives the program (start, line, rows, exit) before the test fails. A program
     // built with the sanitizers starts several times slower, the more so on a busy machine.
     static constexpr int Patience = Sanitized ? 60000 : 15000;
+
+    // Told, as the harness closes, each field of a window the program showed that takes the input method
+    // though it holds digits, a telephone number, a postal code, a date or a time ("window.field"); the
+    // test programs set it to fail the test, so that every window any test opens is checked.
+    static inline std::function<void(const QString& Field)> SingleByteFieldOpen;
+    // Those fields, from the window log.
+    [[nodiscard]] QStringList SingleByteFieldsOpenToInput() const;
 
     TProgramHarness();
     ~TProgramHarness();

@@ -3,7 +3,7 @@
 #include "calls/PgJump.h"
 #include "main/common/CommonText.h"
 #include "main/common/HelpContext.h"
-#include "platform/ui/ClosedInput.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowScript.h"
 
 #include <QFocusEvent>
@@ -30,7 +30,7 @@ TRangeSpc::TRangeSpc(QWidget* Owner) : QDialog(Owner)
     const auto Edit = [this](const char* Name) {
         auto* Box = new QLineEdit(this);
         Box->setObjectName(QLatin1String(Name));
-        CloseInputMethod(Box);
+        MakeField(Box, TFieldKind::Digits);
         Box->setAlignment(Qt::AlignRight);
         Box->setMinimumWidth(64);
         Box->installEventFilter(this);

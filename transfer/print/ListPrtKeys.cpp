@@ -5,6 +5,7 @@
 #include "main/controls/NumberUpDown.h"
 #include "main/settings/EnvApply.h"
 #include "platform/msg/WindowMessage.h"
+#include "platform/ui/FieldKinds.h"
 #include "transfer/print/ListPrtDlg.h"
 
 #include <QCheckBox>
@@ -34,7 +35,8 @@ bool IsEnter(const QKeyEvent* Key)
 
 void TListPrint::CreateNumberEdit(int Tag, QLineEdit* Edit, TNumberUpDown* UpDown, int MaxLength)
 {
-    Edit->setMaxLength(MaxLength);
+    // Only digits: an input method left on would compose full-width ones the edit refuses.
+    MakeField(Edit, TFieldKind::Digits, MaxLength);
     Edit->setProperty("Tag", Tag);
     Edit->setFixedWidth(48);
     Edit->setAlignment(Qt::AlignRight);

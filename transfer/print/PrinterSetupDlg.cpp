@@ -3,6 +3,7 @@
 #include "platform/msg/MessageBoxFlags.h"
 #include "platform/print/Printing.h"
 #include "platform/ui/DialogHints.h"
+#include "platform/ui/FieldKinds.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowScript.h"
 
@@ -40,7 +41,7 @@ TPrinterSetupDialog::TPrinterSetupDialog(const TPrinterSelection& Start, QWidget
     edtCopies = new QLineEdit(QString::number(qBound(1, Start.Copies, MaxPrintCopies)), this);
     edtCopies->setObjectName(QStringLiteral("edtCopies"));
     edtCopies->setValidator(new QIntValidator(1, MaxPrintCopies, edtCopies));
-    edtCopies->setMaxLength(3);
+    MakeField(edtCopies, TFieldKind::Digits, 3);
     edtCopies->setMaximumWidth(60);
     Form->addRow(QStringLiteral("プリンター名："), cbxPrinter);
     Form->addRow(QStringLiteral("用紙サイズ："), cbxPaper);
