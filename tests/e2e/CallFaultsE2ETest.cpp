@@ -443,10 +443,11 @@ const TOutage Outages[] = {
              ASSERT_TRUE(Program.WaitForRows(5));
              ASSERT_TRUE(Tools.Other->Terminate());
              // No call had to be held in memory for want of the spool's lock.
-             for (const QJsonObject& Box : Tools.Other->Boxes())
+             for (const QJsonObject& Box : Tools.Other->Boxes()) {
                  EXPECT_FALSE(
                      Box.value(QStringLiteral("text")).toString().startsWith(SpoolFaultText(QString(), 0).left(10)))
                      << Box.value(QStringLiteral("text")).toString().toStdString();
+             }
          },
      .Boxes = {HistoryFaultText(THistoryFault::Busy), WaitingCallsWrittenText(3)},
      .Meanwhile =
@@ -495,22 +496,27 @@ TEST_P(CallerShownE2ETest, EachCallerIsShownAsItRingsAndItsRowFollows)
     ASSERT_NO_FATAL_FAILURE(StartWithAWrittenCall(Program, Rings));
     ASSERT_TRUE(WaitUntil([&] { return Showing(Program) == Rings.last().Number; }));
 
-    if (Outage.Break)
+    if (Outage.Break) {
         ASSERT_NO_FATAL_FAILURE(Outage.Break(Program));
+    }
     // The boxes of the start (no CD drive here) and of what brings the fault about are not the fault's.
     const qsizetype BoxesBefore = Program.Boxes().size();
     for (const char* Number : {"0311110001", "0311110002"})
         RingAndSee(Program, Rings, QString::fromLatin1(Number));
-    if (Outage.Meanwhile)
+    if (Outage.Meanwhile) {
         ASSERT_NO_FATAL_FAILURE(Outage.Meanwhile(Program, Rings));
-    if (!Outage.Boxes.isEmpty())
+    }
+    if (!Outage.Boxes.isEmpty()) {
         EXPECT_TRUE(Program.WaitForBox(Outage.Boxes.first()));
-    if (Outage.Mend)
+    }
+    if (Outage.Mend) {
         ASSERT_NO_FATAL_FAILURE(Outage.Mend(Program));
+    }
 
     ASSERT_TRUE(Program.WaitForRows(int(Rings.size()) + Outage.RowsBeside));
-    if (Outage.Boxes.size() > 1)
+    if (Outage.Boxes.size() > 1) {
         EXPECT_TRUE(Program.WaitForBox(Outage.Boxes.last()));
+    }
     // Each program's calls in the order they rang there: two programs' meet in either order.
     const QList<TRow> Rows = HistoryRows(Program);
     ASSERT_EQ(Rows.size(), Rings.size() + Outage.RowsBeside);
@@ -620,8 +626,9 @@ TEST(CallFaultsE2ETest, AHistoryThatLostAnIndexEntryIsToldOnceInJapanese)
               QStringList{QStringLiteral("1")}); // the field's entry stays
 
     ASSERT_TRUE(Program.StartAndWaitForLine());
-    for (const char* Number : {"0311111111", "0322222222", "0333333333"})
+    for (const char* Number : {"0311111111", "0322222222", "0333333333"}) {
         ASSERT_EQ(Program.Ring(QString::fromLatin1(Number)), 0) << Number;
+    }
     ASSERT_TRUE(Program.WaitForRows(4));
     QThread::msleep(500);
     int Told = 0;
@@ -953,8 +960,9 @@ TEST(CallFaultsE2ETest, AHistoryFileThatIsNotTheOneInUseIsToldByItsCause)
             ASSERT_TRUE(QDir().mkpath(Program.DataFolder()));
             Expected << TableFileMadeAgainText(History);
         }
-        for (const char* Number : {"0311111111", "0322222222"})
+        for (const char* Number : {"0311111111", "0322222222"}) {
             ASSERT_EQ(RingTimed(Program, QString::fromLatin1(Number)).Exit, 0) << Number;
+        }
         ASSERT_TRUE(Program.WaitForBox(Expected.first())) << BoxTexts(Program);
         if (Case.Rows > 0) {
             ASSERT_TRUE(Program.WaitForRows(Case.Rows));

@@ -42,9 +42,8 @@ QMap<QString, QString> FilesUnder(const QString& Folder)
                          QDirIterator::Subdirectories);
          It.hasNext();) {
         const QFileInfo Info(It.next());
-        Files.insert(Base.relativeFilePath(Info.filePath()),
-                     QString::number(Info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
-                         QString::number(Info.size()));
+        Files.insert(Base.relativeFilePath(Info.filePath()), QString::number(Info.lastModified().toMSecsSinceEpoch()) +
+                                                                 QLatin1Char('/') + QString::number(Info.size()));
     }
     return Files;
 }
@@ -54,16 +53,18 @@ QMap<QString, QString> FilesUnder(const QString& Folder)
 QSet<QString> ExpectedFiles()
 {
     QSet<QString> Files;
-    for (const char* Name : {"VxRelvo16", "VxUtil16", "vxstartpw", "vtxrestore", "MappleKick", "VxComm3.so",
-                             "VxComm3ip.so", "VxComm3ip", "VxMapHost.so", "Areadex.so", "AreadexGeocoder.so",
-                             "Postroll.so", "Placedex.so", "Placefix.so", "Addrmend.so", "Postmend.so", "Dashrule.so",
-                             "Numfind.so", "Geomark.so", "Namelore.so", "Vtxcrtpup.so", "Ringin.wav", "VxRelvo16.pdf",
-                             "Common/History/Rank.mtd", "AddConv/Addrmend.tsv"})
+    for (const char* Name : {"VxRelvo16",           "VxUtil16",    "vxstartpw",          "vtxrestore",
+                             "MappleKick",          "VxComm3.so",  "VxComm3ip.so",       "VxComm3ip",
+                             "VxMapHost.so",        "Areadex.so",  "AreadexGeocoder.so", "Postroll.so",
+                             "Placedex.so",         "Placefix.so", "Addrmend.so",        "Postmend.so",
+                             "Dashrule.so",         "Numfind.so",  "Geomark.so",         "Namelore.so",
+                             "Vtxcrtpup.so",        "Ringin.wav",  "VxRelvo16.pdf",      "Common/History/Rank.mtd",
+                             "AddConv/Addrmend.tsv"})
         Files << QStringLiteral("lib/tolvane16/") + QLatin1String(Name);
     // The dictionaries as this build made them (their data and terms depend on what it was made from).
     for (const QString& Name : QDir(QStringLiteral(VX_BUILD_DIR "/bin/Dic")).entryList(QDir::Files))
         Files << QStringLiteral("lib/tolvane16/Dic/") + Name;
-    for (const QString Program : {QStringLiteral("VxRelvo16"), QStringLiteral("VxUtil16")}) {
+    for (const QString& Program : {QStringLiteral("VxRelvo16"), QStringLiteral("VxUtil16")}) {
         Files << QStringLiteral("bin/") + Program << QStringLiteral("share/applications/%1.desktop").arg(Program);
         for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
             Files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(Size).arg(Program);
@@ -92,8 +93,9 @@ TEST(InstallE2ETest, TheInstalledProgramsStartFromTheirMenuEntries)
     const QString Prefix = InstallInto(Program.TempPath(QStringLiteral("usr")));
     ASSERT_FALSE(Prefix.isEmpty());
     const QMap<QString, QString> After = BuildFolder();
-    for (auto It = After.cbegin(); It != After.cend(); ++It)
+    for (auto It = After.cbegin(); It != After.cend(); ++It) {
         EXPECT_EQ(Before.value(It.key()), It.value()) << "written by the installation: " << It.key().toStdString();
+    }
 
     const QMap<QString, QString> Installed = FilesUnder(Prefix);
     const QSet<QString> Listed(Installed.keyBegin(), Installed.keyEnd());
@@ -107,10 +109,11 @@ TEST(InstallE2ETest, TheInstalledProgramsStartFromTheirMenuEntries)
         // folder starts with too, which the build writes for its owner alone.
         EXPECT_TRUE(QFileInfo(Prefix + File).permissions() & QFileDevice::ReadOther);
         if (const std::optional<QStringList> Sections = ElfSectionNames(Prefix + File))
-            for (const QString& Section : *Sections)
+            for (const QString& Section : *Sections) {
                 EXPECT_FALSE(Section.startsWith(QLatin1String(".debug")) ||
                              Section.startsWith(QLatin1String(".zdebug")) || Section == QLatin1String(".symtab"))
                     << "not stripped: " << Section.toStdString();
+            }
     }
 
     const auto Picture = [&Prefix](const char* Program) {
@@ -145,9 +148,10 @@ TEST(InstallE2ETest, TheInstalledProgramsStartFromTheirMenuEntries)
         }
         EXPECT_TRUE(Program.WaitForWindow(QStringLiteral("MainForm")));
         // A library the program folder lacks would be named in a box.
-        for (const QJsonObject& Box : Program.Boxes())
+        for (const QJsonObject& Box : Program.Boxes()) {
             EXPECT_FALSE(Box.value(QStringLiteral("text")).toString().contains(QStringLiteral(".so")))
                 << QJsonDocument(Box).toJson().toStdString();
+        }
         ASSERT_TRUE(Program.Terminate());
     }
 }

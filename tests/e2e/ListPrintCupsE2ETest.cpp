@@ -325,8 +325,9 @@ TEST_P(ListPrintCupsCutE2ETest, AJobCutOffPrintsNothingAndOnlyAFaultSaysSo)
             Texts << Box.value(QStringLiteral("text")).toString();
     EXPECT_EQ(Texts.filter(QStringLiteral("一覧表の印刷が完了しました")), QStringList());
     EXPECT_EQ(Texts.count(PrintFailed), Fault ? 1 : 0) << Texts.join(u'|').toStdString();
-    if (Case.Cut != TCut::ServerGone)
+    if (Case.Cut != TCut::ServerGone) {
         EXPECT_EQ(Cups.Jobs(Plain.Name), QString());
+    }
     EXPECT_FALSE(Cups.PageLog().contains(Plain.Name)) << Cups.PageLog().toStdString();
     EXPECT_FALSE(QFileInfo::exists(Cups.Output(Plain.Name)));
     EXPECT_EQ(QDir(Temp).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Hidden), QStringList());

@@ -263,10 +263,11 @@ TEST(UpdCheckTest, AnUpdateLeftUndoneWhileTheProgramWasClosedIsToldOnceAtTheNext
         ReportUnfinishedUpdate(&MainWindow, Settings);
         ReportUnfinishedUpdate(&MainWindow, Settings);
         ASSERT_EQ(Boxes.Texts().size(), Case.Boxes) << Case.What;
-        if (Case.Boxes == 1)
+        if (Case.Boxes == 1) {
             EXPECT_TRUE(Boxes.Texts()[0].startsWith(QStringLiteral(
                 "アップデートファイルを所定の場所に移動できなかったため  \r\nアップデートを中止しました  \r\n"
                 "ファイルはアップデート前の状態のままです  ")))
                 << qPrintable(Boxes.Texts()[0]);
+        }
     }
 }

@@ -243,9 +243,10 @@ TEST(UtilityWizardTest, EveryPageShowsItsTextsWholeAndKeepsOneSize)
         EXPECT_EQ(Wizard.size(), First) << Where.toStdString();
         EXPECT_LE(Wizard.frameGeometry().width(), 1280) << Where.toStdString();
         for (const QPushButton* Button : Wizard.findChildren<QPushButton*>())
-            if (Button->isVisibleTo(&Wizard))
+            if (Button->isVisibleTo(&Wizard)) {
                 EXPECT_TRUE(Wizard.rect().contains(QRect(Button->mapTo(&Wizard, QPoint()), Button->size())))
                     << Where.toStdString() << ": " << Button->objectName().toStdString();
+            }
     };
     for (const QString& Data : {World.Data(), Long}) {
         const bool Whole = Data == World.Data();
