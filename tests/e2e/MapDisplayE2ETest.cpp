@@ -73,6 +73,19 @@ void AddTokyoEntry(TProgramHarness& Program)
                                            {QStringLiteral("Longitude"), Lon}});
 }
 
+// The registry as the map programs' installers leave it: Keys, and the automation classes of ProAtlas
+// W (ProAtlasClass), AtlasMate's two controls and Super Mapple, each standing on the map host.
+void WriteRegistry(TProgramHarness& Program, QString Keys, const char* ProAtlasClass)
+{
+    for (const char* Class : {ProAtlasClass, "{5DF26BEB-BD13-423D-AC71-36FAA4CDF8E1}",
+                              "{BD890734-2485-40A4-A90E-FD883551A76D}", "Mapple.Document"})
+        Keys += QStringLiteral("[HKEY_CLASSES_ROOT\\%1]\nHost=VxMapHost.so\n").arg(QLatin1String(Class));
+    QDir().mkpath(Program.DataHome() + QStringLiteral("Pelmar"));
+    QFile Registry(Program.DataHome() + QStringLiteral("Pelmar/registry.ini"));
+    ASSERT_TRUE(Registry.open(QIODevice::WriteOnly));
+    Registry.write(Keys.toUtf8());
+}
+
 QString EntryPosition(TProgramHarness& Program)
 {
     return Program.Rows(QStringLiteral("SELECT Latitude, Longitude FROM Meibo"), MeiboFileName).join(u',');
@@ -122,13 +135,7 @@ protected:
                            "[HKEY_CURRENT_USER\\Software\\Super Mapple\\Version 1.0.1R\\Mapple\\App]\n"
                            "Path=%1\n")
                 .arg(Folder);
-        for (const char* Class : {"ProAtlasW2.Map", "{5DF26BEB-BD13-423D-AC71-36FAA4CDF8E1}",
-                                  "{BD890734-2485-40A4-A90E-FD883551A76D}", "Mapple.Document"})
-            Text += QStringLiteral("[HKEY_CLASSES_ROOT\\%1]\nHost=VxMapHost.so\n").arg(QLatin1String(Class));
-        QDir().mkpath(Program.DataHome() + QStringLiteral("Pelmar"));
-        QFile Registry(Program.DataHome() + QStringLiteral("Pelmar/registry.ini"));
-        ASSERT_TRUE(Registry.open(QIODevice::WriteOnly));
-        Registry.write(Text.toUtf8());
+        ASSERT_NO_FATAL_FAILURE(WriteRegistry(Program, Text, "ProAtlasW2.Map"));
     }
 
     void AddEntry() { AddTokyoEntry(Program); }
@@ -469,13 +476,7 @@ protected:
                            "AppPath=%1ProAtlasW\n"
                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Increment P Corporation\\MapFan\\5]\nPath=%1\n")
                 .arg(Folder);
-        for (const char* Class : {"ProAtlasW3.Map", "{5DF26BEB-BD13-423D-AC71-36FAA4CDF8E1}",
-                                  "{BD890734-2485-40A4-A90E-FD883551A76D}", "Mapple.Document"})
-            Text += QStringLiteral("[HKEY_CLASSES_ROOT\\%1]\nHost=VxMapHost.so\n").arg(QLatin1String(Class));
-        QDir().mkpath(Program.DataHome() + QStringLiteral("Pelmar"));
-        QFile Registry(Program.DataHome() + QStringLiteral("Pelmar/registry.ini"));
-        ASSERT_TRUE(Registry.open(QIODevice::WriteOnly));
-        Registry.write(Text.toUtf8());
+        ASSERT_NO_FATAL_FAILURE(WriteRegistry(Program, Text, "ProAtlasW3.Map"));
     }
 
     // The map button of Window pressed ten times, each map closed without a pick.
