@@ -3,7 +3,6 @@
 #include "main/common/CommonText.h"
 #include "main/common/FormParts.h"
 #include "main/controls/NMDEdit.h"
-#include "platform/text/Cp932.h"
 #include "platform/ui/DialogHints.h"
 #include "platform/ui/FieldKinds.h"
 #include "platform/ui/WindowScript.h"
@@ -55,10 +54,10 @@ TSearchDialog::TSearchDialog(QWidget* Owner, const QString& Name, const QString&
 
     // A number is typed in plain digits; the names go through the input method.
     MakeField(edtTel, TFieldKind::Telephone, TelDigits);
-    LimitBytes(edtCorp, CorpBytes);
-    LimitBytes(edtCorpKanji, CorpBytes);
-    LimitBytes(edtName, NameBytes);
-    LimitBytes(edtNameKanji, NameBytes);
+    HoldToCp932Bytes(edtCorp, CorpBytes);
+    HoldToCp932Bytes(edtCorpKanji, CorpBytes);
+    HoldToCp932Bytes(edtName, NameBytes);
+    HoldToCp932Bytes(edtNameKanji, NameBytes);
 
     FConditions = new QGroupBox(QStringLiteral("検索条件"), this);
     FGrid = new QGridLayout(FConditions);
@@ -123,17 +122,6 @@ void TSearchDialog::FinishLayout(std::initializer_list<QWidget*> Own)
     setTabOrder(rbOr, btnSearch);
     for (QWidget* Widget : Order)
         Widget->installEventFilter(this);
-}
-
-void TSearchDialog::LimitBytes(QLineEdit* Edit, int Bytes)
-{
-    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit, Bytes](const QString& Text) {
-        if (Cp932Width(Text) > Bytes) {
-            const int Cursor = Edit->cursorPosition();
-            Edit->setText(MbcsLeft(Text, Bytes));
-            Edit->setCursorPosition(std::min(Cursor, static_cast<int>(Edit->text().size())));
-        }
-    });
 }
 
 void TSearchDialog::FocusAtEnd(QWidget* Widget)

@@ -44,8 +44,6 @@ protected:
     // After the dialog's own rows: the name rows, the options, the buttons; Enter walks through
     // Own (the dialog's controls before the telephone number's) and then the common ones.
     void FinishLayout(std::initializer_list<QWidget*> Own);
-    // Keeps an edit within a number of CP932 bytes, as the record's fields count them.
-    static void LimitBytes(QLineEdit* Edit, int Bytes);
     // The focus on Widget as the Tab key gives it, the caret at the end of an edit.
     static void FocusAtEnd(QWidget* Widget);
 

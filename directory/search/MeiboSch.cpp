@@ -1,6 +1,7 @@
 #include "directory/search/MeiboSch.h"
 
 #include "main/common/CommonText.h"
+#include "platform/ui/FieldKinds.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,7 +14,7 @@ TMeiboSearch::TMeiboSearch(QWidget* Owner)
     setProperty("HelpContext", 38);
     edtAdrs = new QLineEdit(this);
     edtAdrs->setObjectName(QStringLiteral("edtAdrs"));
-    LimitBytes(edtAdrs, TMeiboSearchCondition::AdrsWidth);
+    HoldToCp932Bytes(edtAdrs, TMeiboSearchCondition::AdrsWidth);
 
     QGridLayout* Grid = ConditionGrid();
     Grid->addWidget(BuddyLabel(QStringLiteral("電話番号"), edtTel), 0, 0);

@@ -11,30 +11,18 @@ namespace {
 
 constexpr char KindProperty[] = "vxFieldKind";
 
-// Keeps Edit within Bytes CP932 bytes, whatever is pasted or dropped into it: what does not fit is cut
-// after the last whole character that does.
-void HoldToBytes(QLineEdit* Edit, int Bytes)
+} // namespace
+
+void HoldToCp932Bytes(QLineEdit* Edit, int Bytes)
 {
-    Edit->setMaxLength(Bytes);
     QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit, Bytes](const QString& Text) {
         if (Cp932Width(Text) <= Bytes)
             return;
-        QString Kept;
-        for (const QChar* At = Text.constBegin(); At != Text.constEnd();) {
-            const qsizetype Length = At->isHighSurrogate() && At + 1 != Text.constEnd() ? 2 : 1;
-            const QString Next = QString(At, Length);
-            if (Cp932Width(Kept + Next) > Bytes)
-                break;
-            Kept += Next;
-            At += Length;
-        }
         const int Cursor = Edit->cursorPosition();
-        Edit->setText(Kept);
-        Edit->setCursorPosition(std::min(Cursor, static_cast<int>(Kept.size())));
+        Edit->setText(Cp932Left(Text, Bytes));
+        Edit->setCursorPosition(std::min(Cursor, static_cast<int>(Edit->text().size())));
     });
 }
-
-} // namespace
 
 void MakeField(QWidget* Field, TFieldKind Kind, int Bytes)
 {
@@ -51,8 +39,10 @@ void MakeField(QWidget* Field, TFieldKind Kind, int Bytes)
         Edit->setProperty(KindProperty, static_cast<int>(Kind));
         CloseInputMethod(Edit);
     }
-    if (Bytes > 0 && qobject_cast<QLineEdit*>(Field))
-        HoldToBytes(static_cast<QLineEdit*>(Field), Bytes);
+    if (auto* Own = qobject_cast<QLineEdit*>(Field); Own && Bytes > 0) {
+        Own->setMaxLength(Bytes);
+        HoldToCp932Bytes(Own, Bytes);
+    }
 }
 
 std::optional<TFieldKind> FieldKindOf(const QWidget* Field)

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 // The fields that take only single-byte letters: digits, a telephone number, a postal code, a date
@@ -22,6 +23,10 @@ enum class TFieldKind
 // Field: an edit (Bytes its width; 0 keeps the width it has), a combo box with an edit, or a picker of a
 // number, a date or a time (Bytes unused).
 void MakeField(QWidget* Field, TFieldKind Kind, int Bytes = 0);
+
+// Keeps what is typed, pasted or dropped into Edit within Bytes CP932 bytes: what does not fit is cut
+// after the last whole character that does. Any edit held to a record's byte width uses it.
+void HoldToCp932Bytes(QLineEdit* Edit, int Bytes);
 
 // The kind Field was made as; none for any other field.
 [[nodiscard]] std::optional<TFieldKind> FieldKindOf(const QWidget* Field);
