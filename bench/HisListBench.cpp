@@ -130,12 +130,17 @@ THistoryPager SearchPager(int Kind)
     return Pager;
 }
 
+// Each round a new search: a list keeps what its search found for the next page it is asked for.
 void BM_Search(benchmark::State& State)
 {
-    THistoryPager Pager = SearchPager(static_cast<int>(State.range(0)));
-    for (auto _ : State)
+    const THistoryPager Search = SearchPager(static_cast<int>(State.range(0)));
+    int Rows = 0;
+    for (auto _ : State) {
+        THistoryPager Pager = Search;
         benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, 1));
-    State.counters["rows"] = Pager.TotalRows;
+        Rows = Pager.TotalRows;
+    }
+    State.counters["rows"] = Rows;
 }
 
 void BM_SearchNextPage(benchmark::State& State)
@@ -157,10 +162,20 @@ void BM_SearchMiddlePage(benchmark::State& State)
     THistoryPager Pager = MakePager(true);
     Pager.Condition.HasConditions = true;
     Pager.Condition.Tel = State.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("03103");
+    const THistoryPager Unsearched = Pager;
     Pager.Load(Table(), THistoryPager::Reload, 1);
     const int Middle = Pager.PageCount() / 2;
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Middle));
+    // A second argument of 1: the table written since the search, so that the jump reads which rows
+    // pass again, as a new list would.
+    const bool Written = State.range(1) != 0;
+    for (auto _ : State) {
+        if (Written) {
+            THistoryPager Again = Unsearched;
+            benchmark::DoNotOptimize(Again.Load(Table(), THistoryPager::Reload, Middle));
+        } else {
+            benchmark::DoNotOptimize(Pager.Load(Table(), THistoryPager::Reload, Middle));
+        }
+    }
     State.counters["page"] = Pager.CurrentPage;
 }
 
@@ -190,7 +205,7 @@ void BM_DeleteShown(benchmark::State& State)
 
 } // namespace
 
-BENCHMARK(BM_SearchMiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMiddlePage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteShown)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);

@@ -80,12 +80,17 @@ TMeiboPager SearchPager(int Kind)
     return Pager;
 }
 
+// Each round a new search: a list keeps what its search found for the next page it is asked for.
 void BM_Search(benchmark::State& State)
 {
-    TMeiboPager Pager = SearchPager(static_cast<int>(State.range(0)));
-    for (auto _ : State)
+    const TMeiboPager Search = SearchPager(static_cast<int>(State.range(0)));
+    int Rows = 0;
+    for (auto _ : State) {
+        TMeiboPager Pager = Search;
         benchmark::DoNotOptimize(Pager.Load(Table(), TMeiboPager::Reload, 1));
-    State.counters["rows"] = Pager.TotalRows;
+        Rows = Pager.TotalRows;
+    }
+    State.counters["rows"] = Rows;
 }
 
 void BM_SearchNextPage(benchmark::State& State)
@@ -105,16 +110,30 @@ void BM_SearchLastPage(benchmark::State& State)
 }
 
 // A page in the middle of what a search shows, chosen by number, in the reading order: a number's
-// beginning that every entry has (Arg 0), one that one entry in six has (Arg 1).
+// beginning that every entry has (Arg 0), one that one entry in six has (Arg 1), a part of the
+// address (Arg 2), which no index serves.
 void BM_SearchMiddlePage(benchmark::State& State)
 {
     TMeiboPager Pager = MakeMeiboPager(5);
     Pager.Condition.HasConditions = true;
-    Pager.Condition.Tel = State.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("06");
+    if (State.range(0) == 2)
+        Pager.Condition.Adrs = QStringLiteral("千代田");
+    else
+        Pager.Condition.Tel = State.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("06");
+    const TMeiboPager Unsearched = Pager;
     Pager.Load(Table(), TMeiboPager::Reload, 1);
     const int Middle = Pager.PageCount() / 2;
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Pager.Load(Table(), TMeiboPager::Reload, Middle));
+    // A second argument of 1: the table written since the search, so that the jump reads which rows
+    // pass again, as a new list would.
+    const bool Written = State.range(1) != 0;
+    for (auto _ : State) {
+        if (Written) {
+            TMeiboPager Again = Unsearched;
+            benchmark::DoNotOptimize(Again.Load(Table(), TMeiboPager::Reload, Middle));
+        } else {
+            benchmark::DoNotOptimize(Pager.Load(Table(), TMeiboPager::Reload, Middle));
+        }
+    }
     State.counters["page"] = Pager.CurrentPage;
 }
 
@@ -163,7 +182,7 @@ BENCHMARK(BM_ReloadWithNameCondition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNextPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchLastPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchMiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMiddlePage)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteSearched)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DeleteMatchingAll)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -52,8 +52,9 @@ bool ScansRows(const TQueryConditions& Where)
 }
 
 // Whether a page query walks the order's index or finds the passing rows by the conditions and sorts
-// them. A walk reads about Wanted * Rows / Passing rows where the passing rows are spread over the
-// order, but all the rows before them where they gather at its end; the sort reads the passing rows
+// them. Where the passing rows' ids are known, a few are sought by their ids and sorted, and a walk
+// tests each entry of the order by its id alone. A walk reads about Wanted * Rows / Passing rows where the passing rows
+// are spread over the order, but all the rows before them where they gather at its end; the sort reads the passing rows
 // where an index serves the conditions, else every row (a text contained). So a page by number is
 // sorted from up to SortedAtMost passing rows, a bounded cost whatever the order; a step from an
 // anchor walks where it reads a sixteenth of the table at most, or less than a scan, as a walk from
@@ -61,6 +62,10 @@ bool ScansRows(const TQueryConditions& Where)
 void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
 {
     constexpr int SortedAtMost = 4096;
+    if (Query.Passing && Query.Passing->Ids.size() <= size_t(PassingIdsSoughtAtMost)) {
+        Query.SortPassing = true;
+        return;
+    }
     const bool Scans = ScansRows(Query.Where);
     const qint64 Wanted = static_cast<qint64>(Query.Skip) + Query.Limit;
     bool Walk = Query.Where.isEmpty() || (Scans && Passing >= Wanted);
@@ -73,6 +78,39 @@ void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
 
 } // namespace
 
+const TListPages::TFound* TListPages::KeptFound(TTable& Table, const TQueryConditions& Where)
+{
+    // The stamp names the table's connection too: nothing is taken over into a table opened again.
+    if (FFound && FFound->Where == Where && FFound->Stamp == Table.WriteStamp())
+        return FFound.get();
+    FFound = nullptr;
+    return nullptr;
+}
+
+int TListPages::CountPassing(TTable& Table, const TQueryConditions& Where)
+{
+    if (Where.isEmpty()) {
+        FFound = nullptr;
+        return CountRows(Table, {});
+    }
+    if (const TFound* Kept = KeptFound(Table, Where))
+        return Kept->Count;
+    auto Found = std::make_shared<TFound>();
+    Found->Where = Where;
+    if (ScansRows(Where)) {
+        // A search that reads every row reads it in shares of the table at once, and keeps the ids:
+        // they cost nothing more than the count.
+        Found->Rows = ReadPassingRows(Table, Where);
+        Found->Stamp = Found->Rows->Stamp;
+        Found->Count = static_cast<int>(Found->Rows->Ids.size());
+    } else {
+        Found->Stamp = Table.WriteStamp();
+        Found->Count = CountRows(Table, Where);
+    }
+    FFound = Found;
+    return Found->Count;
+}
+
 TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, int Mode, int Page,
                                      const TValueCells& Cells)
 {
@@ -80,38 +118,12 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
     TTableQuery Query = Order;
     Query.Limit = Size;
     bool Reversed = false;
-    std::vector<TQueryRow> Rows;
-    bool Read = false;
-    bool Counted = false;
     if (Mode == Reload) {
         if (Page > 0)
             CurrentPage = Page;
         Lines.clear();
         LastMode = Reload;
-        if (CurrentPage == 1 && ScansRows(Order.Where)) {
-            // A search that reads every row counts them in the table's own order, the cheapest read
-            // of every row, a share of the table a thread, and keeps the first page's worth of their
-            // numbers: where no more pass, as a look for one customer's address finds, those rows
-            // are read by their numbers and sorted, instead of a walk along the order that reads
-            // every row out of place; where more pass, the walk below ends at the page's end.
-            const TScanResult Scan = ScanRows(Table, Order.Where, QStringLiteral("RecNo"), Size);
-            const QVariantList& Passing = Scan.First;
-            const int Count = Scan.Count;
-            TotalRows = Count;
-            Counted = true;
-            if (Count > 0 && Count <= Size) {
-                TTableQuery Few = Order;
-                Few.Limit = Size;
-                Few.Where.append({{QStringLiteral("RecNo"), TQueryOp::In, Passing}});
-                Few.SortPassing = true;
-                Rows = SelectRows(Table, Few);
-                Read = true;
-                // Rows gone between the two reads are not shown, nor counted.
-                TotalRows = static_cast<int>(Rows.size());
-            }
-        }
-        if (!Counted)
-            TotalRows = CountRows(Table, Order.Where);
+        TotalRows = CountPassing(Table, Order.Where);
         if (TotalRows == 0)
             return TListLoadResult::Empty;
         FitPageToRows();
@@ -133,8 +145,16 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
         Query.After = Found.front().Key;
         Reversed = Mode == Previous;
     }
-    if (!Read) {
-        Query.Descending = Order.Descending != Reversed;
+    if (const TFound* Kept = Order.Where.isEmpty() ? nullptr : KeptFound(Table, Order.Where))
+        Query.Passing = Kept->Rows;
+    Query.Descending = Order.Descending != Reversed;
+    ChooseWalk(Table, Query, TotalRows, Mode == Reload);
+    std::vector<TQueryRow> Rows = SelectRows(Table, Query);
+    if (Query.Passing && Query.Passing->Stamp != Table.WriteStamp()) {
+        // Written meanwhile: the page is read again by the conditions themselves.
+        FFound = nullptr;
+        Query.Passing = nullptr;
+        Query.WalkOrder = Query.SortPassing = false;
         ChooseWalk(Table, Query, TotalRows, Mode == Reload);
         Rows = SelectRows(Table, Query);
     }

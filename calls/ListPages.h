@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Table.h"
 #include "platform/db/TableConditions.h"
 
 #include <QList>
@@ -7,9 +8,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
-class TTable;
 struct TTableQuery;
+struct TPassingRows;
 
 // What the paged lists of the program share (the call history and the directory): a line, the
 // outcome of a page load, the page arithmetic and the keyset walks around a page's anchors.
@@ -76,6 +78,24 @@ protected:
     // A page past the rows (after deletions, or a new filter) falls back to the page
     // LastPageRoundsUp names, and at least 1.
     void FitPageToRows();
+
+private:
+    // What the list's search found when it last counted: kept from one load to the next while the
+    // table is not written, so that a jump to another page under the same search does not count
+    // again, and where the search read every row, a jump or a step finds its rows among their ids
+    // without testing each row it passes over.
+    struct TFound
+    {
+        TQueryConditions Where;
+        TTable::TWriteStamp Stamp;
+        int Count = 0;
+        std::shared_ptr<const TPassingRows> Rows; // none where an index served the count
+    };
+    // FFound where it still holds for Where, else none.
+    const TFound* KeptFound(TTable& Table, const TQueryConditions& Where);
+    // Counts the rows that pass Where (none: every row) and keeps what it found.
+    int CountPassing(TTable& Table, const TQueryConditions& Where);
+    std::shared_ptr<const TFound> FFound;
 };
 
 // Deletes the rows whose RecNo is listed and still exists; one transaction. Answers the RecNos

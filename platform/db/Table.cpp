@@ -413,6 +413,9 @@ void TTable::TImpl::Connect(bool Create, const QString& Path)
         throw;
     }
     RegisterCp932Collations(FDb);
+    RegisterQueryFunctions(FDb);
+    static std::atomic<qint64> Connections{0};
+    FConnection = ++Connections;
     sqlite3_busy_handler(FDb, WaitForLock, &FSession);
     sqlite3_trace_v2(FDb, SQLITE_TRACE_PROFILE, CountVmSteps, nullptr);
 }

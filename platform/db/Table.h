@@ -135,12 +135,14 @@ public:
     // Records within the range and the filter.
     [[nodiscard]] int RecordCount();
     // Changes whenever rows of the table's file are written: Others when another connection
-    // commits, Own when anything is written through this table object, committed or not. A reader
-    // that keeps what it read of the table compares two stamps to know whether to read it again.
+    // commits, Own when anything is written through this table object, committed or not, and
+    // Connection when the table is opened again (both counts start afresh on a new connection). A
+    // reader that keeps what it read of the table compares two stamps to know whether to read it again.
     struct TWriteStamp
     {
         qint64 Others = -1;
         qint64 Own = -1;
+        qint64 Connection = -1;
         bool operator==(const TWriteStamp&) const = default;
     };
     [[nodiscard]] TWriteStamp WriteStamp();

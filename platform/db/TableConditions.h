@@ -25,6 +25,7 @@ struct TQueryCondition
     QString Field;
     TQueryOp Op = TQueryOp::Equal;
     QVariant Value; // as the field's type holds it: text, number, days or QDateTime, bool
+    bool operator==(const TQueryCondition&) const = default;
 };
 
 // A row passes when every group holds; a group holds when any of its conditions does, so an empty

@@ -354,7 +354,7 @@ TTable::TWriteStamp TTable::TImpl::WriteStamp()
         Fail(QStringLiteral("Cannot read"));
     const qint64 Others = sqlite3_column_int64(Statement, 0);
     sqlite3_reset(Statement);
-    return {Others, sqlite3_total_changes64(FDb)};
+    return {Others, sqlite3_total_changes64(FDb), FConnection};
 }
 
 bool TTable::TImpl::ReadByRowId(qint64 RowId, TRow& Row)

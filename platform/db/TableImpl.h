@@ -180,7 +180,8 @@ struct TTable::TImpl
     // the primary index).
     [[nodiscard]] QVariant KeyValue(const TIndexInfo& Index, int Place, const QVariant& Value) const
     {
-        return Index.FieldIndexes.isEmpty() ? QVariant(Value.toLongLong()) : ToStorage(Index.FieldIndexes[Place], Value);
+        return Index.FieldIndexes.isEmpty() ? QVariant(Value.toLongLong())
+                                            : ToStorage(Index.FieldIndexes[Place], Value);
     }
     [[nodiscard]] QString KeySearchSql(const TIndexInfo& Index, int KeyLength, const QString& Select) const;
     // The look-up of up to LookupChunk one-value keys of a field index in one statement: each row
@@ -215,6 +216,7 @@ struct TTable::TImpl
     bool FExclusive = false;
     std::unique_ptr<TableInternal::TOpenLock> FOpenLock;
     sqlite3* FDb = nullptr;
+    qint64 FConnection = -1; // this process's serial of the open connection (WriteStamp)
     QHash<QString, sqlite3_stmt*> FStatements;
     QHash<QString, QString> FLookupSql; // LookupRecords' statements by index and key length
     // LookupKey's look-ups as asked, each resolved and its statement prepared once: bulk work asks

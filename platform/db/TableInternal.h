@@ -190,6 +190,8 @@ private:
 int WaitForLock(void* Session, int Tries);
 // Sets SQLite up once, before the first connection of the process is opened.
 void InitializeSqlite();
+// The functions the read-only queries call (TableQuery.cpp), on a table's connection.
+void RegisterQueryFunctions(sqlite3* Db);
 // Sets up a new connection so that nothing a file carries in its schema acts: triggers and views
 // are off, SQL functions with side effects are refused in the schema's expressions, and the file
 // cannot be changed other than through ordinary statements (no writable schema, no journal off).

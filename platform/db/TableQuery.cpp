@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -373,6 +374,27 @@ const TImpl::TIndexInfo& IndexOf(const TImpl& Table, const QString& Name)
 
 namespace {
 
+// The test of a row id among a query's passing rows (TTableQuery::Passing), given as a pointer that
+// only this engine can bind: SQL text cannot make one.
+constexpr const char* RowIdAmongFunctionName = "vx_rowid_among";
+constexpr const char* PassingIdsType = "vx_passing_ids";
+
+void SqlRowIdAmong(sqlite3_context* Context, int, sqlite3_value** Args)
+{
+    const auto* Ids = static_cast<const std::vector<qint64>*>(sqlite3_value_pointer(Args[0], PassingIdsType));
+    sqlite3_result_int(Context, Ids && std::binary_search(Ids->cbegin(), Ids->cend(), sqlite3_value_int64(Args[1])));
+}
+
+} // namespace
+
+void TableInternal::RegisterQueryFunctions(sqlite3* Db)
+{
+    sqlite3_create_function_v2(Db, RowIdAmongFunctionName, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               SqlRowIdAmong, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
 // Runs Query, handing each row to OnRow(Statement, Impl, KeySize, Fields) while SQLite is on it:
 // the key's columns come first, then the fields. OnRow answers false to stop. Answers the rows met.
 template <typename TOnRow> qint64 RunQuery(TTable& Table, const TTableQuery& Query, TOnRow&& OnRow)
@@ -395,7 +417,29 @@ template <typename TOnRow> qint64 RunQuery(TTable& Table, const TTableQuery& Que
     for (const QList<TQueryCondition>& Group : Query.Where)
         if (Group.size() != 1 || !ImpliedBehind(Impl, Index, Query.Descending, Query.After, Group.first()))
             Kept << Group;
-    const TCompiled Where = Compile(Impl, Kept, !Query.WalkOrder);
+    TCompiled Where;
+    // The ids serve a walk of the order, or few rows sought and sorted; else the conditions do.
+    const TPassingRows* Passing =
+        Query.Passing && (Query.WalkOrder || Query.Passing->Ids.size() <= size_t(PassingIdsSoughtAtMost))
+            ? Query.Passing.get()
+            : nullptr;
+    // The list of ids is bound as a pointer where it is too long to bind value by value.
+    bool BindsIds = false;
+    if (Passing && Passing->Ids.size() <= size_t(PassingIdsSoughtAtMost)) {
+        Where.Sql =
+            Passing->Ids.empty()
+                ? QStringLiteral("0")
+                : QStringLiteral("rowid IN (") +
+                      QStringList(static_cast<qsizetype>(Passing->Ids.size()), QStringLiteral("?")).join(u", ") + u')';
+        for (const qint64 Id : Passing->Ids)
+            Where.Binds << Id;
+    } else if (Passing) {
+        Where.Sql = QStringLiteral("%1(?, rowid)").arg(QLatin1String(RowIdAmongFunctionName));
+        Where.Binds << QVariant();
+        BindsIds = true;
+    } else {
+        Where = Compile(Impl, Kept, !Query.WalkOrder);
+    }
 
     QStringList Select = Index.Columns;
     // A column under a unary plus keeps its collation but no longer names the index to SQLite.
@@ -453,6 +497,10 @@ template <typename TOnRow> qint64 RunQuery(TTable& Table, const TTableQuery& Que
             Impl,
             Head + (Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(u" AND ")) + Tail);
         Impl.Bind(*Statement, Binds);
+        // The ids' test is the first condition, its pointer the first value.
+        if (BindsIds)
+            sqlite3_bind_pointer(*Statement, 1, const_cast<std::vector<qint64>*>(&Passing->Ids), PassingIdsType,
+                                 nullptr);
         while (!Stopped && Statement.NextRow()) {
             ++Met;
             Stopped = !OnRow(*Statement, Impl, Index, Fields);
@@ -643,17 +691,34 @@ qint64 DeletePassingRows(TTable& Table, const TQueryConditions& Where,
 
 namespace {
 
+// What a scan found: how many rows pass, and the column asked for of the first Keep of them.
+struct TScanFound
+{
+    qint64 Count = 0;
+    std::vector<qint64> First;
+};
+
 // One share of a scan: the rows whose row ids lie from Low to High.
 struct TScanPart
 {
     qint64 Low = 0;
     qint64 High = 0;
-    TScanResult Found;
+    TScanFound Found;
     bool Failed = false;
 };
 
+// Steps Statement to its end, keeping the first column of the first Keep rows. False on a failure.
+bool CollectScan(sqlite3_stmt* Statement, qint64 Keep, TScanFound& Found)
+{
+    int Rc = SQLITE_ROW;
+    while ((Rc = Step(Statement)) == SQLITE_ROW)
+        if (++Found.Count <= Keep)
+            Found.First.push_back(sqlite3_column_int64(Statement, 0));
+    return Rc == SQLITE_DONE;
+}
+
 // Reads Part through a connection of its own to File: Sql takes the share's bounds after Binds.
-void ScanPart(const QString& File, const QByteArray& Sql, const QVariantList& Binds, int Keep, TScanPart& Part)
+void ScanPart(const QString& File, const QByteArray& Sql, const QVariantList& Binds, qint64 Keep, TScanPart& Part)
 {
     try {
         TRawDb Raw(File, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
@@ -672,11 +737,7 @@ void ScanPart(const QString& File, const QByteArray& Sql, const QVariantList& Bi
             TImpl::BindValue(Statement, ++Position, Value);
         sqlite3_bind_int64(Statement, ++Position, Part.Low);
         sqlite3_bind_int64(Statement, ++Position, Part.High);
-        int Rc = SQLITE_ROW;
-        while ((Rc = Step(Statement)) == SQLITE_ROW)
-            if (++Part.Found.Count <= Keep)
-                Part.Found.First << qint64(sqlite3_column_int64(Statement, 0));
-        Part.Failed = Rc != SQLITE_DONE;
+        Part.Failed = !CollectScan(Statement, Keep, Part.Found);
         CountSteps(Statement);
         sqlite3_finalize(Statement);
     } catch (const std::exception&) {
@@ -684,15 +745,15 @@ void ScanPart(const QString& File, const QByteArray& Sql, const QVariantList& Bi
     }
 }
 
-} // namespace
-
-TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString& Field, int Keep, int Parts)
+// Reads every row of the table against Where in Parts shares at once (see ScanRows), keeping Column
+// (SQL: a field's quoted name or rowid) of the first Keep rows that pass, in row id order.
+TScanFound ScanColumn(TTable& Table, const TQueryConditions& Where, const QString& Column, qint64 Keep, int Parts)
 {
     TImpl& Impl = TTableImplAccess::Of(Table);
-    Impl.CheckActive();
-    const QString Column = Quote(Impl.FDef.Fields[FieldOf(Impl, Field)].Name);
     const TCompiled Compiled = Compile(Impl, Where);
     const QString From = QStringLiteral(" FROM ") + Quote(Impl.SqlTableName());
+    const QString Select = QStringLiteral("SELECT ") + Column + From + QStringLiteral(" WHERE ") +
+                           (Compiled.Sql.isEmpty() ? QString() : u'(' + Compiled.Sql + QStringLiteral(") AND "));
     std::vector<TScanPart> Shares;
     if (Parts > 1 && !Table.InTransaction() && !Table.Exclusive()) {
         TOwnStatement Bounds(Impl, QStringLiteral("SELECT min(rowid), max(rowid)") + From);
@@ -709,10 +770,7 @@ TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString
         }
     }
     if (Shares.size() > 1) {
-        const QByteArray Sql = (QStringLiteral("SELECT ") + Column + From + QStringLiteral(" WHERE ") +
-                                (Compiled.Sql.isEmpty() ? QString() : u'(' + Compiled.Sql + QStringLiteral(") AND ")) +
-                                QStringLiteral("rowid BETWEEN ? AND ? ORDER BY rowid"))
-                                   .toUtf8();
+        const QByteArray Sql = (Select + QStringLiteral("rowid BETWEEN ? AND ? ORDER BY rowid")).toUtf8();
         const QString File = Table.FileName();
         std::vector<std::thread> Threads;
         Threads.reserve(Shares.size());
@@ -727,25 +785,47 @@ TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString
         for (std::thread& Thread : Threads)
             Thread.join();
         if (std::none_of(Shares.cbegin(), Shares.cend(), [](const TScanPart& Part) { return Part.Failed; })) {
-            TScanResult Result;
-            for (const TScanPart& Part : Shares) {
+            TScanFound Result;
+            for (TScanPart& Part : Shares) {
                 Result.Count += Part.Found.Count;
-                for (const QVariant& Value : Part.Found.First)
-                    if (Result.First.size() < Keep)
-                        Result.First << Value;
+                const size_t Room = static_cast<size_t>(std::max<qint64>(0, Keep - qint64(Result.First.size())));
+                const size_t Taken = std::min(Room, Part.Found.First.size());
+                Result.First.insert(Result.First.end(), Part.Found.First.begin(), Part.Found.First.begin() + Taken);
             }
             return Result;
         }
     }
+    TScanFound Result;
+    TImpl::TReadTransaction Transaction(Impl);
+    TOwnStatement Statement(Impl, Select + QStringLiteral("1 ORDER BY rowid"));
+    Impl.Bind(*Statement, Compiled.Binds);
+    if (!CollectScan(*Statement, Keep, Result))
+        Impl.Fail(QStringLiteral("Cannot read"));
+    return Result;
+}
+
+} // namespace
+
+TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString& Field, int Keep, int Parts)
+{
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
+    const TScanFound Found = ScanColumn(Table, Where, Quote(Impl.FDef.Fields[FieldOf(Impl, Field)].Name), Keep, Parts);
     TScanResult Result;
-    TTableQuery Query;
-    Query.Fields = {Field};
-    Query.Where = Where;
-    (void)VisitRows(Table, Query, [&](const TRowView& Row) {
-        if (++Result.Count <= Keep)
-            Result.First << Row.Integer(0);
-        return true;
-    });
+    Result.Count = static_cast<int>(Found.Count);
+    Result.First.reserve(static_cast<qsizetype>(Found.First.size()));
+    for (const qint64 Value : Found.First)
+        Result.First << Value;
+    return Result;
+}
+
+std::shared_ptr<const TPassingRows> ReadPassingRows(TTable& Table, const TQueryConditions& Where)
+{
+    TTableImplAccess::Of(Table).CheckActive();
+    auto Result = std::make_shared<TPassingRows>();
+    Result->Where = Where;
+    Result->Stamp = Table.WriteStamp();
+    Result->Ids = ScanColumn(Table, Where, QStringLiteral("rowid"), std::numeric_limits<qint64>::max(), 4).First;
     return Result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Table.h"
 #include "platform/db/TableConditions.h"
 
 #include <QList>
@@ -7,10 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-class TTable;
 struct sqlite3_stmt;
 
 // A read-only ordered query of an open table: named fields, in the order of one of its indexes,
@@ -20,6 +21,15 @@ struct sqlite3_stmt;
 // holds them (a record in Edit or Append is not posted by it). Names are checked against the
 // table's definition; no text of a caller becomes SQL. Its statements count in TableCounters as the
 // cursor's do.
+
+// The rows that passed a query's conditions when they were read: their row ids, rising, and the
+// table's write stamp before the read (ReadPassingRows).
+struct TPassingRows
+{
+    TQueryConditions Where;
+    TTable::TWriteStamp Stamp;
+    std::vector<qint64> Ids;
+};
 
 struct TTableQuery
 {
@@ -39,7 +49,16 @@ struct TTableQuery
     bool SortPassing = false;
     // Pass over so many of the first rows that pass; only from the first row (no After).
     int Skip = 0;
+    // Where's rows as read before, the table unwritten since (the caller compares the stamps): a
+    // row passes when its id is among them, whatever Where says. A walk of the order then meets the
+    // rows it passes over (Skip, and those that do not pass) as entries of the index alone, where a
+    // test of their fields would look each up in the table; a few ids are sought one by one.
+    std::shared_ptr<const TPassingRows> Passing;
 };
+
+// Up to so many passing ids are bound one by one, so that SQLite seeks each row by its id; more
+// serve only a walk of the order.
+inline constexpr int PassingIdsSoughtAtMost = 512;
 
 struct TQueryRow
 {
@@ -89,6 +108,9 @@ struct TVisitEnd
 // goes. Answers the number deleted.
 qint64 DeletePassingRows(TTable& Table, const TQueryConditions& Where,
                          const std::function<void(qint64 Done, qint64 Total)>& Progress = {});
+// The ids of every row that passes Where, read in shares of the table at once as ScanRows reads, for
+// conditions no index serves; the stamp is the table's before the read.
+[[nodiscard]] std::shared_ptr<const TPassingRows> ReadPassingRows(TTable& Table, const TQueryConditions& Where);
 // How many rows DeletePassingRows deletes between two reports of its progress.
 inline constexpr int DeleteBatch = 2048;
 // What a read of every row against conditions no index serves found: how many rows pass, and the

@@ -195,19 +195,30 @@ TEST_F(MeiboPagerTest, DeleteMatchingIsAllOrNothing)
 
 // A page chosen by number is the same page whether it is reached from the first row or, nearer the
 // end, from the last: same rows, same running numbers, in every order and under a condition.
+// A page chosen by number holds what paging to it shows, in every order: with no search, under a
+// part of the address a few entries have (sought by the ids the search read) and one too many have
+// for that (each entry of the order tested by its id). What the search read is not taken over once
+// the table is written, by this connection or, while the list's table was closed, by another one.
 TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
 {
-    AppendMeiboRows(Table, 95, GeneratedMeiboRow);
-    for (const bool Filtered : {false, true}) {
+    struct TCase
+    {
+        int Rows;
+        int PageSize;
+        QString Adrs;
+    };
+    const TCase Cases[] = {{95, 7, {}}, {95, 7, QStringLiteral("千代田区")}, {1200, 97, QStringLiteral("千代田区")}};
+    int Had = 0;
+    for (const TCase& Case : Cases) {
+        AppendMeiboRows(Table, Case.Rows - Had, [Had](int I) { return GeneratedMeiboRow(Had + I); });
+        Had = Case.Rows;
         for (int Sort = 0; Sort < 6; ++Sort) {
             TMeiboPager Walk;
-            Walk.ListMaxCount = 7;
+            Walk.ListMaxCount = Case.PageSize;
             Walk.SortIndex = Sort;
             Walk.LastPageRoundsUp = true;
-            if (Filtered) {
-                Walk.Condition.HasConditions = true;
-                Walk.Condition.Adrs = QStringLiteral("千代田区");
-            }
+            Walk.Condition.HasConditions = !Case.Adrs.isEmpty();
+            Walk.Condition.Adrs = Case.Adrs;
             QList<QList<int>> Pages;
             QList<QString> Firsts;
             ASSERT_EQ(Walk.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);
@@ -219,11 +230,41 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
             for (int Page = 1; Page <= Pages.size(); ++Page) {
                 TMeiboPager Jump = Walk;
                 ASSERT_EQ(Jump.Load(Table, TMeiboPager::Reload, Page), TListLoadResult::Loaded);
-                EXPECT_EQ(RecNos(Jump), Pages[Page - 1]) << "sort " << Sort << " page " << Page;
+                EXPECT_EQ(RecNos(Jump), Pages[Page - 1]) << Case.Rows << " sort " << Sort << " page " << Page;
                 EXPECT_EQ(Jump.Lines.first().Cells.first(), Firsts[Page - 1]);
             }
         }
     }
+
+    // A connection that has written nothing, as one opened again is.
+    Data.Module.CloseMeibo();
+    Data.Module.OpenMeibo();
+    TMeiboPager Pager;
+    Pager.ListMaxCount = 97;
+    Pager.Condition.HasConditions = true;
+    Pager.Condition.Adrs = QStringLiteral("千代田区");
+    ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
+    const int Total = Pager.TotalRows;
+    ASSERT_EQ(DeleteRowsByRecNo(Table, {Pager.FirstRecNo}).size(), 1);
+    ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
+    EXPECT_EQ(Pager.TotalRows, Total - 1);
+
+    Data.Module.CloseMeibo();
+    Data.Module.OpenMeibo();
+    ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
+    const QList<int> Shown = RecNos(Pager);
+    Data.Module.CloseMeibo();
+    {
+        TTable Other;
+        Other.SetDatabaseName(Dir.path());
+        Other.SetTableName(Table.TableName());
+        Other.Open();
+        ASSERT_EQ(DeleteRowsByRecNo(Other, {Shown.first()}).size(), 1);
+    }
+    Data.Module.OpenMeibo();
+    ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
+    EXPECT_EQ(Pager.TotalRows, Total - 2);
+    EXPECT_EQ(RecNos(Pager).first(), Shown[1]);
 }
 
 // Paging through the whole directory under a condition costs steps in proportion to its rows: a
