@@ -155,8 +155,7 @@ THistoryList::THistoryList(TDMVxRelvo16* Data, const TSettings& Settings, QWidge
     connect(lbxRecvHis, &QListWidget::itemDoubleClicked, this, &THistoryList::lbxRecvHisDblClick);
     Frame.Connect(this, &THistoryList::LoadPage, &THistoryList::bbtnPagePrevClick, &THistoryList::bbtnPageNextClick,
                   &THistoryList::bbtnPageJumpClick, &THistoryList::FormKeyDown, &THistoryList::lbxRecvHisKeyDown,
-                  &THistoryList::myhcRecvHisMouseDown, &THistoryList::myhcRecvHisSectionTrack,
-                  &THistoryList::pmiInitializesHeaderWidthClick, &THistoryList::pnlHeaderResize);
+                  &THistoryList::FitHeader);
 
     FormCreate();
 }
@@ -454,25 +453,4 @@ bool THistoryList::FormKeyDown(QKeyEvent* Key)
 {
     // Ctrl+A in the list; the window's shortcut serves the other controls.
     return Frame.SelectAllKey(Key);
-}
-
-void THistoryList::myhcRecvHisMouseDown(Qt::MouseButton Pressed, const QPoint& Pos)
-{
-    Frame.HeaderMouseDown(Pressed, Pos);
-}
-
-void THistoryList::myhcRecvHisSectionTrack(TMyCustomHeaderControl*, TMyCustomHeaderSection* Column, int Width,
-                                           TMySectionTrackState State)
-{
-    Frame.SectionTrack(Column, Width, State);
-}
-
-void THistoryList::pmiInitializesHeaderWidthClick()
-{
-    Frame.ResetWidths();
-}
-
-void THistoryList::pnlHeaderResize()
-{
-    FitHeader();
 }

@@ -15,13 +15,10 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
-class TMyCustomHeaderControl;
-class TMyCustomHeaderSection;
 class TMyHeaderControl;
 struct TCallerRecord;
 class TDMVxRelvo16;
 struct TSettings;
-enum class TMySectionTrackState;
 
 // What the call-history list needs of the incoming-call window. The window installs it when it
 // exists; until then the list opens nothing.
@@ -142,11 +139,6 @@ private:
     void lbxRecvHisDblClick();
     bool FormKeyDown(QKeyEvent* Key);
     bool lbxRecvHisKeyDown(QKeyEvent* Key);
-    void myhcRecvHisMouseDown(Qt::MouseButton Button, const QPoint& Pos);
-    void myhcRecvHisSectionTrack(TMyCustomHeaderControl* Control, TMyCustomHeaderSection* Section, int Width,
-                                 TMySectionTrackState State);
-    void pmiInitializesHeaderWidthClick();
-    void pnlHeaderResize();
 
     [[nodiscard]] TWeekdayButtons WeekdayState() const;
     void ApplyWeekdayColours();

@@ -107,20 +107,20 @@ void TPagedListFrame::Connect(TPagedListHandlers Handlers)
 {
     Q_ASSERT(PagePrev && PageNext && PageJump && List);
     Q_ASSERT(Handlers.LoadPage && Handlers.PagePrevClick && Handlers.PageNextClick && Handlers.PageJumpClick &&
-             Handlers.ListKeyDown && Handlers.HeaderMouseDown && Handlers.SectionTrack && Handlers.ResetWidthsClick &&
-             Handlers.HeaderPanelResize);
+             Handlers.ListKeyDown && Handlers.HeaderPanelResize);
     FHandlers = std::move(Handlers);
     connect(PagePrev, &QPushButton::clicked, this, [this] { FHandlers.PagePrevClick(); });
     connect(PageNext, &QPushButton::clicked, this, [this] { FHandlers.PageNextClick(); });
     connect(PageJump, &QPushButton::clicked, this, [this] { FHandlers.PageJumpClick(); });
-    connect(HeaderMenu->actions().constFirst(), &QAction::triggered, this, [this] { FHandlers.ResetWidthsClick(); });
-    connect(Header, &TMyCustomHeaderControl::MouseDown, this,
-            [this](Qt::MouseButton Pressed, Qt::KeyboardModifiers, const QPoint& Pos) {
-                FHandlers.HeaderMouseDown(Pressed, Pos);
-            });
+    // The header's menu and widths are the frame's own in every list.
+    connect(HeaderMenu->actions().constFirst(), &QAction::triggered, this, [this] { ResetWidths(); });
+    connect(
+        Header, &TMyCustomHeaderControl::MouseDown, this,
+        [this](Qt::MouseButton Pressed, Qt::KeyboardModifiers, const QPoint& Pos) { HeaderMouseDown(Pressed, Pos); });
     connect(Header, &TMyCustomHeaderControl::SectionTrack, this,
-            [this](TMyCustomHeaderControl* Control, TMyCustomHeaderSection* Section, int Width,
-                   TMySectionTrackState State) { FHandlers.SectionTrack(Control, Section, Width, State); });
+            [this](TMyCustomHeaderControl*, TMyCustomHeaderSection* Section, int Width, TMySectionTrackState State) {
+                SectionTrack(Section, Width, State);
+            });
     // Ctrl+A on the window's other controls; in the list the form's key handler takes it.
     auto* SelectAll = new QShortcut(QKeySequence::SelectAll, FWindow);
     connect(SelectAll, &QShortcut::activated, this, [this] { SelectAllLines(List); });

@@ -59,11 +59,6 @@ struct TPagedListHandlers
     std::function<void()> PageJumpClick;
     // The keys of the list: the form sees them first, as it previews keys.
     std::function<bool(QKeyEvent* Key)> ListKeyDown;
-    std::function<void(Qt::MouseButton Button, const QPoint& Pos)> HeaderMouseDown;
-    std::function<void(TMyCustomHeaderControl* Control, TMyCustomHeaderSection* Section, int Width,
-                       TMySectionTrackState State)>
-        SectionTrack;
-    std::function<void()> ResetWidthsClick;
     std::function<void()> HeaderPanelResize;
 };
 
@@ -83,29 +78,19 @@ public:
     void Connect(TPagedListHandlers Handlers);
     // The same with the window's own member functions; FormKeyDown may be null.
     template <typename TWindow>
-    void
-    Connect(TWindow* Window, void (TWindow::*LoadPage)(int, int), void (TWindow::*PagePrevClick)(),
-            void (TWindow::*PageNextClick)(), void (TWindow::*PageJumpClick)(),
-            std::type_identity_t<bool (TWindow::*)(QKeyEvent*)> FormKeyDown, bool (TWindow::*ListKeyDown)(QKeyEvent*),
-            void (TWindow::*HeaderMouseDown)(Qt::MouseButton, const QPoint&),
-            void (TWindow::*SectionTrack)(TMyCustomHeaderControl*, TMyCustomHeaderSection*, int, TMySectionTrackState),
-            void (TWindow::*ResetWidthsClick)(), void (TWindow::*HeaderPanelResize)())
+    void Connect(TWindow* Window, void (TWindow::*LoadPage)(int, int), void (TWindow::*PagePrevClick)(),
+                 void (TWindow::*PageNextClick)(), void (TWindow::*PageJumpClick)(),
+                 std::type_identity_t<bool (TWindow::*)(QKeyEvent*)> FormKeyDown,
+                 bool (TWindow::*ListKeyDown)(QKeyEvent*), void (TWindow::*HeaderPanelResize)())
     {
         const auto Call = [Window](void (TWindow::*Handler)()) { return [Window, Handler] { (Window->*Handler)(); }; };
-        Connect(
-            TPagedListHandlers{[Window, LoadPage](int Mode, int Page) { (Window->*LoadPage)(Mode, Page); },
-                               Call(PagePrevClick), Call(PageNextClick), Call(PageJumpClick),
-                               [Window, FormKeyDown, ListKeyDown](QKeyEvent* Key) {
-                                   return (FormKeyDown && (Window->*FormKeyDown)(Key)) || (Window->*ListKeyDown)(Key);
-                               },
-                               [Window, HeaderMouseDown](Qt::MouseButton Button, const QPoint& Pos) {
-                                   (Window->*HeaderMouseDown)(Button, Pos);
-                               },
-                               [Window, SectionTrack](TMyCustomHeaderControl* Control, TMyCustomHeaderSection* Section,
-                                                      int Width, TMySectionTrackState State) {
-                                   (Window->*SectionTrack)(Control, Section, Width, State);
-                               },
-                               Call(ResetWidthsClick), Call(HeaderPanelResize)});
+        Connect(TPagedListHandlers{[Window, LoadPage](int Mode, int Page) { (Window->*LoadPage)(Mode, Page); },
+                                   Call(PagePrevClick), Call(PageNextClick), Call(PageJumpClick),
+                                   [Window, FormKeyDown, ListKeyDown](QKeyEvent* Key) {
+                                       return (FormKeyDown && (Window->*FormKeyDown)(Key)) ||
+                                              (Window->*ListKeyDown)(Key);
+                                   },
+                                   Call(HeaderPanelResize)});
     }
 
     QPushButton* PagePrev = nullptr;
@@ -131,9 +116,6 @@ public:
     [[nodiscard]] bool SelectAllKey(const QKeyEvent* Key);
     // The list takes the focus, or Other while the page is empty.
     void FocusListOr(QWidget* Other);
-    // A right click on the header opens its menu there.
-    void HeaderMouseDown(Qt::MouseButton Button, const QPoint& Pos);
-    void SectionTrack(TMyCustomHeaderSection* Section, int Width, TMySectionTrackState State);
     // Every column back to its default width.
     void ResetWidths();
     // The header as wide as its panel or its sections, the lines as wide as the sections.
@@ -161,6 +143,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // A right click on the header opens its menu there.
+    void HeaderMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+    void SectionTrack(TMyCustomHeaderSection* Section, int Width, TMySectionTrackState State);
     QWidget* FWindow;
     QList<int> FDefaultWidths;
     TPagedListHandlers FHandlers;

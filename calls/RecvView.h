@@ -3,6 +3,7 @@
 #include "calls/RecvSave.h"
 #include "calls/memo/MemoPrintItems.h"
 #include "directory/dicdialog/DicLookup.h"
+#include "main/common/CallerFields.h"
 #include "main/common/CallerRec.h"
 #include "main/settings/SettingsSave.h"
 
@@ -66,7 +67,7 @@ struct TReceiveViewTables
 
 // "着信照会": one incoming call and its caller, modal, one at a time. The call-history list opens it
 // (ShowReceiveViewModal) and refills it for the next call unless RefillGuard is set.
-class TReceiveView : public QDialog
+class TReceiveView : public QDialog, public TCallerFieldControls
 {
     Q_OBJECT
 public:
@@ -155,28 +156,6 @@ public:
     QComboBox* cbxFbTel;
     QToolButton* bbtnFbDial;
     QToolButton* bbtnFbTel2Search;
-    QLineEdit* edtPos;
-    QToolButton* bbtnPosSearch;
-    QLineEdit* edtTdfkn;
-    QLineEdit* edtAdrs1;
-    QToolButton* bbtnAdrsSearch;
-    QToolButton* bbtnMap;
-    QLineEdit* edtAdrs2;
-    QLineEdit* edtAdrs3;
-    QLabel* lblJisCode;
-    QLabel* lblKajoCode;
-    QLineEdit* edtCorpKana;
-    QLineEdit* edtCorpKanji;
-    TNMDEdit* nmedtNameKana;
-    TNMDEdit* nmedtNameKanji;
-    QComboBox* cbxPrivCorp;
-    QLineEdit* edtMemo1;
-    QLineEdit* edtMemo2;
-    QLineEdit* edtMemo3;
-    QLineEdit* edtEMail;
-    QToolButton* bbtnEMail;
-    QComboBox* cbxRank;
-    QToolButton* bbtnRank;
     QLabel* lblSelectItem1;
     QLabel* lblSelectItem2;
     QLabel* lblSelectItem3;
@@ -186,11 +165,6 @@ public:
     QToolButton* bbtnSelectItem1;
     QToolButton* bbtnSelectItem2;
     QToolButton* bbtnSelectItem3;
-    TSortListView* lvExtFile;
-    QToolButton* bbtnOpenExtFile;
-    QToolButton* bbtnAddExtFile;
-    QToolButton* bbtnDelExtFile;
-    QPlainTextEdit* mmoNote;
     QToolButton* bbnMemoPrintSet;
     QToolButton* bbtnCopy;
     QToolButton* bbtnMemoPrint;
@@ -231,7 +205,6 @@ private:
     void bbtnDelExtFileClick();
     void TakeDicCaller(const TCallerRecord& R);
     void TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D);
-    [[nodiscard]] struct TCallerFieldControls FieldControls() const;
     void bbnMemoPrintSetClick();
     void bbtnCopyClick();
     void bbtnMemoPrintClick();

@@ -73,8 +73,8 @@ void TReceiveView::ShowCall(const TCallerRecord& Record)
         ShowFbCaption();
     }
 
-    ShowCallerAddressAndNames(FieldControls(), R);
-    ShowCallerMemos(FieldControls(), R);
+    ShowCallerAddressAndNames(*this, R);
+    ShowCallerMemos(*this, R);
     cbxPrivCorp->setCurrentIndex(R.PrivCorp >= 0 && R.PrivCorp < cbxPrivCorp->count() ? R.PrivCorp : -1);
 
     cbxRank->setCurrentIndex(-1);
@@ -151,7 +151,7 @@ TRecvViewInput TReceiveView::GatherInput() const
     I.Tel2 = edtTel2->text();
     I.FbTel = edtFbTel->text();
     I.FbTelSearched = lblFbTelMain->text() == SearchedTelCaption;
-    static_cast<TCallerFieldTexts&>(I) = ReadCallerFields(FieldControls());
+    static_cast<TCallerFieldTexts&>(I) = ReadCallerFields(*this);
     I.PrivCorp = cbxPrivCorp->currentIndex();
     I.Rank = cbxRank->currentText();
     I.SelItem1 = cbxSelectItem1->currentText();

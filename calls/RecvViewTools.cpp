@@ -17,12 +17,6 @@
 
 // The incoming-call window's look-ups in the dictionary and its attached files.
 
-TCallerFieldControls TReceiveView::FieldControls() const
-{
-    return {edtPos,       edtTdfkn,      edtAdrs1,       edtAdrs2, edtAdrs3, lblJisCode, lblKajoCode, edtCorpKana,
-            edtCorpKanji, nmedtNameKana, nmedtNameKanji, edtMemo1, edtMemo2, edtMemo3,   edtEMail};
-}
-
 QString TReceiveView::DicSearchText(int Tag) const
 {
     switch (Tag) {
@@ -74,8 +68,8 @@ void TReceiveView::TakeDicCaller(const TCallerRecord& R)
             edtFbTel->clear();
         }
     }
-    ShowCallerAddressAndNames(FieldControls(), R);
-    ShowCallerMemos(FieldControls(), R);
+    ShowCallerAddressAndNames(*this, R);
+    ShowCallerMemos(*this, R);
     cbxPrivCorp->setCurrentIndex(R.PrivCorp >= 0 && R.PrivCorp < cbxPrivCorp->count() ? R.PrivCorp : -1);
     cbxRank->setCurrentIndex(-1);
     cbxRank->setEditText(QString());
@@ -96,7 +90,7 @@ void TReceiveView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
         else if (Tag == 4)
             ShowInEdit(edtFbTel, D.Tel);
     }
-    ShowFoundPlace(FieldControls(), cbxPrivCorp, {D.Pos, D.JisCode, D.KajoCode, D.NameKanji, D.NameKana, D.Personal});
+    ShowFoundPlace(*this, {D.Pos, D.JisCode, D.KajoCode, D.NameKanji, D.NameKana, D.Personal});
     const QString Current = edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text();
     // An address that already goes on from the one found keeps its finer parts.
     if (!AddressStartsWith(Current, D.Tdfkn + D.Adrs1 + D.Adrs2)) {

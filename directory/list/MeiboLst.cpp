@@ -126,8 +126,7 @@ TMeiboList::TMeiboList(TDMVxRelvo16& Data, const TSettings& Settings, QString Se
     connect(lbxAddMeibo, &QListWidget::itemDoubleClicked, this, &TMeiboList::lbxAddMeiboDblClick);
     Frame.Connect(this, &TMeiboList::LoadPage, &TMeiboList::bbtnPagePrevClick, &TMeiboList::bbtnPageNextClick,
                   &TMeiboList::bbtnPageJumpClick, &TMeiboList::FormKeyDown, &TMeiboList::lbxAddMeiboKeyDown,
-                  &TMeiboList::myhcMeiboMouseDown, &TMeiboList::myhcMeiboSectionTrack,
-                  &TMeiboList::pmiInitializesHeaderWidthClick, &TMeiboList::pnlHeaderResize);
+                  &TMeiboList::FitHeader);
 
     FormCreate();
     ScriptWindow(this);
@@ -305,25 +304,4 @@ bool TMeiboList::lbxAddMeiboKeyDown(QKeyEvent* Key)
     default:
         return false;
     }
-}
-
-void TMeiboList::myhcMeiboMouseDown(Qt::MouseButton Pressed, const QPoint& Pos)
-{
-    Frame.HeaderMouseDown(Pressed, Pos);
-}
-
-void TMeiboList::myhcMeiboSectionTrack(TMyCustomHeaderControl*, TMyCustomHeaderSection* Column, int Width,
-                                       TMySectionTrackState State)
-{
-    Frame.SectionTrack(Column, Width, State);
-}
-
-void TMeiboList::pmiInitializesHeaderWidthClick()
-{
-    Frame.ResetWidths();
-}
-
-void TMeiboList::pnlHeaderResize()
-{
-    FitHeader();
 }

@@ -13,10 +13,7 @@ class QPushButton;
 class QStatusBar;
 class TDMVxRelvo16;
 struct TSettings;
-class TMyCustomHeaderControl;
-class TMyCustomHeaderSection;
 class TMyHeaderControl;
-enum class TMySectionTrackState;
 
 // "登録名簿一覧": the directory, one page at a time in one of six orders, narrowed by its display
 // conditions; opens the record window for a new entry or the chosen one and deletes entries. The
@@ -97,11 +94,6 @@ private:
     void btnCancelClick();
     void lbxAddMeiboDblClick();
     bool lbxAddMeiboKeyDown(QKeyEvent* Key);
-    void myhcMeiboMouseDown(Qt::MouseButton Button, const QPoint& Pos);
-    void myhcMeiboSectionTrack(TMyCustomHeaderControl* Control, TMyCustomHeaderSection* Section, int Width,
-                               TMySectionTrackState State);
-    void pmiInitializesHeaderWidthClick();
-    void pnlHeaderResize();
 
     void FitHeader();
     // The list takes the focus, or "新規登録(&A)" when the page is empty.

@@ -3,6 +3,7 @@
 #include "directory/dicdialog/DicLookup.h"
 #include "directory/record/MeiboHistory.h"
 #include "directory/record/MeiboSave.h"
+#include "main/common/CallerFields.h"
 #include "main/common/CallerRec.h"
 
 #include <QDialog>
@@ -27,7 +28,6 @@ enum class TNameDicKind;
 class TSortListView;
 class TUniSortListView;
 class TUniListItem;
-struct TCallerFieldControls;
 
 // The tools of the record window that other windows provide: the dictionary dialog of the number,
 // postal-code and address buttons, the map, dialling. A button whose tool is not installed stays
@@ -49,7 +49,7 @@ extern TMeiboViewTools MeiboViewTools;
 
 // "登録名簿": one entry of the directory, new or to look at and change. The directory list creates
 // it, fills it with ShowRecord and runs it modally: 1 when something was written, else 2.
-class TMeiboView : public QDialog
+class TMeiboView : public QDialog, public TCallerFieldControls
 {
     Q_OBJECT
 public:
@@ -97,37 +97,10 @@ public:
     QToolButton* bbtnTel2Search;
     QToolButton* bbtnExchange;
     QToolButton* bbtnDial;
-    QLineEdit* edtPos;
-    QToolButton* bbtnPosSearch;
-    QLineEdit* edtTdfkn;
-    QLineEdit* edtAdrs1;
-    QToolButton* bbtnAdrsSearch;
-    QToolButton* bbtnMap;
-    QLineEdit* edtAdrs2;
-    QLineEdit* edtAdrs3;
-    QLabel* lblJisCode;
-    QLabel* lblKajoCode;
-    QLineEdit* edtCorpKana;
-    QLineEdit* edtCorpKanji;
-    TNMDEdit* nmedtNameKana;
-    TNMDEdit* nmedtNameKanji;
-    QComboBox* cbxPrivCorp;
-    QLineEdit* edtMemo1;
-    QLineEdit* edtMemo2;
-    QLineEdit* edtMemo3;
-    QLineEdit* edtEMail;
-    QToolButton* bbtnEMail;
-    QComboBox* cbxRank;
-    QToolButton* bbtnRank;
     QLineEdit* edtAddDateTime;
     QLineEdit* edtUpdDateTime;
     QGroupBox* gbxExtFile;
-    TSortListView* lvExtFile;
-    QToolButton* bbtnAddExtFile;
-    QToolButton* bbtnDelExtFile;
-    QToolButton* bbtnOpenExtFile;
     QGroupBox* gbxNote;
-    QPlainTextEdit* mmoNote;
     QGroupBox* gbxMsg;
     QCheckBox* chkMsg;
     QLabel* lblLine1;
@@ -192,7 +165,6 @@ private:
     void UpdateExtFileButtons();
     void TakeDicCaller(int Tag, const TCallerRecord& R);
     void TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D);
-    [[nodiscard]] TCallerFieldControls FieldControls() const;
     // Enter walks the form; false leaves the key to the control.
     bool EnterKeyPress(QObject* Control);
 

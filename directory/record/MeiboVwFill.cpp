@@ -83,9 +83,9 @@ void TMeiboView::ShowFields(const TCallerRecord& R)
 {
     ShowInEdit(edtTel1, NumberText(R.Tel[0]));
     ShowInEdit(edtTel2, NumberText(R.Tel[1]));
-    ShowCallerAddressAndNames(FieldControls(), R);
+    ShowCallerAddressAndNames(*this, R);
     cbxPrivCorp->setCurrentIndex(R.PrivCorp == 1 ? 1 : 0);
-    ShowCallerMemos(FieldControls(), R);
+    ShowCallerMemos(*this, R);
     cbxRank->setCurrentIndex(cbxRank->findText(R.Rank, Qt::MatchExactly | Qt::MatchCaseSensitive));
     FLatitude = R.Latitude;
     FLongitude = R.Longitude;
@@ -117,7 +117,7 @@ TMeiboInput TMeiboView::GatherInput() const
     TMeiboInput I;
     I.Tel1 = edtTel1->text();
     I.Tel2 = edtTel2->text();
-    static_cast<TCallerFieldTexts&>(I) = ReadCallerFields(FieldControls());
+    static_cast<TCallerFieldTexts&>(I) = ReadCallerFields(*this);
     I.PrivCorp = std::max(cbxPrivCorp->currentIndex(), 0);
     I.Rank = cbxRank->currentText();
     I.Latitude = FLatitude;

@@ -32,12 +32,6 @@ namespace {
 constexpr int MaxExtFiles = 10;
 } // namespace
 
-TCallerFieldControls TMeiboView::FieldControls() const
-{
-    return {edtPos,       edtTdfkn,      edtAdrs1,       edtAdrs2, edtAdrs3, lblJisCode, lblKajoCode, edtCorpKana,
-            edtCorpKanji, nmedtNameKana, nmedtNameKanji, edtMemo1, edtMemo2, edtMemo3,   edtEMail};
-}
-
 void TMeiboView::RunDictionary(int Kind, const QString& Text)
 {
     if (!MeiboViewTools.Dictionary)
@@ -61,7 +55,7 @@ void TMeiboView::TakeDicCaller(int Tag, const TCallerRecord& R)
     } else {
         ShowInEdit(Tag == 1 ? edtTel2 : edtTel1, Number(R.Tel[0]));
     }
-    ShowCallerAddressAndNames(FieldControls(), R);
+    ShowCallerAddressAndNames(*this, R);
     cbxPrivCorp->setCurrentIndex(R.PrivCorp == 1 ? 1 : 0);
     FLatitude = R.Latitude;
     FLongitude = R.Longitude;
@@ -83,7 +77,7 @@ void TMeiboView::TakeDicCaller(int Tag, const TCallerRecord& R)
     UpdateExtFileButtons();
 
     if (Entry) {
-        ShowCallerMemos(FieldControls(), R);
+        ShowCallerMemos(*this, R);
         cbxRank->setCurrentIndex(cbxRank->findText(R.Rank, Qt::MatchExactly | Qt::MatchCaseSensitive));
         // The number belongs to an entry: the window now shows that entry, to look at and change.
         FSave.ShowRecord(&R);
@@ -95,7 +89,7 @@ void TMeiboView::TakeDicAddress(int Kind, int Tag, const TDicSearchResult& D)
 {
     if (Kind == 0)
         ShowInEdit(Tag == 1 ? edtTel2 : edtTel1, D.Tel);
-    ShowFoundPlace(FieldControls(), cbxPrivCorp, {D.Pos, D.JisCode, D.KajoCode, D.NameKanji, D.NameKana, D.Personal});
+    ShowFoundPlace(*this, {D.Pos, D.JisCode, D.KajoCode, D.NameKanji, D.NameKana, D.Personal});
     // The found address as the entry's fields can hold it.
     const QString Candidate = MbcsLeft(MbcsLeft(D.Tdfkn + D.Adrs1, 40) + D.Adrs2, 192);
     const QString Current = edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text();

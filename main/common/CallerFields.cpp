@@ -3,6 +3,7 @@
 #include "main/common/CallerRec.h"
 #include "main/common/CommonForms.h"
 #include "main/common/CommonText.h"
+#include "main/controls/NMDEdit.h"
 #include "main/controls/SortListView.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ void ShowCallerAddressAndNames(const TCallerFieldControls& C, const TCallerRecor
     ShowInEdit(C.nmedtNameKana, TrimBlanks(R.NameKana));
 }
 
-void ShowFoundPlace(const TCallerFieldControls& C, QComboBox* PrivCorp, const TFoundPlace& Found)
+void ShowFoundPlace(const TCallerFieldControls& C, const TFoundPlace& Found)
 {
     ShowInEdit(C.edtPos, Found.Pos);
     C.lblJisCode->setText(Found.JisCode);
@@ -43,11 +44,11 @@ void ShowFoundPlace(const TCallerFieldControls& C, QComboBox* PrivCorp, const TF
     if (Found.Personal) {
         ShowInEdit(C.nmedtNameKanji, Found.NameKanji);
         ShowInEdit(C.nmedtNameKana, Found.NameKana);
-        PrivCorp->setCurrentIndex(0);
+        C.cbxPrivCorp->setCurrentIndex(0);
     } else {
         ShowInEdit(C.edtCorpKana, Found.NameKana);
         ShowInEdit(C.edtCorpKanji, Found.NameKanji);
-        PrivCorp->setCurrentIndex(1);
+        C.cbxPrivCorp->setCurrentIndex(1);
     }
 }
 

@@ -5,30 +5,46 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TNMDEdit;
 class TSortListView;
 struct TCallerRecord;
 
 // The caller's fields that the incoming-call window and the directory record window show alike,
-// under the same control names: the address with its codes, the names, the memos and mail address,
-// and the attached files. Both windows fill them from an identified caller, an entry and a
-// dictionary look-up through these.
+// under the same control names, with their buttons: the address with its codes, the names, the
+// memos and mail address, the rank, the attached files and the note. Both windows are made of these
+// and more, and fill them from an identified caller, an entry and a dictionary look-up through the
+// functions below. Each window makes the controls.
 struct TCallerFieldControls
 {
-    QLineEdit* edtPos;
-    QLineEdit* edtTdfkn;
-    QLineEdit* edtAdrs1;
-    QLineEdit* edtAdrs2;
-    QLineEdit* edtAdrs3;
-    QLabel* lblJisCode;
-    QLabel* lblKajoCode;
-    QLineEdit* edtCorpKana;
-    QLineEdit* edtCorpKanji;
-    QLineEdit* nmedtNameKana;
-    QLineEdit* nmedtNameKanji;
-    QLineEdit* edtMemo1;
-    QLineEdit* edtMemo2;
-    QLineEdit* edtMemo3;
-    QLineEdit* edtEMail;
+    QLineEdit* edtPos = nullptr;
+    QToolButton* bbtnPosSearch = nullptr;
+    QLineEdit* edtTdfkn = nullptr;
+    QLineEdit* edtAdrs1 = nullptr;
+    QToolButton* bbtnAdrsSearch = nullptr;
+    QToolButton* bbtnMap = nullptr;
+    QLineEdit* edtAdrs2 = nullptr;
+    QLineEdit* edtAdrs3 = nullptr;
+    QLabel* lblJisCode = nullptr;
+    QLabel* lblKajoCode = nullptr;
+    QLineEdit* edtCorpKana = nullptr;
+    QLineEdit* edtCorpKanji = nullptr;
+    TNMDEdit* nmedtNameKana = nullptr;
+    TNMDEdit* nmedtNameKanji = nullptr;
+    QComboBox* cbxPrivCorp = nullptr;
+    QLineEdit* edtMemo1 = nullptr;
+    QLineEdit* edtMemo2 = nullptr;
+    QLineEdit* edtMemo3 = nullptr;
+    QLineEdit* edtEMail = nullptr;
+    QToolButton* bbtnEMail = nullptr;
+    QComboBox* cbxRank = nullptr;
+    QToolButton* bbtnRank = nullptr;
+    TSortListView* lvExtFile = nullptr;
+    QToolButton* bbtnOpenExtFile = nullptr;
+    QToolButton* bbtnAddExtFile = nullptr;
+    QToolButton* bbtnDelExtFile = nullptr;
+    QPlainTextEdit* mmoNote = nullptr;
 };
 
 // The texts of those fields that a save reads, as the controls hold them (untrimmed); each window's
@@ -64,7 +80,7 @@ struct TFoundPlace
     QString Pos, JisCode, KajoCode, NameKanji, NameKana;
     bool Personal = false;
 };
-void ShowFoundPlace(const TCallerFieldControls& C, QComboBox* PrivCorp, const TFoundPlace& Found);
+void ShowFoundPlace(const TCallerFieldControls& C, const TFoundPlace& Found);
 // The three memos and the mail address, trimmed.
 void ShowCallerMemos(const TCallerFieldControls& C, const TCallerRecord& R);
 // One row a path: its number from 1, the folder with its delimiter, the file name.

@@ -30,7 +30,6 @@ public:
         Frame.MakeList(Look);
         Frame.Connect(this, &TFrameHost::LoadPage, &TFrameHost::PrevClick, &TFrameHost::NextClick,
                       &TFrameHost::JumpClick, &TFrameHost::FormKeyDown, &TFrameHost::ListKeyDown,
-                      &TFrameHost::HeaderMouseDown, &TFrameHost::SectionTrack, &TFrameHost::ResetClick,
                       &TFrameHost::PanelResize);
     }
 
@@ -57,9 +56,6 @@ private:
         return true;
     }
     bool ListKeyDown(QKeyEvent* Key) { return Frame.SelectAllKey(Key) || Frame.PageEdgeKey(Key, FPageSize); }
-    void HeaderMouseDown(Qt::MouseButton, const QPoint&) {}
-    void SectionTrack(TMyCustomHeaderControl*, TMyCustomHeaderSection*, int, TMySectionTrackState) {}
-    void ResetClick() {}
     void PanelResize() {}
 
     static constexpr int Widths[2] = {40, 100};

@@ -183,9 +183,7 @@ TFileExportList::TFileExportList(const TListData& Data, QWidget* Owner, int Sour
     connect(btnExport, &QPushButton::clicked, this, [this] { ActionClick(); });
     Frame.Connect(this, &TFileExportList::LoadPage, &TFileExportList::bbtnPagePrevClick,
                   &TFileExportList::bbtnPageNextClick, &TFileExportList::bbtnPageJumpClick, nullptr,
-                  &TFileExportList::lbxListKeyDown, &TFileExportList::myhcListMouseDown,
-                  &TFileExportList::myhcListSectionTrack, &TFileExportList::pmiInitializesHeaderWidthClick,
-                  &TFileExportList::FitHeader);
+                  &TFileExportList::lbxListKeyDown, &TFileExportList::FitHeader);
 
     FormCreate();
     ScriptWindow(this);
@@ -418,20 +416,4 @@ bool TFileExportList::lbxListKeyDown(QKeyEvent* Key)
         return true;
     }
     return false;
-}
-
-void TFileExportList::myhcListMouseDown(Qt::MouseButton Pressed, const QPoint& Pos)
-{
-    Frame.HeaderMouseDown(Pressed, Pos);
-}
-
-void TFileExportList::myhcListSectionTrack(TMyCustomHeaderControl*, TMyCustomHeaderSection* Column, int Width,
-                                           TMySectionTrackState State)
-{
-    Frame.SectionTrack(Column, Width, State);
-}
-
-void TFileExportList::pmiInitializesHeaderWidthClick()
-{
-    Frame.ResetWidths();
 }

@@ -14,10 +14,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class TExportTextFile;
-class TMyCustomHeaderControl;
-class TMyCustomHeaderSection;
 class TMyHeaderControl;
-enum class TMySectionTrackState;
 
 // What sets one list window on the paged list apart from another: its settings section, help
 // contexts, action button and the names its list and header go by.
@@ -119,10 +116,6 @@ private:
     void bbtnSortClick(QPushButton* Button);
     void btnExportClick();
     bool lbxListKeyDown(QKeyEvent* Key);
-    void myhcListMouseDown(Qt::MouseButton Button, const QPoint& Pos);
-    void myhcListSectionTrack(TMyCustomHeaderControl* Control, TMyCustomHeaderSection* Section, int Width,
-                              TMySectionTrackState State);
-    void pmiInitializesHeaderWidthClick();
 
     // The export run's steps (FELstRun.cpp).
     [[nodiscard]] bool AskScope(int& Count);
