@@ -100,7 +100,7 @@ int TListPages::CountPassing(TTable& Table, const TQueryConditions& Where)
     if (ScansRows(Where)) {
         // A search that reads every row reads it in shares of the table at once, and keeps the ids:
         // they cost nothing more than the count.
-        Found->Rows = ReadPassingRows(Table, Where);
+        Found->Rows = ReadPassingRows(Table, Where, true);
         Found->Stamp = Found->Rows->Stamp;
         Found->Count = static_cast<int>(Found->Rows->Ids.size());
     } else {
@@ -109,6 +109,29 @@ int TListPages::CountPassing(TTable& Table, const TQueryConditions& Where)
     }
     FFound = Found;
     return Found->Count;
+}
+
+bool TListPages::WalkPassesMany(TTable& Table, int Passing, const TTableQuery& Query)
+{
+    if (Query.Skip <= Query.Limit || Passing <= 0)
+        return false;
+    // A walk to the page meets about Wanted * Rows / Passing entries, each looked up in the table to
+    // be tested; the ids, read through the conditions' index, cost about one such step a passing row.
+    const qint64 Wanted = static_cast<qint64>(Query.Skip) + Query.Limit;
+    const qint64 Met = Wanted * CountRows(Table, {}) / Passing;
+    return 2 * static_cast<qint64>(Passing) < Met;
+}
+
+std::shared_ptr<const TPassingRows> TListPages::ReadIdsOnce(TTable& Table)
+{
+    std::shared_ptr<const TPassingRows> Rows = ReadPassingRows(Table, FFound->Where, false);
+    // Kept only where nothing was written since the count, which the ids must agree with.
+    if (Rows->Stamp != FFound->Stamp || static_cast<int>(Rows->Ids.size()) != FFound->Count)
+        return nullptr;
+    auto Found = std::make_shared<TFound>(*FFound);
+    Found->Rows = Rows;
+    FFound = Found;
+    return Rows;
 }
 
 TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, int Mode, int Page,
@@ -145,10 +168,13 @@ TListLoadResult TListPages::LoadPage(TTable& Table, const TTableQuery& Order, in
         Query.After = Found.front().Key;
         Reversed = Mode == Previous;
     }
-    if (const TFound* Kept = Order.Where.isEmpty() ? nullptr : KeptFound(Table, Order.Where))
+    const TFound* Kept = Order.Where.isEmpty() ? nullptr : KeptFound(Table, Order.Where);
+    if (Kept)
         Query.Passing = Kept->Rows;
     Query.Descending = Order.Descending != Reversed;
     ChooseWalk(Table, Query, TotalRows, Mode == Reload);
+    if (Kept && !Query.Passing && Query.WalkOrder && Mode == Reload && WalkPassesMany(Table, Kept->Count, Query))
+        Query.Passing = ReadIdsOnce(Table);
     std::vector<TQueryRow> Rows = SelectRows(Table, Query);
     if (Query.Passing && Query.Passing->Stamp != Table.WriteStamp()) {
         // Written meanwhile: the page is read again by the conditions themselves.

@@ -95,6 +95,12 @@ private:
     const TFound* KeptFound(TTable& Table, const TQueryConditions& Where);
     // Counts the rows that pass Where (none: every row) and keeps what it found.
     int CountPassing(TTable& Table, const TQueryConditions& Where);
+    // Whether a walk to a page passes over so many entries that do not pass that reading the ids
+    // of the Passing rows first, once for the search, costs less.
+    [[nodiscard]] bool WalkPassesMany(TTable& Table, int Passing, const TTableQuery& Query);
+    // The kept search's ids, read now through the conditions' indexes and kept with it; none where
+    // the table was written since the count.
+    std::shared_ptr<const TPassingRows> ReadIdsOnce(TTable& Table);
     std::shared_ptr<const TFound> FFound;
 };
 

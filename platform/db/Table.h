@@ -135,15 +135,22 @@ public:
     // Records within the range and the filter.
     [[nodiscard]] int RecordCount();
     // Changes whenever rows of the table's file are written: Others when another connection
-    // commits, Own when anything is written through this table object, committed or not, and
-    // Connection when the table is opened again (both counts start afresh on a new connection). A
-    // reader that keeps what it read of the table compares two stamps to know whether to read it again.
+    // commits, Own when anything is written through this table object, committed or not. Both count
+    // from nothing on each connection, so a stamp taken before the table was closed and opened
+    // again is compared by the file instead: its identity and SQLite's count of the commits made to
+    // it, kept in its header and moved by every connection that shares the file (Commits is -1,
+    // equal to no other connection's, while this one holds the file alone or has a transaction
+    // open). A reader that keeps what it read of the table compares two stamps to know whether to
+    // read it again.
     struct TWriteStamp
     {
         qint64 Others = -1;
         qint64 Own = -1;
         qint64 Connection = -1;
-        bool operator==(const TWriteStamp&) const = default;
+        qint64 Device = -1;
+        qint64 Inode = -1;
+        qint64 Commits = -1;
+        bool operator==(const TWriteStamp& Other) const;
     };
     [[nodiscard]] TWriteStamp WriteStamp();
     // Re-reads the current record, or the nearest one when it is gone.

@@ -1,10 +1,12 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableImpl.h"
 
+#include <QFile>
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace TableInternal;
 
@@ -352,9 +354,27 @@ TTable::TWriteStamp TTable::TImpl::WriteStamp()
     sqlite3_stmt* Statement = Prepare(QStringLiteral("PRAGMA data_version"));
     if (TableInternal::Step(Statement) != SQLITE_ROW)
         Fail(QStringLiteral("Cannot read"));
-    const qint64 Others = sqlite3_column_int64(Statement, 0);
+    TTable::TWriteStamp Stamp;
+    Stamp.Others = sqlite3_column_int64(Statement, 0);
     sqlite3_reset(Statement);
-    return {Others, sqlite3_total_changes64(FDb), FConnection};
+    Stamp.Own = sqlite3_total_changes64(FDb);
+    Stamp.Connection = FConnection;
+    // The commit count is read from the file itself, not from the connection's cache of its pages.
+    // The file held alone may be written without moving it, and a transaction's writes are not
+    // counted until it commits.
+    sqlite3_file* File = nullptr;
+    struct stat Status = {};
+    if (!FExclusive && sqlite3_get_autocommit(FDb) &&
+        sqlite3_file_control(FDb, "main", SQLITE_FCNTL_FILE_POINTER, &File) == SQLITE_OK && File && File->pMethods &&
+        ::stat(QFile::encodeName(FileName()).constData(), &Status) == 0) {
+        unsigned char Bytes[4] = {};
+        if (File->pMethods->xRead(File, Bytes, 4, 24) == SQLITE_OK) {
+            Stamp.Device = static_cast<qint64>(Status.st_dev);
+            Stamp.Inode = static_cast<qint64>(Status.st_ino);
+            Stamp.Commits = (qint64(Bytes[0]) << 24) | (Bytes[1] << 16) | (Bytes[2] << 8) | Bytes[3];
+        }
+    }
+    return Stamp;
 }
 
 bool TTable::TImpl::ReadByRowId(qint64 RowId, TRow& Row)

@@ -162,6 +162,13 @@ int TTable::RecordCount()
     return FImpl->RecordCount();
 }
 
+bool TTable::TWriteStamp::operator==(const TWriteStamp& Other) const
+{
+    if (Connection == Other.Connection)
+        return Others == Other.Others && Own == Other.Own;
+    return Commits >= 0 && Commits == Other.Commits && Device == Other.Device && Inode == Other.Inode;
+}
+
 TTable::TWriteStamp TTable::WriteStamp()
 {
     return FImpl->WriteStamp();

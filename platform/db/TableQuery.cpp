@@ -819,13 +819,29 @@ TScanResult ScanRows(TTable& Table, const TQueryConditions& Where, const QString
     return Result;
 }
 
-std::shared_ptr<const TPassingRows> ReadPassingRows(TTable& Table, const TQueryConditions& Where)
+std::shared_ptr<const TPassingRows> ReadPassingRows(TTable& Table, const TQueryConditions& Where, bool InShares)
 {
-    TTableImplAccess::Of(Table).CheckActive();
+    TImpl& Impl = TTableImplAccess::Of(Table);
+    Impl.CheckActive();
     auto Result = std::make_shared<TPassingRows>();
     Result->Where = Where;
     Result->Stamp = Table.WriteStamp();
-    Result->Ids = ScanColumn(Table, Where, QStringLiteral("rowid"), std::numeric_limits<qint64>::max(), 4).First;
+    constexpr qint64 All = std::numeric_limits<qint64>::max();
+    if (InShares) {
+        Result->Ids = ScanColumn(Table, Where, QStringLiteral("rowid"), All, 4).First;
+        return Result;
+    }
+    const TCompiled Compiled = Compile(Impl, Where);
+    TImpl::TReadTransaction Transaction(Impl);
+    TOwnStatement Statement(Impl, QStringLiteral("SELECT rowid FROM ") + Quote(Impl.SqlTableName()) +
+                                      (Compiled.Sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Compiled.Sql));
+    Impl.Bind(*Statement, Compiled.Binds);
+    TScanFound Found;
+    if (!CollectScan(*Statement, All, Found))
+        Impl.Fail(QStringLiteral("Cannot read"));
+    // An index gives the ids in its own order.
+    std::sort(Found.First.begin(), Found.First.end());
+    Result->Ids = std::move(Found.First);
     return Result;
 }
 

@@ -108,9 +108,11 @@ struct TVisitEnd
 // goes. Answers the number deleted.
 qint64 DeletePassingRows(TTable& Table, const TQueryConditions& Where,
                          const std::function<void(qint64 Done, qint64 Total)>& Progress = {});
-// The ids of every row that passes Where, read in shares of the table at once as ScanRows reads, for
-// conditions no index serves; the stamp is the table's before the read.
-[[nodiscard]] std::shared_ptr<const TPassingRows> ReadPassingRows(TTable& Table, const TQueryConditions& Where);
+// The ids of every row that passes Where, read in shares of the table at once as ScanRows reads where
+// InShares (conditions no index serves), else by one query the conditions' indexes serve; the stamp
+// is the table's before the read.
+[[nodiscard]] std::shared_ptr<const TPassingRows> ReadPassingRows(TTable& Table, const TQueryConditions& Where,
+                                                                  bool InShares);
 // How many rows DeletePassingRows deletes between two reports of its progress.
 inline constexpr int DeleteBatch = 2048;
 // What a read of every row against conditions no index serves found: how many rows pass, and the

@@ -197,7 +197,8 @@ TEST_F(MeiboPagerTest, DeleteMatchingIsAllOrNothing)
 // end, from the last: same rows, same running numbers, in every order and under a condition.
 // A page chosen by number holds what paging to it shows, in every order: with no search, under a
 // part of the address a few entries have (sought by the ids the search read) and one too many have
-// for that (each entry of the order tested by its id). What the search read is not taken over once
+// for that (each entry of the order tested by its id), and under a company reading one entry in
+// five has (its ids read for the jump through the reading's index). What the search read is not taken over once
 // the table is written, by this connection or, while the list's table was closed, by another one.
 TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
 {
@@ -206,8 +207,12 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
         int Rows;
         int PageSize;
         QString Adrs;
+        QString CorpKana;
     };
-    const TCase Cases[] = {{95, 7, {}}, {95, 7, QStringLiteral("千代田区")}, {1200, 97, QStringLiteral("千代田区")}};
+    const TCase Cases[] = {{95, 7, {}, {}},
+                           {95, 7, QStringLiteral("千代田区"), {}},
+                           {1200, 97, QStringLiteral("千代田区"), {}},
+                           {21000, 1000, {}, QStringLiteral("ｶﾜｲ")}};
     int Had = 0;
     for (const TCase& Case : Cases) {
         AppendMeiboRows(Table, Case.Rows - Had, [Had](int I) { return GeneratedMeiboRow(Had + I); });
@@ -217,8 +222,9 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
             Walk.ListMaxCount = Case.PageSize;
             Walk.SortIndex = Sort;
             Walk.LastPageRoundsUp = true;
-            Walk.Condition.HasConditions = !Case.Adrs.isEmpty();
+            Walk.Condition.HasConditions = !Case.Adrs.isEmpty() || !Case.CorpKana.isEmpty();
             Walk.Condition.Adrs = Case.Adrs;
+            Walk.Condition.CorpKana = Case.CorpKana;
             QList<QList<int>> Pages;
             QList<QString> Firsts;
             ASSERT_EQ(Walk.Load(Table, TMeiboPager::Reload, 1), TListLoadResult::Loaded);
@@ -240,7 +246,7 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
     Data.Module.CloseMeibo();
     Data.Module.OpenMeibo();
     TMeiboPager Pager;
-    Pager.ListMaxCount = 97;
+    Pager.ListMaxCount = 1000;
     Pager.Condition.HasConditions = true;
     Pager.Condition.Adrs = QStringLiteral("千代田区");
     ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
@@ -249,10 +255,18 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
     ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
     EXPECT_EQ(Pager.TotalRows, Total - 1);
 
+    // The list closes its table between loads: opened again with nothing written, what the search
+    // read holds and is not read again.
     Data.Module.CloseMeibo();
     Data.Module.OpenMeibo();
     ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
     const QList<int> Shown = RecNos(Pager);
+    Data.Module.CloseMeibo();
+    Data.Module.OpenMeibo();
+    long long Before = TableVmSteps();
+    ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
+    const long long Kept = TableVmSteps() - Before;
+    EXPECT_EQ(RecNos(Pager), Shown);
     Data.Module.CloseMeibo();
     {
         TTable Other;
@@ -262,7 +276,9 @@ TEST_F(MeiboPagerTest, APageByNumberIsTheSameFromEitherEnd)
         ASSERT_EQ(DeleteRowsByRecNo(Other, {Shown.first()}).size(), 1);
     }
     Data.Module.OpenMeibo();
+    Before = TableVmSteps();
     ASSERT_EQ(Pager.Load(Table, TMeiboPager::Reload, 2), TListLoadResult::Loaded);
+    EXPECT_GT(TableVmSteps() - Before, 2 * Kept) << "the rows were not read again";
     EXPECT_EQ(Pager.TotalRows, Total - 2);
     EXPECT_EQ(RecNos(Pager).first(), Shown[1]);
 }
