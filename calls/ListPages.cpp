@@ -80,7 +80,7 @@ void ChooseWalk(TTable& Table, TTableQuery& Query, int Passing, bool ByNumber)
 
 const TListPages::TFound* TListPages::KeptFound(TTable& Table, const TQueryConditions& Where)
 {
-    // The stamp names the table's connection too: nothing is taken over into a table opened again.
+    // A table closed and opened again keeps what was found only where its file shows no commit since.
     if (FFound && FFound->Where == Where && FFound->Stamp == Table.WriteStamp())
         return FFound.get();
     FFound = nullptr;
